@@ -135,3 +135,34 @@ struct DisplayMode {
 };
 
 }  // namespace plat
+
+namespace plat {
+
+// Maths records shared by the engine and the device. Matrices are row-major
+// with row vectors: a point v is transformed as v x M, translation in row 4.
+struct Vector3 {
+    float x, y, z;
+};
+
+struct Vector4 {
+    float x, y, z, w;
+};
+
+struct Matrix {
+    float m[4][4];
+};
+
+// The plane a*x + b*y + c*z + d = 0.
+struct Plane {
+    float a, b, c, d;
+};
+
+// Transform slots of the device.
+enum TransformState : uint32_t {
+    TS_VIEW = 2,
+    TS_PROJECTION = 3,
+    TS_TEXTURE0 = 16,
+    TS_WORLD = 256,
+};
+
+}  // namespace plat
