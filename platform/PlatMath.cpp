@@ -90,7 +90,10 @@ Matrix* MatrixScaling(Matrix* out, float sx, float sy, float sz)
 
 Matrix* MatrixPerspectiveFovLH(Matrix* out, float fovy, float aspect, float zn, float zf)
 {
-    const float yScale = 1.0f / std::tan(fovy / 2.0f);
+    // The tangent is taken in double and rounded once to float: that is the
+    // correctly rounded float tangent, whatever the C library's tanf gives.
+    const float tangent = static_cast<float>(std::tan(static_cast<double>(fovy / 2.0f)));
+    const float yScale = 1.0f / tangent;
     const float xScale = yScale / aspect;
     *out = Matrix{};
     out->m[0][0] = xScale;
