@@ -66,4 +66,20 @@ const char* GetFormatName(plat::Format format, char* out = nullptr);
 // next call overwrites.
 const char* GetErrorString(plat::Result result);
 
+// ---- Camera and transforms ----
+// Until the device exists these calls only record: the active camera slot
+// and the last matrix of each transform state, which a device reset replays.
+
+// Records `slot` as the active camera and applies it (KestaCamera::Apply).
+// -1, or any number that is not a camera slot, changes nothing.
+void SetCamera(int32_t slot);
+// The recorded camera slot, -1 when none.
+int32_t GetCamera();
+// Sets the matrix of a transform state.
+void SetTransform(plat::TransformState state, const plat::Matrix& matrix);
+// The last matrix set for `state`; false when none has been.
+bool GetTransform(plat::TransformState state, plat::Matrix* out);
+// Forgets the camera and the transforms; used by tests.
+void ResetTransforms();
+
 }  // namespace Kesta3D

@@ -1,0 +1,163 @@
+#include "platform/PlatMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+using namespace plat;
+
+namespace {
+
+Matrix FromRows(std::initializer_list<float> values)
+{
+    Matrix m{};
+    int i = 0;
+    for (float v : values) {
+        m.m[i / 4][i % 4] = v;
+        ++i;
+    }
+    return m;
+}
+
+bool SameBits(const Matrix& a, const Matrix& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void ExpectNearIdentity(const Matrix& m, float tolerance)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(m.m[r][c], r == c ? 1.0f : 0.0f, tolerance) << "row " << r << " column " << c;
+}
+
+}  // namespace
+
+TEST(PlatMath, MultiplyIsRowTimesColumnAndAllowsAliasing)
+{
+    const Matrix a = FromRows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    const Matrix b = FromRows({2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 1, 2, 3, 1});
+    const Matrix expected = FromRows({6, 14, 24, 4, 18, 34, 52, 8, 30, 54, 80, 12, 42, 74, 108, 16});
+
+    Matrix out;
+    EXPECT_EQ(MatrixMultiply(&out, &a, &b), &out);
+    EXPECT_TRUE(SameBits(out, expected));
+
+    Matrix left = a;
+    MatrixMultiply(&left, &left, &b);
+    EXPECT_TRUE(SameBits(left, expected));
+    Matrix right = b;
+    MatrixMultiply(&right, &a, &right);
+    EXPECT_TRUE(SameBits(right, expected));
+}
+
+TEST(PlatMath, InverseTimesMatrixIsIdentity)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+    for (int n = 0; n < 50; ++n) {
+        Matrix m;
+        for (auto& row : m.m)
+            for (float& v : row)
+                v = value(rng);
+        // A strong diagonal keeps the matrix well away from singular.
+        for (int i = 0; i < 4; ++i)
+            m.m[i][i] += 20.0f;
+
+        Matrix inv, product;
+        float det = 0.0f;
+        ASSERT_EQ(MatrixInverse(&inv, &det, &m), &inv);
+        EXPECT_GT(std::fabs(det), 0.0f);
+        ExpectNearIdentity(*MatrixMultiply(&product, &m, &inv), 1e-5f);
+
+        Matrix inPlace = m;
+        MatrixInverse(&inPlace, nullptr, &inPlace);
+        EXPECT_TRUE(SameBits(inPlace, inv));
+    }
+}
+
+TEST(PlatMath, InverseOfSingularMatrixLeavesOutputAlone)
+{
+    // The third row is the sum of the first two.
+    const Matrix singular = FromRows({1, 2, 3, 0, 4, 5, 6, 0, 5, 7, 9, 0, 1, 1, 1, 1});
+    Matrix out = FromRows({9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    const Matrix before = out;
+    float det = 123.0f;
+    EXPECT_EQ(MatrixInverse(&out, &det, &singular), nullptr);
+    EXPECT_EQ(det, 0.0f);
+    EXPECT_TRUE(SameBits(out, before));
+}
+
+TEST(PlatMath, PerspectiveFovLeftHanded)
+{
+    const float fov = 1.0471976f, aspect = 1.7777778f, zn = 1.0f, zf = 1000.0f;
+    Matrix p;
+    MatrixPerspectiveFovLH(&p, fov, aspect, zn, zf);
+
+    const double cot = 1.0 / std::tan(static_cast<double>(fov) / 2.0);
+    EXPECT_FLOAT_EQ(p.m[1][1], static_cast<float>(cot));
+    EXPECT_FLOAT_EQ(p.m[0][0], static_cast<float>(cot / aspect));
+    EXPECT_EQ(p.m[2][2], static_cast<float>(1000.0 / 999.0));
+    EXPECT_EQ(p.m[3][2], static_cast<float>(-1000.0 / 999.0));
+    EXPECT_EQ(p.m[2][3], 1.0f);
+    for (auto [r, c] : {std::pair{0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 2}, {1, 3}, {2, 0}, {2, 1}, {3, 0}, {3, 1}, {3, 3}})
+        EXPECT_EQ(p.m[r][c], 0.0f) << r << "," << c;
+
+    // Depth runs from 0 on the near plane to 1 on the far plane.
+    for (auto [z, depth] : {std::pair{zn, 0.0f}, {zf, 1.0f}}) {
+        const Vector3 v = {0.0f, 0.0f, z};
+        Vector3 out;
+        Vec3TransformCoord(&out, &v, &p);
+        EXPECT_NEAR(out.z, depth, 1e-6f);
+    }
+}
+
+TEST(PlatMath, TransformCoordDividesByWAndNormalIgnoresTranslation)
+{
+    const Matrix m = FromRows({2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0.5f, 10, 20, 30, 1});
+    const Vector3 v = {1, 1, 2};
+
+    Vector4 full;
+    Vec3Transform(&full, &v, &m);
+    EXPECT_EQ(full.x, 12.0f);
+    EXPECT_EQ(full.y, 23.0f);
+    EXPECT_EQ(full.z, 38.0f);
+    EXPECT_EQ(full.w, 2.0f);
+
+    Vector3 coord = v;
+    Vec3TransformCoord(&coord, &coord, &m);
+    EXPECT_EQ(coord.x, 6.0f);
+    EXPECT_EQ(coord.y, 11.5f);
+    EXPECT_EQ(coord.z, 19.0f);
+
+    Vector3 normal = v;
+    Vec3TransformNormal(&normal, &normal, &m);
+    EXPECT_EQ(normal.x, 2.0f);
+    EXPECT_EQ(normal.y, 3.0f);
+    EXPECT_EQ(normal.z, 8.0f);
+}
+
+TEST(PlatMath, PlaneIntersectLine)
+{
+    const Plane z5 = {0.0f, 0.0f, 1.0f, -5.0f};
+    struct Case {
+        const char* what;
+        Vector3 v1, v2;
+        bool meets;
+        Vector3 at;
+    } cases[] = {
+        {"crossing", {1, 2, 0}, {1, 2, 10}, true, {1, 2, 5}},
+        {"beyond the second point", {0, 0, 0}, {2, 4, 1}, true, {10, 20, 5}},
+        {"slanted from above", {4, 0, 9}, {0, 4, 1}, true, {2, 2, 5}},
+        {"parallel", {0, 0, 0}, {3, 4, 0}, false, {}},
+        {"inside the plane", {0, 0, 5}, {3, 4, 5}, false, {}},
+    };
+    for (const Case& c : cases) {
+        Vector3 out = {-7, -7, -7};
+        const Vector3* r = PlaneIntersectLine(&out, &z5, &c.v1, &c.v2);
+        EXPECT_EQ(r != nullptr, c.meets) << c.what;
+        const Vector3 expected = c.meets ? c.at : Vector3{-7, -7, -7};
+        EXPECT_FLOAT_EQ(out.x, expected.x) << c.what;
+        EXPECT_FLOAT_EQ(out.y, expected.y) << c.what;
+        EXPECT_FLOAT_EQ(out.z, expected.z) << c.what;
+    }
+}
