@@ -1,4 +1,4 @@
-// The file system over PACK archives (Part 1.103). Every file the program
+// The file system over PACK archives. Every file the program
 // reads is found through sixteen search slots, each a loose-file folder and a
 // PACK archive, and then the bare path. Handles read, write and seek within
 // one file or archive member; whole-file loads also unwrap LZSS.
@@ -45,8 +45,8 @@ bool Initialize();
 // Fills slot 0 to 15: the root folder ("/" turned into "\", a "\" added at its
 // end when not empty) and the archive at `packPath`, opened relative to the
 // program folder. A missing or damaged archive leaves the slot serving loose
-// files only. Returns true when the archive was mounted (the Part returns
-// nothing; the result serves tests and tools). A slot number outside 0 to 15,
+// files only. Returns true when the archive was mounted (callers may ignore
+// it; tests and tools use it). A slot number outside 0 to 15,
 // or a folder or pack path that does not fit in 260 bytes, changes nothing
 // and returns false.
 bool SetPackFile(int slot, const char* rootFolder, const char* packPath);

@@ -80,6 +80,22 @@ bool ReadWholeFile(const std::string& path, Bytes* out, std::string* error)
     return true;
 }
 
+// write(2) until every byte is out; false on an error.
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error)
 {
     // Written beside the target and renamed over it, so a failure leaves no half file.
@@ -89,17 +105,7 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size, std:
         *error = tmp + ": " + ErrnoText();
         return false;
     }
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, p + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    const bool ok = done == size && fsync(fd) == 0;
+    const bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
     if (!ok)
         *error = tmp + ": " + ErrnoText();
     if (close(fd) != 0 || !ok || rename(tmp.c_str(), path.c_str()) != 0) {
@@ -111,20 +117,6 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size, std:
     return true;
 }
 
-bool WriteStdout(const void* data, size_t size)
-{
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(STDOUT_FILENO, p + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 bool MakeFolders(const std::string& path)
 {
@@ -374,7 +366,7 @@ int Cat(const std::string& path, const std::string& memberUtf8)
         Fail(path + ": " + memberUtf8 + ": " + error);
         return 1;
     }
-    if (!WriteStdout(data.data(), data.size())) {
+    if (!WriteAll(STDOUT_FILENO, data.data(), data.size())) {
         Fail("cannot write to standard output: " + ErrnoText());
         return 1;
     }

@@ -21,8 +21,8 @@ Bytes Wrap(uint32_t originalSize, const Bytes& stream)
     return out;
 }
 
-// The decoder exactly as the Part describes it, with its ring, bounded by the
-// input: the reference the fast decoder is checked against.
+// A plain decoder that keeps the 4096-byte ring, bounded by the input: the
+// reference the fast decoder is checked against.
 bool ReferenceDecode(const Bytes& wrapped, Bytes* out)
 {
     out->clear();

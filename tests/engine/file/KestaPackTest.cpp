@@ -58,7 +58,7 @@ TEST(KestaPack, FindsEveryEntryOfEveryCount)
     EXPECT_EQ(KestaFile::FindPackEntryByCrc(nullptr, 0, 5), -1);
 }
 
-TEST(KestaPack, SearchFollowsThePart)
+TEST(KestaPack, BinarySearchNarrowsToAShortScan)
 {
     // Equal CRCs everywhere: with ten entries the binary search meets mid 4
     // first; with fewer than five entries the scan from the start wins.
