@@ -131,22 +131,25 @@ bool Decode(const void* wrapped, size_t wrappedSize, void* outBuffer, size_t out
 
 namespace {
 
-constexpr int kHashBits = 15;
+constexpr int kMaxHashBits = 15;
 constexpr uint32_t kBlock = 1u << 16;
 
-inline uint32_t Hash3(const uint8_t* p)
+// Small inputs get a small table: filling a large one would cost more than
+// encoding them.
+int HashBitsFor(size_t n)
 {
-    const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                       static_cast<uint32_t>(p[2]) << 16;
-    return (v * 2654435761u) >> (32 - kHashBits);
+    int bits = 10;
+    while (bits < kMaxHashBits && (size_t(1) << bits) < n)
+        ++bits;
+    return bits;
 }
 
 // Hash chains over the text `z` (the zero ring followed by the input).
 class MatchFinder {
 public:
     MatchFinder(const uint8_t* z, size_t n, unsigned maxChain)
-        : m_z(z), m_n(n), m_maxChain(maxChain ? maxChain : 1), m_head(size_t(1) << kHashBits, -1),
-          m_prev(kRingSize, -1)
+        : m_z(z), m_n(n), m_maxChain(maxChain ? maxChain : 1), m_hashBits(HashBitsFor(n)),
+          m_head(size_t(1) << m_hashBits, -1), m_prev(kRingSize, -1)
     {
     }
 
@@ -194,9 +197,17 @@ public:
     }
 
 private:
+    uint32_t Hash3(const uint8_t* p) const
+    {
+        const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                           static_cast<uint32_t>(p[2]) << 16;
+        return (v * 2654435761u) >> (32 - m_hashBits);
+    }
+
     const uint8_t* m_z;
     size_t m_n;
     unsigned m_maxChain;
+    int m_hashBits;
     std::vector<int64_t> m_head;
     std::vector<int64_t> m_prev;
 };
@@ -263,10 +274,11 @@ bool Encode(const void* data, size_t size, std::vector<uint8_t>* wrapped, unsign
         finder.Insert(pos);
 
     TokenWriter writer(&out);
-    std::vector<uint8_t> lens(kBlock);
-    std::vector<uint16_t> dists(kBlock);
-    std::vector<uint32_t> cost(kBlock + 1);
-    std::vector<uint8_t> choice(kBlock);
+    const size_t block = std::min<size_t>(kBlock, size);
+    std::vector<uint8_t> lens(block);
+    std::vector<uint16_t> dists(block);
+    std::vector<uint32_t> cost(block + 1);
+    std::vector<uint8_t> choice(block);
 
     for (size_t blockStart = kRingSize; blockStart < n; blockStart += kBlock) {
         const size_t blockLen = std::min<size_t>(kBlock, n - blockStart);
