@@ -131,8 +131,15 @@ bool MakeFolders(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// What the walk over FOLDER skips: the archive being written, and folders
+// already visited (a symbolic link back up the tree would never end).
+struct WalkState {
+    struct stat output {};
+    std::vector<std::pair<dev_t, ino_t>> folders;
+};
+
 // Every regular file under `dir`, as paths relative to `root`, in byte order.
-bool Walk(const std::string& root, const std::string& rel, const struct stat& skip, std::vector<std::string>* files,
+bool Walk(const std::string& root, const std::string& rel, WalkState& state, std::vector<std::string>* files,
           std::string* error)
 {
     const std::string dir = rel.empty() ? root : root + "/" + rel;
@@ -156,10 +163,16 @@ bool Walk(const std::string& root, const std::string& rel, const struct stat& sk
             return false;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (!Walk(root, relName, skip, files, error))
+            const std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
+            if (std::find(state.folders.begin(), state.folders.end(), id) != state.folders.end()) {
+                std::fprintf(stderr, "mvpack: skipping %s: a folder already visited\n", full.c_str());
+                continue;
+            }
+            state.folders.push_back(id);
+            if (!Walk(root, relName, state, files, error))
                 return false;
         } else if (S_ISREG(st.st_mode)) {
-            if (st.st_dev == skip.st_dev && st.st_ino == skip.st_ino)
+            if (st.st_dev == state.output.st_dev && st.st_ino == state.output.st_ino)
                 continue;  // the archive being replaced, when it lies inside FOLDER
             files->push_back(relName);
         } else {
@@ -176,12 +189,13 @@ int Build(const std::string& outPath, const std::string& folder, bool lzss)
         Fail(folder + ": not a folder");
         return 1;
     }
-    struct stat skip {};
-    if (stat(outPath.c_str(), &skip) != 0)
-        skip = {};
+    WalkState state;
+    if (stat(outPath.c_str(), &state.output) != 0)
+        state.output = {};
+    state.folders.emplace_back(st.st_dev, st.st_ino);
     std::vector<std::string> files;
     std::string error;
-    if (!Walk(folder, "", skip, &files, &error)) {
+    if (!Walk(folder, "", state, &files, &error)) {
         Fail(error);
         return 1;
     }

@@ -1,3 +1,4 @@
+#include "engine/core/KestaLog.h"
 #include "engine/core/KestaMemory.h"
 #include "engine/file/KestaFile.h"
 #include "engine/file/KestaLzss.h"
@@ -306,4 +307,22 @@ TEST(KestaLzss, UnpackLzss)
     EXPECT_EQ(out, Bytes(144, 0));
     EXPECT_FALSE(unpack(Wrap(0xFFFFFFFFu, Bytes(100, 0)), &out));
     EXPECT_FALSE(unpack(Wrap(KestaLzss::kMaxDecodedSize + 1, {}), &out));
+}
+
+TEST(KestaLzss, DecodeFailureIsLogged)
+{
+    const std::string dir = MakeTempDir();
+    KestaLog::SetFileName(dir + "/log.html");
+    KestaLog::Open();
+    const Bytes broken = Wrap(10, Cat({{0x01}, B("a")}));
+    void* buf = Kesta::MemAlloc(broken.size());
+    std::memcpy(buf, broken.data(), broken.size());
+    uint32_t n = static_cast<uint32_t>(broken.size());
+    EXPECT_FALSE(KestaFile::UnpackLzss(&buf, &n));
+    KestaLog::Close();
+    KestaLog::Reset();
+    const Bytes log = ReadFile(dir + "/log.html");
+    RemoveTree(dir);
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find(" {<B><FONT color=\"RED\">　　ファイルのデコードに失敗</FONT></B>} "), std::string::npos) << text;
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -142,6 +143,15 @@ TEST_F(MvpackTest, LzssShrinksCompressibleFiles)
     ASSERT_EQ(Run({"build", P("plain.bin"), P("src")}).status, 0);
     ASSERT_EQ(Run({"build", P("packed.bin"), P("src"), "--lzss"}).status, 0);
     EXPECT_LT(ReadFile(P("packed.bin")).size(), ReadFile(P("plain.bin")).size() / 2);
+}
+
+TEST_F(MvpackTest, LinkBackUpTheTreeDoesNotLoop)
+{
+    WriteFile(P("src/d/f.txt"), B("f"));
+    ASSERT_EQ(symlink("..", P("src/d/up").c_str()), 0);
+    const Result r = Run({"build", P("out.bin"), P("src")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Run({"cat", P("out.bin"), "d/f.txt"}).out, B("f"));
 }
 
 TEST_F(MvpackTest, RefusesTwoPathsWithTheSameCrc)
