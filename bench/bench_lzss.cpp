@@ -150,13 +150,21 @@ std::map<std::string, Corpus>& Corpora()
     return corpora;
 }
 
-void BM_LzssDecode(benchmark::State& state, const char* name)
+bool DecodeLzss(const Corpus& c, Bytes* out)
 {
-    const Corpus& c = Corpora().at(name);
+    return KestaLzss::Decode(c.lzss.data(), c.lzss.size(), out->data(), out->size());
+}
+
+bool DecodeDeflate(const Corpus& c, Bytes* out) { return Inflate(c.deflated, out); }
+
+// One corpus through one decoder; the rate counted is decoded output.
+void BM_Decode(benchmark::State& state, const std::string& corpus, bool (*decode)(const Corpus&, Bytes*))
+{
+    const Corpus& c = Corpora().at(corpus);
     Bytes out(c.raw.size());
     for (auto _ : state) {
-        if (!KestaLzss::Decode(c.lzss.data(), c.lzss.size(), out.data(), out.size()))
-            state.SkipWithError("decode failed");
+        if (!decode(c, &out))
+            state.SkipWithError("decoding failed");
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -165,27 +173,7 @@ void BM_LzssDecode(benchmark::State& state, const char* name)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
 }
 
-void BM_Inflate(benchmark::State& state, const char* name)
-{
-    const Corpus& c = Corpora().at(name);
-    Bytes out(c.raw.size());
-    for (auto _ : state) {
-        if (!Inflate(c.deflated, &out))
-            state.SkipWithError("inflate failed");
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    if (out != c.raw)
-        state.SkipWithError("inflated bytes differ");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
-}
-
-BENCHMARK_CAPTURE(BM_LzssDecode, text, "text");
-BENCHMARK_CAPTURE(BM_Inflate, text, "text");
-BENCHMARK_CAPTURE(BM_LzssDecode, image, "image");
-BENCHMARK_CAPTURE(BM_Inflate, image, "image");
-BENCHMARK_CAPTURE(BM_LzssDecode, mixed, "mixed");
-BENCHMARK_CAPTURE(BM_Inflate, mixed, "mixed");
+const char* const kCorpora[] = {"text", "image", "mixed"};
 
 // Keeps each run's output rate so that the ratio can be printed at the end.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -221,6 +209,10 @@ private:
 
 int main(int argc, char** argv)
 {
+    for (const char* name : kCorpora) {
+        benchmark::RegisterBenchmark((std::string("BM_LzssDecode/") + name).c_str(), BM_Decode, name, DecodeLzss);
+        benchmark::RegisterBenchmark((std::string("BM_Inflate/") + name).c_str(), BM_Decode, name, DecodeDeflate);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -230,7 +222,7 @@ int main(int argc, char** argv)
 
     std::printf("\n%-6s %10s %10s %10s %9s %10s %10s\n", "corpus", "raw KiB", "LZSS KiB", "zlib KiB", "LZSS MB/s",
                 "zlib MB/s", "ratio");
-    for (const char* name : {"text", "image", "mixed"}) {
+    for (const char* name : kCorpora) {
         const Corpus& c = Corpora().at(name);
         const double lzss = reporter.Rate(std::string("BM_LzssDecode/") + name);
         const double zlib = reporter.Rate(std::string("BM_Inflate/") + name);
