@@ -33,6 +33,16 @@ Wide RoundDivWide(Wide n, Wide d)
     return (num % den != 0 && num < 0) ? q - 1 : q;
 }
 
+// A value the fixed-point steps can take without overflowing; not-a-number
+// (from vertices whose rhw sum to nothing) becomes 0.
+int64_t BoundedRound(double v)
+{
+    constexpr double kLimit = 1152921504606846976.0;  // 2^60
+    if (!(std::fabs(v) < kLimit))
+        return v > 0 ? int64_t{1} << 60 : v < 0 ? -(int64_t{1} << 60) : 0;
+    return std::llround(v);
+}
+
 int64_t Saturate(Wide v)
 {
     constexpr int64_t kMax = INT64_MAX / 2;
@@ -453,7 +463,7 @@ private:
             double v = 0.0;
             for (int i = 0; i < 3; ++i)
                 v += w[i] * static_cast<double>(t.v[i]->a[a]);
-            return sum != 0.0 ? std::llround(v / sum) : t.v[0]->a[a];
+            return BoundedRound(v / sum);
         };
         Fragment f{ValueAt(planes, kZ, x, y), at(kU), at(kV), 0, 0};
         for (int ch = 0; ch < 4; ++ch) {
