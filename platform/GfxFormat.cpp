@@ -1,5 +1,7 @@
 #include "platform/GfxFormat.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -72,13 +74,16 @@ void StorePixel(const FormatLayout& layout, uint8_t* p, uint32_t pixel)
 
 void FillPixels(const FormatLayout& layout, uint8_t* p, uint32_t count, uint32_t pixel)
 {
-    if (layout.bytesPerPixel == 4) {
-        uint32_t* q = reinterpret_cast<uint32_t*>(p);
-        std::fill(q, q + count, pixel);
-        return;
-    }
-    uint16_t* q = reinterpret_cast<uint16_t*>(p);
-    std::fill(q, q + count, static_cast<uint16_t>(pixel));
+    const size_t bytes = static_cast<size_t>(count) * layout.bytesPerPixel;
+    const __m128i v = layout.bytesPerPixel == 4 ? _mm_set1_epi32(static_cast<int>(pixel))
+                                                : _mm_set1_epi16(static_cast<short>(pixel));
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+    // The pattern repeats every 4 bytes, so the rest is its first bytes.
+    uint8_t rest[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), v);
+    std::memcpy(p + i, rest, bytes - i);
 }
 
 }  // namespace plat::gfx

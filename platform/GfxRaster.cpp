@@ -168,6 +168,15 @@ SpanStart StartAt(const Planes& planes, uint32_t used, int32_t x, int32_t y)
     return s;
 }
 
+// Moves span values one row down, keeping the column.
+void NextRow(SpanStart* s, const Planes& planes, uint32_t used)
+{
+    const auto step = [&](int a) { return (used & Bit(a)) ? planes.p[a].dy : 0; };
+    s->z += step(kZ), s->u += step(kU), s->v += step(kV);
+    for (int ch = 0; ch < 4; ++ch)
+        s->diffuse[ch] += step(kDiffuse + ch), s->specular[ch] += step(kSpecular + ch);
+}
+
 // The plane of one attribute through three vertices; area2 is twice their
 // signed area in subpixels squared.
 Plane TrianglePlane(const FixedVertex* const v[3], int a, int64_t area2, int32_t refX, int32_t refY)
@@ -338,6 +347,8 @@ public:
     TriangleDrawer(const DrawSetup& setup, bool fast)
         : setup_(setup), pipeline_(setup.pipeline), used_(UsedAttributes(pipeline_)), fast_(fast)
     {
+        if (fast_)
+            PrepareFastSpans(&pipeline_);
     }
 
     void Draw(const Triangle& t)
@@ -413,9 +424,16 @@ public:
         const int64_t x1 = std::min<int64_t>(clip.right, CeilDiv(box.maxX, kSub));
         const int64_t y0 = std::max<int64_t>(clip.top, CeilDiv(box.minY, kSub));
         const int64_t y1 = std::min<int64_t>(clip.bottom, CeilDiv(box.maxY, kSub));
-        for (int64_t y = y0; x0 < x1 && y < y1; ++y)
-            span(pipeline_, StartAt(planes, used_, static_cast<int32_t>(x0), static_cast<int32_t>(y)),
-                 static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
+        if (x0 >= x1 || y0 >= y1)
+            return true;
+        // Down the rectangle the first pixel of each row steps by dy exactly.
+        SpanStart s = StartAt(planes, used_, static_cast<int32_t>(x0), static_cast<int32_t>(y0));
+        for (int64_t y = y0;;) {
+            span(pipeline_, s, static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
+            if (++y == y1)
+                break;
+            NextRow(&s, planes, used_);
+        }
         return true;
     }
 
@@ -435,14 +453,19 @@ private:
             pipeline_.sampler.linear = Minifies(planes) ? setup_.minLinear : setup_.magLinear;
     }
 
-    SpanFunc ChooseSpan(const Planes& planes) const
+    SpanFunc ChooseSpan(const Planes& planes)
     {
+        if (!fast_)
+            return GenericSpan;
         SpanHints hints;
         hints.constantZ = IsConstant(planes, kZ);
+        hints.z = planes.p[kZ].atRef;
         hints.constantDiffuse = true;
-        for (int ch = 0; ch < 4; ++ch)
+        for (int ch = 0; ch < 4; ++ch) {
             hints.constantDiffuse &= IsConstant(planes, kDiffuse + ch);
-        const SpanFunc fast = fast_ ? FastSpanFor(pipeline_, hints) : nullptr;
+            hints.diffuse |= ColorValue(planes.p[kDiffuse + ch].atRef) << (ch * 8);
+        }
+        const SpanFunc fast = FastSpanFor(&pipeline_, hints);
         return fast ? fast : GenericSpan;
     }
 

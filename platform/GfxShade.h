@@ -7,6 +7,7 @@
 
 #include "platform/GfxFormat.h"
 #include "platform/GfxResources.h"
+#include "platform/GfxSpanFast.h"
 #include "platform/GfxTypes.h"
 
 #include <cstdint>
@@ -139,6 +140,17 @@ struct BlendState {
 
 uint32_t BlendPixel(const BlendState& blend, uint32_t src, uint32_t dst);
 
+// What the fast spans take from the states (once per draw) and from the
+// primitive (once per primitive).
+struct FastStates {
+    bool usable = false;
+    SpanBlend blend = SpanBlend::None;
+    uint32_t diffuseOr = 0;
+    uint32_t depthFunc = CMP_ALWAYS;
+    const SpanKernelTable* kernels = nullptr;
+    SpanJob job{};  // everything but the span's own position, count and texels
+};
+
 // Everything a span needs to shade pixels.
 struct Pipeline {
     PixelBuffer* target = nullptr;
@@ -151,6 +163,7 @@ struct Pipeline {
     Stage stage{};
     Sampler sampler;
     bool usesTexture = false, usesDiffuse = false, usesSpecular = false;
+    FastStates fast;
 };
 
 // Interpolated values at one pixel, in the fixed-point units above.

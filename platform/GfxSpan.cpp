@@ -1,5 +1,7 @@
 #include "platform/GfxSpan.h"
 
+#include <algorithm>
+
 namespace plat::gfx {
 
 namespace {
@@ -12,7 +14,176 @@ uint32_t PackChannels(const int64_t c[4])
     return out;
 }
 
+const SpanKernelTable* g_kernels = nullptr;
+
+// ---- What the stage takes from where ---------------------------------------------
+
+struct Sources {
+    bool ok, texture, diffuse;
+};
+
+Sources SourceOf(uint32_t arg)
+{
+    if (arg == TA_TEXTURE)
+        return {true, true, false};
+    if (arg == TA_DIFFUSE || arg == TA_CURRENT)
+        return {true, false, true};
+    return {false, false, false};
+}
+
+// One operation as a product of texture and diffuse, either possibly left out.
+Sources SourcesOf(uint32_t op, uint32_t arg1, uint32_t arg2)
+{
+    switch (op) {
+    case TOP_DISABLE: return {true, false, true};
+    case TOP_SELECTARG1: return SourceOf(arg1);
+    case TOP_SELECTARG2: return SourceOf(arg2);
+    case TOP_MODULATE: {
+        const Sources a = SourceOf(arg1), b = SourceOf(arg2);
+        return {a.ok && b.ok && a.texture != b.texture, true, true};
+    }
+    default: return {false, false, false};
+    }
+}
+
+bool BlendOf(const BlendState& b, SpanBlend* out)
+{
+    struct Known {
+        uint32_t src, dest, srcAlpha, destAlpha;
+        SpanBlend blend;
+    };
+    static constexpr Known kKnown[] = {
+        {BLEND_ONE, BLEND_ZERO, BLEND_ONE, BLEND_ZERO, SpanBlend::None},
+        {BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_SRCALPHA, BLEND_INVSRCALPHA, SpanBlend::SrcAlpha},
+        {BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA, SpanBlend::SrcAlphaOneAlpha},
+        {BLEND_SRCALPHA, BLEND_ONE, BLEND_SRCALPHA, BLEND_ONE, SpanBlend::AddSrcAlpha},
+    };
+    if (!b.enable) {
+        *out = SpanBlend::None;
+        return true;
+    }
+    if (b.op != BLENDOP_ADD || b.opAlpha != BLENDOP_ADD)
+        return false;
+    for (const Known& k : kKnown)
+        if (b.src == k.src && b.dest == k.dest && b.srcAlpha == k.srcAlpha && b.destAlpha == k.destAlpha) {
+            *out = k.blend;
+            return true;
+        }
+    return false;
+}
+
+// ---- Texels of one span --------------------------------------------------------------
+
+// Whether the texels along one axis need no addressing, or only a mask
+// (wrapping a power-of-two size).
+bool AxisMask(int64_t first, int64_t last, int32_t size, bool wrap, uint32_t* mask)
+{
+    const int64_t a = first >> kTexelBits, b = last >> kTexelBits;
+    if (std::min(a, b) >= 0 && std::max(a, b) < size) {
+        *mask = ~0u;
+        return true;
+    }
+    if (wrap && (size & (size - 1)) == 0) {
+        *mask = static_cast<uint32_t>(size - 1);
+        return true;
+    }
+    return false;
+}
+
+bool ChooseFetch(const Sampler& s, const SpanStart& start, SpanJob* j, SpanFetch* fetch)
+{
+    const int64_t lastU = start.u + start.du * (j->count - 1), lastV = start.v + start.dv * (j->count - 1);
+    j->u = start.u, j->du = start.du, j->v = start.v, j->dv = start.dv;
+    if (!AxisMask(start.u, lastU, s.width, s.wrapU, &j->uMask))
+        return false;
+    if (start.dv == 0) {
+        j->texels = s.texture->Row(static_cast<uint32_t>(Address(start.v >> kTexelBits, s.height, s.wrapV)));
+        const int64_t texel = int64_t{1} << kTexelBits;
+        const bool inside = j->uMask == ~0u;
+        *fetch = inside && start.du == texel                     ? SpanFetch::Contiguous
+                 : inside && start.du > 0 && start.du < 2 * texel ? SpanFetch::Near
+                                                                  : SpanFetch::Row;
+        return true;
+    }
+    if (!AxisMask(start.v, lastV, s.height, s.wrapV, &j->vMask))
+        return false;
+    j->texels = s.texture->Row(0);
+    *fetch = SpanFetch::Free;
+    return true;
+}
+
+// Asks for the bytes one row below a span's, which the next span of a
+// rectangle or triangle most likely reads: short spans from large textures
+// would otherwise wait on memory row after row. Prefetching never faults, so
+// the row below the last one costs nothing either.
+void PrefetchNextRow(const void* first, size_t bytes, int32_t pitch)
+{
+    const uintptr_t p = reinterpret_cast<uintptr_t>(first) + static_cast<uintptr_t>(pitch);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(p + at));
+    __builtin_prefetch(reinterpret_cast<const void*>(p + bytes - 1));
+}
+
+void FastSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, int32_t x1)
+{
+    SpanJob j = p.fast.job;
+    j.count = x1 - x0;
+    SpanFetch fetch = SpanFetch::None;
+    if (p.usesTexture && !ChooseFetch(p.sampler, s, &j, &fetch)) {
+        GenericSpan(p, s, y, x0, x1);
+        return;
+    }
+    const uint32_t ux = static_cast<uint32_t>(x0), uy = static_cast<uint32_t>(y);
+    const size_t count = static_cast<size_t>(j.count);
+    j.target = reinterpret_cast<uint32_t*>(p.target->At(ux, uy));
+    PrefetchNextRow(j.target, count * 4, p.target->Pitch());
+    if (p.depthTest) {
+        j.depth = reinterpret_cast<uint16_t*>(p.depth->At(ux, uy));
+        PrefetchNextRow(j.depth, count * 2, p.depth->Pitch());
+    }
+    const PixelBuffer* texture = p.sampler.texture;
+    if (fetch == SpanFetch::Contiguous || fetch == SpanFetch::Near || fetch == SpanFetch::Row) {
+        const int64_t first = std::min(j.u, j.u + j.du * (j.count - 1)) >> kTexelBits;
+        const int64_t last = std::max(j.u, j.u + j.du * (j.count - 1)) >> kTexelBits;
+        PrefetchNextRow(j.texels + first * 4, static_cast<size_t>(last - first + 1) * 4, texture->Pitch());
+    }
+    // Loads may reach past the span when what follows still belongs to the
+    // buffers: on any row but the last. Texels are read up to two registers
+    // ahead.
+    const bool reads = fetch == SpanFetch::Contiguous || fetch == SpanFetch::Near;
+    const bool lastTexelRow = reads && j.texels == texture->Row(texture->Height() - 1);
+    j.overrun = uy + 1 < p.target->Height() && !lastTexelRow;
+    if (fetch == SpanFetch::Near && lastTexelRow)
+        fetch = SpanFetch::Row;
+    p.fast.kernels->Get(fetch, p.fast.blend)(j);
+}
+
 }  // namespace
+
+bool RangeOf(uint32_t func, int32_t b, int32_t maxValue, RangeTest* range)
+{
+    switch (func) {
+    case CMP_NEVER: *range = {0, 0}; return true;
+    case CMP_LESS: *range = {-1, b}; return true;
+    case CMP_EQUAL: *range = {b - 1, b + 1}; return true;
+    case CMP_LESSEQUAL: *range = {-1, b + 1}; return true;
+    case CMP_GREATER: *range = {b, maxValue + 1}; return true;
+    case CMP_NOTEQUAL: return false;
+    case CMP_GREATEREQUAL: *range = {b - 1, maxValue + 1}; return true;
+    default: *range = {-1, maxValue + 1}; return true;
+    }
+}
+
+bool RangeOfSwapped(uint32_t func, int32_t a, int32_t maxValue, RangeTest* range)
+{
+    switch (func) {
+    case CMP_LESS: return RangeOf(CMP_GREATER, a, maxValue, range);
+    case CMP_LESSEQUAL: return RangeOf(CMP_GREATEREQUAL, a, maxValue, range);
+    case CMP_GREATER: return RangeOf(CMP_LESS, a, maxValue, range);
+    case CMP_GREATEREQUAL: return RangeOf(CMP_LESSEQUAL, a, maxValue, range);
+    default: return RangeOf(func, a, maxValue, range);
+    }
+}
 
 void GenericSpan(const Pipeline& p, const SpanStart& start, int32_t y, int32_t x0, int32_t x1)
 {
@@ -29,6 +200,61 @@ void GenericSpan(const Pipeline& p, const SpanStart& start, int32_t y, int32_t x
     }
 }
 
-SpanFunc FastSpanFor(const Pipeline& /*p*/, const SpanHints& /*hints*/) { return nullptr; }
+void PrepareFastSpans(Pipeline* p)
+{
+    FastStates& f = p->fast;
+    f = FastStates{};
+    const Stage& st = p->stage;
+    const Sources color = SourcesOf(st.colorOp, st.colorArg1, st.colorArg2);
+    const Sources alpha = st.colorOp == TOP_DISABLE ? color : SourcesOf(st.alphaOp, st.alphaArg1, st.alphaArg2);
+    const FormatLayout& target = p->target->Layout();
+    const bool textureOk = !p->usesTexture || p->sampler.texture->Layout().bytesPerPixel == 4;
+    if (target.bytesPerPixel != 4 || !color.ok || !alpha.ok || !textureOk || p->usesSpecular ||
+        !BlendOf(p->blend, &f.blend))
+        return;
+    SpanJob& j = f.job;
+    j.targetOr = target.a.bits ? 0 : 0xFF000000u;
+    j.texelOr = (color.texture ? 0 : 0x00FFFFFFu) | (alpha.texture ? 0 : 0xFF000000u);
+    if (p->usesTexture) {
+        j.pitch = p->sampler.texture->Pitch();
+        if (p->sampler.texture->Layout().a.bits == 0)
+            j.texelOr |= 0xFF000000u;
+    }
+    f.diffuseOr = (color.diffuse ? 0 : 0x00FFFFFFu) | (alpha.diffuse ? 0 : 0xFF000000u);
+    j.depthWrite = p->depthWrite;
+    f.depthFunc = p->depthFunc;
+    j.alphaTesting = p->alphaTest;
+    if (p->alphaTest && !RangeOf(p->alphaFunc, static_cast<int32_t>(p->alphaRef), 255, &j.alphaTest))
+        return;
+    f.kernels = &ActiveSpanKernels();
+    f.usable = true;
+}
+
+SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints)
+{
+    FastStates& f = p->fast;
+    const bool fits = f.usable && !(p->usesTexture && p->sampler.linear) && (!p->depthTest || hints.constantZ) &&
+                      (!p->usesDiffuse || hints.constantDiffuse);
+    if (!fits)
+        return nullptr;
+    SpanJob& j = f.job;
+    j.z = DepthValue(hints.z);
+    if (p->depthTest && !RangeOfSwapped(f.depthFunc, static_cast<int32_t>(j.z), 0xFFFF, &j.depthTest))
+        return nullptr;
+    j.diffuse = (p->usesDiffuse ? hints.diffuse : 0u) | f.diffuseOr;
+    j.modulate = j.diffuse == ~0u                    ? SpanModulate::None
+                 : (j.diffuse & 0x00FFFFFF) == 0x00FFFFFF ? SpanModulate::Alpha
+                                                          : SpanModulate::All;
+    return FastSpan;
+}
+
+const SpanKernelTable& ActiveSpanKernels()
+{
+    if (!g_kernels)
+        g_kernels = __builtin_cpu_supports("avx2") ? &Avx2SpanKernels() : &Sse2SpanKernels();
+    return *g_kernels;
+}
+
+void UseSpanKernels(const SpanKernelTable* kernels) { g_kernels = kernels; }
 
 }  // namespace plat::gfx

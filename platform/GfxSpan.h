@@ -14,14 +14,24 @@ using SpanFunc = void (*)(const Pipeline& p, const SpanStart& s, int32_t y, int3
 
 void GenericSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, int32_t x1);
 
-// What a primitive offers beyond the states: whether depth and colours are
-// the same over it.
+// What a primitive offers beyond the states: whether depth and the diffuse
+// colour are the same over it, and then their values.
 struct SpanHints {
     bool constantZ = false;
     bool constantDiffuse = false;
+    int64_t z = 0;         // fixed point
+    uint32_t diffuse = 0;  // ARGB
 };
 
-// A fast span for the states and the primitive, or null.
-SpanFunc FastSpanFor(const Pipeline& p, const SpanHints& hints);
+// Works out p->fast from the states (once per draw).
+void PrepareFastSpans(Pipeline* p);
+
+// A fast span for the states and the primitive, or null. Keeps what it
+// takes from the primitive in p->fast.
+SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints);
+
+// The kernels in use: AVX2 where the processor has it. Tests switch widths.
+const SpanKernelTable& ActiveSpanKernels();
+void UseSpanKernels(const SpanKernelTable* kernels);
 
 }  // namespace plat::gfx
