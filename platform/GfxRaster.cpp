@@ -25,9 +25,15 @@ int64_t FloorDiv(int64_t n, int64_t d)  // d > 0
 
 int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
 
-// n / d rounded to nearest, halves upward; d > 0.
+// n / d rounded to nearest, halves upward; d > 0. Done in 64 bits when the
+// numbers fit, which they do for all but very large primitives.
 Wide RoundDivWide(Wide n, Wide d)
 {
+    constexpr Wide kFits = Wide{1} << 61;
+    if (n < kFits && n > -kFits && d < kFits) {
+        const int64_t num = static_cast<int64_t>(2 * n + d), den = static_cast<int64_t>(2 * d);
+        return FloorDiv(num, den);
+    }
     const Wide num = 2 * n + d, den = 2 * d;
     const Wide q = num / den;
     return (num % den != 0 && num < 0) ? q - 1 : q;
@@ -90,10 +96,18 @@ ScreenVertex Decode(const uint8_t* v, const VertexLayout& layout, uint32_t texCo
 constexpr uint32_t Bit(int a) { return 1u << a; }
 constexpr uint32_t kPerspectiveAttributes = ~Bit(kZ) & ((1u << kAttributeCount) - 1);
 
+// Rounds to nearest, halves away from zero, as llround does, for values
+// well inside the 64-bit range; inline, as vertices are converted by the
+// thousand.
+int64_t Round(double v)
+{
+    return v < 0 ? -static_cast<int64_t>(0.5 - v) : static_cast<int64_t>(v + 0.5);
+}
+
 int64_t TexelFixed(float t, int32_t size)
 {
     const double texels = std::clamp(static_cast<double>(t) * size, -kMaxTexels, kMaxTexels);
-    return std::llround(std::ldexp(texels, kTexelBits));
+    return Round(texels * 4294967296.0);  // 2^kTexelBits
 }
 
 FixedVertex ToFixed(const ScreenVertex& s, const Sampler& sampler)
@@ -104,10 +118,10 @@ FixedVertex ToFixed(const ScreenVertex& s, const Sampler& sampler)
               std::isfinite(s.rhw);
     if (!f.valid)
         return f;
-    f.x = std::llround(static_cast<double>(s.x) * kSub);
-    f.y = std::llround(static_cast<double>(s.y) * kSub);
+    f.x = Round(static_cast<double>(s.x) * kSub);
+    f.y = Round(static_cast<double>(s.y) * kSub);
     const double z = std::clamp(static_cast<double>(s.z), 0.0, 1.0);
-    f.a[kZ] = std::llround(z * 65535.0 * (1 << kDepthBits));
+    f.a[kZ] = Round(z * 65535.0 * (1 << kDepthBits));
     f.a[kU] = TexelFixed(s.u, sampler.width);
     f.a[kV] = TexelFixed(s.v, sampler.height);
     for (int ch = 0; ch < 4; ++ch) {
@@ -428,6 +442,12 @@ public:
             return true;
         // Down the rectangle the first pixel of each row steps by dy exactly.
         SpanStart s = StartAt(planes, used_, static_cast<int32_t>(x0), static_cast<int32_t>(y0));
+        SpanStart rowStep{};
+        NextRow(&rowStep, planes, used_);
+        if (span != GenericSpan && DrawFastRect(pipeline_, s, rowStep, static_cast<int32_t>(y0),
+                                                static_cast<int32_t>(y1), static_cast<int32_t>(x0),
+                                                static_cast<int32_t>(x1)))
+            return true;
         for (int64_t y = y0;;) {
             span(pipeline_, s, static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
             if (++y == y1)

@@ -90,71 +90,74 @@ bool AxisMask(int64_t first, int64_t last, int32_t size, bool wrap, uint32_t* ma
     return false;
 }
 
-bool ChooseFetch(const Sampler& s, const SpanStart& start, SpanJob* j, SpanFetch* fetch)
+// How the kernels find the texels of the pixels (x, y) with x - x0 in
+// 0 .. count - 1 and y - y0 in 0 .. rows - 1, which start at (u, v), step by
+// (du, dv) along a row and by (uRow, vRow) down. False when some need
+// clamping a kernel does not do.
+bool ChooseFetch(const Sampler& s, SpanJob* j, SpanFetch* fetch)
 {
-    const int64_t lastU = start.u + start.du * (j->count - 1), lastV = start.v + start.dv * (j->count - 1);
-    j->u = start.u, j->du = start.du, j->v = start.v, j->dv = start.dv;
-    if (!AxisMask(start.u, lastU, s.width, s.wrapU, &j->uMask))
+    const auto range = [&](int64_t start, int64_t step, int64_t rowStep, int64_t* low, int64_t* high) {
+        const int64_t corners[4] = {start, start + step * (j->count - 1), start + rowStep * (j->rows - 1),
+                                    start + step * (j->count - 1) + rowStep * (j->rows - 1)};
+        *low = *std::min_element(corners, corners + 4), *high = *std::max_element(corners, corners + 4);
+    };
+    int64_t uLow, uHigh, vLow, vHigh;
+    range(j->u, j->du, j->uRow, &uLow, &uHigh);
+    range(j->v, j->dv, j->vRow, &vLow, &vHigh);
+    if (!AxisMask(uLow, uHigh, s.width, s.wrapU, &j->uMask))
         return false;
-    if (start.dv == 0) {
-        j->texels = s.texture->Row(static_cast<uint32_t>(Address(start.v >> kTexelBits, s.height, s.wrapV)));
-        const int64_t texel = int64_t{1} << kTexelBits;
-        const bool inside = j->uMask == ~0u;
-        *fetch = inside && start.du == texel                     ? SpanFetch::Contiguous
-                 : inside && start.du > 0 && start.du < 2 * texel ? SpanFetch::Near
-                                                                  : SpanFetch::Row;
-        return true;
+    if (!AxisMask(vLow, vHigh, s.height, s.wrapV, &j->vMask)) {
+        // One row of one texture row may still clamp it.
+        if (j->rows != 1 || j->dv != 0)
+            return false;
+        j->v = int64_t{Address(j->v >> kTexelBits, s.height, s.wrapV)} << kTexelBits;
+        j->vMask = ~0u;
     }
-    if (!AxisMask(start.v, lastV, s.height, s.wrapV, &j->vMask))
-        return false;
-    j->texels = s.texture->Row(0);
-    *fetch = SpanFetch::Free;
+    const int64_t texel = int64_t{1} << kTexelBits;
+    const bool inside = j->uMask == ~0u;
+    if (j->dv != 0)
+        *fetch = SpanFetch::Free;
+    else if (inside && j->du == texel)
+        *fetch = SpanFetch::Contiguous;
+    else if (inside && j->du > 0 && j->du < 2 * texel)
+        *fetch = SpanFetch::Near;
+    else
+        *fetch = SpanFetch::Row;
     return true;
 }
 
-// Asks for the bytes one row below a span's, which the next span of a
-// rectangle or triangle most likely reads: short spans from large textures
-// would otherwise wait on memory row after row. Prefetching never faults, so
-// the row below the last one costs nothing either.
-void PrefetchNextRow(const void* first, size_t bytes, int32_t pitch)
+// Fills in where the rows lie and how their texels are found; false when the
+// kernels cannot take them.
+bool PrepareJob(const Pipeline& p, const SpanStart& first, int64_t uRow, int64_t vRow, int32_t y, int32_t x0,
+                int32_t count, int32_t rows, SpanJob* j, SpanFetch* fetch)
 {
-    const uintptr_t p = reinterpret_cast<uintptr_t>(first) + static_cast<uintptr_t>(pitch);
-    for (size_t at = 0; at < bytes; at += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(p + at));
-    __builtin_prefetch(reinterpret_cast<const void*>(p + bytes - 1));
+    *j = p.fast.job;
+    j->count = count, j->rows = rows;
+    j->u = first.u, j->du = first.du, j->uRow = uRow;
+    j->v = first.v, j->dv = first.dv, j->vRow = vRow;
+    *fetch = SpanFetch::None;
+    if (p.usesTexture && !ChooseFetch(p.sampler, j, fetch))
+        return false;
+    const uint32_t ux = static_cast<uint32_t>(x0), uy = static_cast<uint32_t>(y);
+    j->target = reinterpret_cast<uint32_t*>(p.target->At(ux, uy));
+    j->targetEnd = reinterpret_cast<uint32_t*>(p.target->Row(0) + p.target->Bytes());
+    j->targetPitch = p.target->Pitch() / 4;
+    if (p.depthTest) {
+        j->depth = reinterpret_cast<uint16_t*>(p.depth->At(ux, uy));
+        j->depthEnd = reinterpret_cast<uint16_t*>(p.depth->Row(0) + p.depth->Bytes());
+        j->depthPitch = p.depth->Pitch() / 2;
+    }
+    return true;
 }
 
 void FastSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, int32_t x1)
 {
-    SpanJob j = p.fast.job;
-    j.count = x1 - x0;
-    SpanFetch fetch = SpanFetch::None;
-    if (p.usesTexture && !ChooseFetch(p.sampler, s, &j, &fetch)) {
+    SpanJob j;
+    SpanFetch fetch;
+    if (!PrepareJob(p, s, 0, 0, y, x0, x1 - x0, 1, &j, &fetch)) {
         GenericSpan(p, s, y, x0, x1);
         return;
     }
-    const uint32_t ux = static_cast<uint32_t>(x0), uy = static_cast<uint32_t>(y);
-    const size_t count = static_cast<size_t>(j.count);
-    j.target = reinterpret_cast<uint32_t*>(p.target->At(ux, uy));
-    PrefetchNextRow(j.target, count * 4, p.target->Pitch());
-    if (p.depthTest) {
-        j.depth = reinterpret_cast<uint16_t*>(p.depth->At(ux, uy));
-        PrefetchNextRow(j.depth, count * 2, p.depth->Pitch());
-    }
-    const PixelBuffer* texture = p.sampler.texture;
-    if (fetch == SpanFetch::Contiguous || fetch == SpanFetch::Near || fetch == SpanFetch::Row) {
-        const int64_t first = std::min(j.u, j.u + j.du * (j.count - 1)) >> kTexelBits;
-        const int64_t last = std::max(j.u, j.u + j.du * (j.count - 1)) >> kTexelBits;
-        PrefetchNextRow(j.texels + first * 4, static_cast<size_t>(last - first + 1) * 4, texture->Pitch());
-    }
-    // Loads may reach past the span when what follows still belongs to the
-    // buffers: on any row but the last. Texels are read up to two registers
-    // ahead.
-    const bool reads = fetch == SpanFetch::Contiguous || fetch == SpanFetch::Near;
-    const bool lastTexelRow = reads && j.texels == texture->Row(texture->Height() - 1);
-    j.overrun = uy + 1 < p.target->Height() && !lastTexelRow;
-    if (fetch == SpanFetch::Near && lastTexelRow)
-        fetch = SpanFetch::Row;
     p.fast.kernels->Get(fetch, p.fast.blend)(j);
 }
 
@@ -216,8 +219,11 @@ void PrepareFastSpans(Pipeline* p)
     j.targetOr = target.a.bits ? 0 : 0xFF000000u;
     j.texelOr = (color.texture ? 0 : 0x00FFFFFFu) | (alpha.texture ? 0 : 0xFF000000u);
     if (p->usesTexture) {
-        j.pitch = p->sampler.texture->Pitch();
-        if (p->sampler.texture->Layout().a.bits == 0)
+        const PixelBuffer& t = *p->sampler.texture;
+        j.texture = t.Row(0);
+        j.textureEnd = j.texture + t.Bytes();
+        j.pitch = t.Pitch();
+        if (t.Layout().a.bits == 0)
             j.texelOr |= 0xFF000000u;
     }
     f.diffuseOr = (color.diffuse ? 0 : 0x00FFFFFFu) | (alpha.diffuse ? 0 : 0xFF000000u);
@@ -246,6 +252,17 @@ SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints)
                  : (j.diffuse & 0x00FFFFFF) == 0x00FFFFFF ? SpanModulate::Alpha
                                                           : SpanModulate::All;
     return FastSpan;
+}
+
+bool DrawFastRect(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep, int32_t y0, int32_t y1,
+                  int32_t x0, int32_t x1)
+{
+    SpanJob j;
+    SpanFetch fetch;
+    if (!PrepareJob(p, first, rowStep.u, rowStep.v, y0, x0, x1 - x0, y1 - y0, &j, &fetch))
+        return false;
+    p.fast.kernels->Get(fetch, p.fast.blend)(j);
+    return true;
 }
 
 const SpanKernelTable& ActiveSpanKernels()

@@ -30,6 +30,14 @@ void PrepareFastSpans(Pipeline* p);
 // takes from the primitive in p->fast.
 SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints);
 
+// Shades the rows y0 .. y1 - 1 of columns x0 .. x1 - 1 with the fast span
+// FastSpanFor gave, `first` holding the values at (x0, y0) and `rowStep`
+// their change from one row to the next. False when the rectangle's
+// texels need addressing the kernels do not do; the caller then goes span
+// by span.
+bool DrawFastRect(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep, int32_t y0, int32_t y1,
+                  int32_t x0, int32_t x1);
+
 // The kernels in use: AVX2 where the processor has it. Tests switch widths.
 const SpanKernelTable& ActiveSpanKernels();
 void UseSpanKernels(const SpanKernelTable* kernels);

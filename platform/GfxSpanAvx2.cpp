@@ -37,14 +37,30 @@ struct Avx2 {
     static bool Any(R a) { return _mm256_movemask_epi8(a) != 0; }
     static bool All(R a) { return _mm256_movemask_epi8(a) == -1; }
 
-    // The high words of eight 64-bit sums, in lane order.
-    static R Index(int64_t start, int64_t step)
-    {
-        const R first = _mm256_add_epi64(_mm256_set1_epi64x(start), _mm256_setr_epi64x(0, step, 2 * step, 3 * step));
-        const R second = _mm256_add_epi64(first, _mm256_set1_epi64x(4 * step));
-        const R mixed = _mm256_blend_epi32(_mm256_srli_epi64(first, 32), second, 0xAA);
-        return _mm256_permutevar8x32_epi32(mixed, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-    }
+    // Eight 64-bit positions in two registers; the indices are their high
+    // words, in lane order.
+    class Stepper {
+    public:
+        Stepper(int64_t start, int64_t step)
+            : first_(_mm256_add_epi64(_mm256_set1_epi64x(start), _mm256_setr_epi64x(0, step, 2 * step, 3 * step))),
+              second_(_mm256_add_epi64(first_, _mm256_set1_epi64x(4 * step))),
+              step_(_mm256_set1_epi64x(8 * step))
+        {
+        }
+        R Indices() const
+        {
+            const R mixed = _mm256_blend_epi32(_mm256_srli_epi64(first_, 32), second_, 0xAA);
+            return _mm256_permutevar8x32_epi32(mixed, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+        }
+        void Next()
+        {
+            first_ = _mm256_add_epi64(first_, step_);
+            second_ = _mm256_add_epi64(second_, step_);
+        }
+
+    private:
+        R first_, second_, step_;
+    };
     static R MulLo(R a, uint32_t b) { return _mm256_mullo_epi32(a, Set1(b)); }
     static R Gather(const uint32_t* base, R offsets)
     {

@@ -25,10 +25,10 @@ bool RangeOfSwapped(uint32_t func, int32_t a, int32_t maxValue, RangeTest* range
 // How the texels of a span are found.
 enum class SpanFetch {
     None,        // no texture: the colour is the diffuse one
-    Contiguous,  // one texel per pixel along one row, all inside the texture
-    Near,        // along one row, u stepping forward by less than two texels
-    Row,         // along one row, u stepping freely (masked when wrapping)
-    Free,        // u and v both stepping (masked when wrapping)
+    Contiguous,  // one texel per pixel along a texture row, all inside it
+    Near,        // along a texture row, u stepping forward by less than two texels
+    Row,         // along a texture row, u stepping freely (masked when wrapping)
+    Free,        // u and v both stepping along the span (masked when wrapping)
     Count
 };
 
@@ -43,25 +43,31 @@ enum class SpanBlend {
 // What the diffuse colour changes in the texel.
 enum class SpanModulate { None, Alpha, All };
 
-// One span to shade. Pointers are at its first pixel.
+// Rows of pixels to shade: `rows` spans of `count` pixels, one below the
+// other, the first starting at `target` (and `depth`). Along a span u and v
+// step by du and dv; from one row's first pixel to the next's by uRow, vRow.
 struct SpanJob {
     uint32_t* target;
-    uint32_t targetOr;  // bits a target without alpha keeps set
-    uint16_t* depth;    // null: no depth test and no depth write
+    uint32_t* targetEnd;  // one past the target's last pixel
+    int32_t targetPitch;  // in pixels
+    uint32_t targetOr;    // bits a target without alpha keeps set
+    uint16_t* depth;      // null: no depth test and no depth write
+    uint16_t* depthEnd;
+    int32_t depthPitch;   // in depth values
     bool depthWrite;
     uint32_t z;
-    RangeTest depthTest;    // of the stored depth
-    const uint8_t* texels;  // the row (Contiguous, Row) or the texture (Free)
-    int32_t pitch;
-    int64_t u, du, v, dv;
+    RangeTest depthTest;  // of the stored depth
+    const uint8_t* texture;
+    const uint8_t* textureEnd;
+    int32_t pitch;  // of the texture, in bytes
+    int64_t u, du, uRow, v, dv, vRow;
     uint32_t uMask, vMask;  // all ones inside the texture, size - 1 when wrapping
     uint32_t texelOr;       // channels the stage does not take from the texture
     uint32_t diffuse;       // with the channels the stage does not take from it set
     SpanModulate modulate;
     bool alphaTesting;
     RangeTest alphaTest;
-    int32_t count;
-    bool overrun;  // loads and stores may reach one register past the span
+    int32_t count, rows;
 };
 
 using SpanKernel = void (*)(const SpanJob& job);

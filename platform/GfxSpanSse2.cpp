@@ -33,11 +33,19 @@ struct Sse2 {
     static bool Any(R a) { return _mm_movemask_epi8(a) != 0; }
     static bool All(R a) { return _mm_movemask_epi8(a) == 0xFFFF; }
 
-    static R Index(int64_t start, int64_t step)
-    {
-        return _mm_setr_epi32(static_cast<int>(start >> 32), static_cast<int>((start + step) >> 32),
-                              static_cast<int>((start + 2 * step) >> 32), static_cast<int>((start + 3 * step) >> 32));
-    }
+    class Stepper {
+    public:
+        Stepper(int64_t start, int64_t step) : at_(start), step_(step) {}
+        R Indices() const
+        {
+            return _mm_setr_epi32(static_cast<int>(at_ >> 32), static_cast<int>((at_ + step_) >> 32),
+                                  static_cast<int>((at_ + 2 * step_) >> 32), static_cast<int>((at_ + 3 * step_) >> 32));
+        }
+        void Next() { at_ += 4 * step_; }
+
+    private:
+        int64_t at_, step_;
+    };
     static R MulLo(R a, uint32_t b)
     {
         const R m = Set1(b);
