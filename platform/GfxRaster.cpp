@@ -110,26 +110,26 @@ int64_t TexelFixed(float t, int32_t size)
     return Round(texels * 4294967296.0);  // 2^kTexelBits
 }
 
-FixedVertex ToFixed(const ScreenVertex& s, const Sampler& sampler)
+// Converts in place: vertices are converted by the thousand, and a copy of
+// the whole record would cost more than the conversion.
+void ToFixed(const ScreenVertex& s, const Sampler& sampler, FixedVertex* f)
 {
-    FixedVertex f{};
-    f.valid = std::isfinite(s.x) && std::isfinite(s.y) && std::fabs(s.x) <= kGuardBand &&
-              std::fabs(s.y) <= kGuardBand && std::isfinite(s.z) && std::isfinite(s.u) && std::isfinite(s.v) &&
-              std::isfinite(s.rhw);
-    if (!f.valid)
-        return f;
-    f.x = Round(static_cast<double>(s.x) * kSub);
-    f.y = Round(static_cast<double>(s.y) * kSub);
+    f->valid = std::isfinite(s.x) && std::isfinite(s.y) && std::fabs(s.x) <= kGuardBand &&
+               std::fabs(s.y) <= kGuardBand && std::isfinite(s.z) && std::isfinite(s.u) && std::isfinite(s.v) &&
+               std::isfinite(s.rhw);
+    if (!f->valid)
+        return;
+    f->x = Round(static_cast<double>(s.x) * kSub);
+    f->y = Round(static_cast<double>(s.y) * kSub);
     const double z = std::clamp(static_cast<double>(s.z), 0.0, 1.0);
-    f.a[kZ] = Round(z * 65535.0 * (1 << kDepthBits));
-    f.a[kU] = TexelFixed(s.u, sampler.width);
-    f.a[kV] = TexelFixed(s.v, sampler.height);
+    f->a[kZ] = Round(z * 65535.0 * (1 << kDepthBits));
+    f->a[kU] = TexelFixed(s.u, sampler.width);
+    f->a[kV] = TexelFixed(s.v, sampler.height);
     for (int ch = 0; ch < 4; ++ch) {
-        f.a[kDiffuse + ch] = int64_t{Channel8(s.diffuse, ch)} << kColorBits;
-        f.a[kSpecular + ch] = int64_t{Channel8(s.specular, ch)} << kColorBits;
+        f->a[kDiffuse + ch] = int64_t{Channel8(s.diffuse, ch)} << kColorBits;
+        f->a[kSpecular + ch] = int64_t{Channel8(s.specular, ch)} << kColorBits;
     }
-    f.rhw = s.rhw;
-    return f;
+    f->rhw = s.rhw;
 }
 
 uint32_t UsedAttributes(const Pipeline& p)
@@ -646,10 +646,11 @@ void Rasterizer::Draw(const DrawSetup& setup, PrimitiveType type, uint32_t primi
                       uint32_t stride, const VertexLayout& layout)
 {
     const uint32_t n = VertexCount(type, primitiveCount);
-    vertices_.resize(n);
+    if (vertices_.size() < n)
+        vertices_.resize(n);
     for (uint32_t i = 0; i < n; ++i)
-        vertices_[i] = ToFixed(Decode(vertices + static_cast<size_t>(i) * stride, layout, setup.texCoordIndex),
-                               setup.pipeline.sampler);
+        ToFixed(Decode(vertices + static_cast<size_t>(i) * stride, layout, setup.texCoordIndex),
+                setup.pipeline.sampler, &vertices_[i]);
     if (type == PT_POINTLIST) {
         Pipeline p = setup.pipeline;
         p.sampler.linear = setup.magLinear;
