@@ -25,6 +25,11 @@
 // the pixels whose centres they contain, with the top-left rule for centres
 // on an edge; screen winding decides culling (clockwise as seen on the screen
 // is what CULL_CW removes). Frames are deterministic to the byte.
+//
+// While the device is lost (see ForceLoss) drawing and clearing are accepted
+// and do nothing, Present answers GFXERR_DEVICELOST, and resources keep
+// working; a Reset brings the device back once no default-pool resource is
+// left. All calls come from one thread.
 #pragma once
 
 #include "platform/GfxTypes.h"
