@@ -156,39 +156,52 @@ struct Plane {
     int64_t atRef, dx, dy;
 };
 
+// Planes of the attributes a draw uses; the others are 0.
 struct Planes {
-    int32_t refX = 0, refY = 0;
-    Plane p[kAttributeCount] = {};
+    int32_t refX, refY;
+    Plane p[kAttributeCount];
 };
 
 int64_t ValueAt(const Planes& planes, int a, int32_t x, int32_t y)
 {
     const Plane& pl = planes.p[a];
+    if (pl.dx == 0 && pl.dy == 0)
+        return pl.atRef;
     return Saturate(Wide{pl.atRef} + Wide{pl.dx} * (x - planes.refX) + Wide{pl.dy} * (y - planes.refY));
 }
 
-SpanStart StartAt(const Planes& planes, uint32_t used, int32_t x, int32_t y)
+SpanStart StartAt(const Planes& planes, int32_t x, int32_t y)
 {
-    SpanStart s{};
-    const auto at = [&](int a) { return (used & Bit(a)) ? ValueAt(planes, a, x, y) : 0; };
-    const auto step = [&](int a) { return (used & Bit(a)) ? planes.p[a].dx : 0; };
-    s.z = at(kZ), s.dz = step(kZ);
-    s.u = at(kU), s.du = step(kU);
-    s.v = at(kV), s.dv = step(kV);
+    SpanStart s;
+    s.z = ValueAt(planes, kZ, x, y), s.dz = planes.p[kZ].dx;
+    s.u = ValueAt(planes, kU, x, y), s.du = planes.p[kU].dx;
+    s.v = ValueAt(planes, kV, x, y), s.dv = planes.p[kV].dx;
     for (int ch = 0; ch < 4; ++ch) {
-        s.diffuse[ch] = at(kDiffuse + ch), s.dDiffuse[ch] = step(kDiffuse + ch);
-        s.specular[ch] = at(kSpecular + ch), s.dSpecular[ch] = step(kSpecular + ch);
+        s.diffuse[ch] = ValueAt(planes, kDiffuse + ch, x, y), s.dDiffuse[ch] = planes.p[kDiffuse + ch].dx;
+        s.specular[ch] = ValueAt(planes, kSpecular + ch, x, y), s.dSpecular[ch] = planes.p[kSpecular + ch].dx;
     }
     return s;
 }
 
-// Moves span values one row down, keeping the column.
-void NextRow(SpanStart* s, const Planes& planes, uint32_t used)
+// Moves span values one row down, keeping the column (unused planes are 0).
+void NextRow(SpanStart* s, const Planes& planes)
 {
-    const auto step = [&](int a) { return (used & Bit(a)) ? planes.p[a].dy : 0; };
-    s->z += step(kZ), s->u += step(kU), s->v += step(kV);
+    s->z += planes.p[kZ].dy, s->u += planes.p[kU].dy, s->v += planes.p[kV].dy;
     for (int ch = 0; ch < 4; ++ch)
-        s->diffuse[ch] += step(kDiffuse + ch), s->specular[ch] += step(kSpecular + ch);
+        s->diffuse[ch] += planes.p[kDiffuse + ch].dy, s->specular[ch] += planes.p[kSpecular + ch].dy;
+}
+
+// What NextRow adds, as span values (steps along the row left out).
+SpanStart RowStep(const Planes& planes)
+{
+    SpanStart s;
+    s.z = planes.p[kZ].dy, s.u = planes.p[kU].dy, s.v = planes.p[kV].dy;
+    s.dz = s.du = s.dv = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+        s.diffuse[ch] = planes.p[kDiffuse + ch].dy, s.specular[ch] = planes.p[kSpecular + ch].dy;
+        s.dDiffuse[ch] = s.dSpecular[ch] = 0;
+    }
+    return s;
 }
 
 // The plane of one attribute through three vertices; area2 is twice their
@@ -377,13 +390,12 @@ public:
         planes.refX = static_cast<int32_t>(FloorDiv(b.minX, kSub));
         planes.refY = static_cast<int32_t>(FloorDiv(b.minY, kSub));
         for (int a = 0; a < kAttributeCount; ++a)
-            if (used_ & Bit(a))
-                planes.p[a] = TrianglePlane(c.v, a, c.area2, planes.refX, planes.refY);
+            planes.p[a] = (used_ & Bit(a)) ? TrianglePlane(c.v, a, c.area2, planes.refX, planes.refY) : Plane{0, 0, 0};
         ChooseFilter(planes);
         if (SameRhw(c) || (used_ & kPerspectiveAttributes) == 0) {
             const SpanFunc span = ChooseSpan(planes);
             ScanTriangle(c, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
-                span(pipeline_, StartAt(planes, used_, x0, y), y, x0, x1);
+                span(pipeline_, StartAt(planes, x0, y), y, x0, x1);
             });
             return;
         }
@@ -428,9 +440,9 @@ public:
         planes.refY = static_cast<int32_t>(FloorDiv(box.minY, kSub));
         const int64_t width = box.maxX - box.minX, height = box.maxY - box.minY;
         for (int at = 0; at < kAttributeCount; ++at)
-            if (used_ & Bit(at))
-                planes.p[at] = RectPlane(corner[0]->a[at], corner[1]->a[at], corner[2]->a[at], box.minX, box.minY,
-                                         width, height, planes.refX, planes.refY);
+            planes.p[at] = (used_ & Bit(at)) ? RectPlane(corner[0]->a[at], corner[1]->a[at], corner[2]->a[at], box.minX,
+                                                         box.minY, width, height, planes.refX, planes.refY)
+                                             : Plane{0, 0, 0};
         ChooseFilter(planes);
         const SpanFunc span = ChooseSpan(planes);
         const Rect& clip = setup_.clip;
@@ -441,10 +453,8 @@ public:
         if (x0 >= x1 || y0 >= y1)
             return true;
         // Down the rectangle the first pixel of each row steps by dy exactly.
-        SpanStart s = StartAt(planes, used_, static_cast<int32_t>(x0), static_cast<int32_t>(y0));
-        SpanStart rowStep{};
-        NextRow(&rowStep, planes, used_);
-        if (span != GenericSpan && DrawFastRect(pipeline_, s, rowStep, static_cast<int32_t>(y0),
+        SpanStart s = StartAt(planes, static_cast<int32_t>(x0), static_cast<int32_t>(y0));
+        if (span != GenericSpan && DrawFastRect(pipeline_, s, RowStep(planes), static_cast<int32_t>(y0),
                                                 static_cast<int32_t>(y1), static_cast<int32_t>(x0),
                                                 static_cast<int32_t>(x1)))
             return true;
@@ -452,7 +462,7 @@ public:
             span(pipeline_, s, static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
             if (++y == y1)
                 break;
-            NextRow(&s, planes, used_);
+            NextRow(&s, planes);
         }
         return true;
     }
