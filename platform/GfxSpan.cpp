@@ -107,7 +107,8 @@ bool ChooseFetch(const Sampler& s, SpanJob* j, SpanFetch* fetch)
     if (!AxisMask(uLow, uHigh, s.width, s.wrapU, &j->uMask))
         return false;
     if (!AxisMask(vLow, vHigh, s.height, s.wrapV, &j->vMask)) {
-        // One row of one texture row may still clamp it.
+        // A single row along one texture row can still clamp or wrap v:
+        // the texture row is worked out here once.
         if (j->rows != 1 || j->dv != 0)
             return false;
         j->v = int64_t{Address(j->v >> kTexelBits, s.height, s.wrapV)} << kTexelBits;
