@@ -9,6 +9,7 @@
 // each group one triangle list. The same quads go through SDL2's software
 // renderer (SDL_RenderGeometry on a 1280 x 720 surface) for comparison.
 #include "platform/GfxDevice.h"
+#include "platform/GfxSpan.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -124,9 +125,16 @@ std::vector<Vertex> Triangles(const Group& g)
     return out;
 }
 
+// Argument: the vector width of the span kernels, 256 (AVX2, the default
+// where the processor has it) or 128 (what every x86-64 processor runs).
 void BM_DeviceReferenceFrame(benchmark::State& state)
 {
     using namespace plat;
+    if (state.range(0) == 256 && !__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    gfx::UseSpanKernels(state.range(0) == 128 ? &gfx::Sse2SpanKernels() : &gfx::Avx2SpanKernels());
     GfxRef<GfxSystem> system(CreateGfxSystem());
     PresentParameters pp;
     pp.backBufferWidth = kWidth;
@@ -175,8 +183,9 @@ void BM_DeviceReferenceFrame(benchmark::State& state)
         device->Present(nullptr);
     }
     Report(state, groups);
+    gfx::UseSpanKernels(nullptr);
 }
-BENCHMARK(BM_DeviceReferenceFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceReferenceFrame)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond);
 
 // ---- SDL2's software renderer -----------------------------------------------------------
 

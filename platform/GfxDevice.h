@@ -39,8 +39,6 @@
 
 namespace plat {
 
-class GfxDevice;
-
 // Base of every device object.
 class GfxObject {
 public:
