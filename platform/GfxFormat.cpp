@@ -40,12 +40,16 @@ const FormatLayout* FindLayout(Format format)
 
 uint32_t UnpackArgb(const FormatLayout& layout, uint32_t pixel)
 {
+    if (layout.bytesPerPixel == 4)  // A8R8G8B8 as it stands; X8R8G8B8 opaque
+        return layout.a.bits ? pixel : pixel | 0xFF000000u;
     return Get(pixel, layout.a) << 24 | Get(pixel, layout.r) << 16 | Get(pixel, layout.g) << 8 |
            Get(pixel, layout.b);
 }
 
 uint32_t PackArgb(const FormatLayout& layout, uint32_t argb)
 {
+    if (layout.bytesPerPixel == 4)
+        return layout.a.bits ? argb : argb | 0xFF000000u;
     return Put(argb >> 24, layout.a) | Put((argb >> 16) & 0xFF, layout.r) | Put((argb >> 8) & 0xFF, layout.g) |
            Put(argb & 0xFF, layout.b) | Mask(layout.x);
 }
