@@ -392,29 +392,31 @@ Result DeviceImpl::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, 
                   [&] { return new SurfaceImpl(this, nullptr, SurfaceRole::Plain, desc, true); });
 }
 
+Result DeviceImpl::CreateTargetSurface(uint32_t width, uint32_t height, Format format, MultiSampleType multiSample,
+                                       SurfaceRole role, bool lockable, GfxSurface** surface)
+{
+    const bool depth = role == SurfaceRole::DepthStencil;
+    const bool formatOk = depth ? IsDepthFormat(format) : IsColorFormat(format);
+    if (!surface || Failed(CheckCreate(width, height, format, POOL_DEFAULT)) || !formatOk ||
+        multiSample != MULTISAMPLE_NONE)
+        return GFXERR_INVALIDCALL;
+    const SurfaceDesc desc{format,          RTYPE_SURFACE, depth ? USAGE_DEPTHSTENCIL : USAGE_RENDERTARGET,
+                           POOL_DEFAULT,    MULTISAMPLE_NONE, 0, width, height};
+    return Create(POOL_DEFAULT, BufferBytes(format, width, height), surface,
+                  [&] { return new SurfaceImpl(this, nullptr, role, desc, lockable); });
+}
+
 Result DeviceImpl::CreateRenderTarget(uint32_t width, uint32_t height, Format format, MultiSampleType multiSample,
                                       uint32_t /*multiSampleQuality*/, bool lockable, GfxSurface** surface)
 {
-    if (!surface || Failed(CheckCreate(width, height, format, POOL_DEFAULT)) || !IsColorFormat(format) ||
-        multiSample != MULTISAMPLE_NONE)
-        return GFXERR_INVALIDCALL;
-    const SurfaceDesc desc{format, RTYPE_SURFACE, USAGE_RENDERTARGET, POOL_DEFAULT, MULTISAMPLE_NONE, 0,
-                           width,  height};
-    return Create(POOL_DEFAULT, BufferBytes(format, width, height), surface,
-                  [&] { return new SurfaceImpl(this, nullptr, SurfaceRole::RenderTarget, desc, lockable); });
+    return CreateTargetSurface(width, height, format, multiSample, SurfaceRole::RenderTarget, lockable, surface);
 }
 
 Result DeviceImpl::CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format,
                                              MultiSampleType multiSample, uint32_t /*multiSampleQuality*/,
                                              bool /*discard*/, GfxSurface** surface)
 {
-    if (!surface || Failed(CheckCreate(width, height, format, POOL_DEFAULT)) || !IsDepthFormat(format) ||
-        multiSample != MULTISAMPLE_NONE)
-        return GFXERR_INVALIDCALL;
-    const SurfaceDesc desc{format, RTYPE_SURFACE, USAGE_DEPTHSTENCIL, POOL_DEFAULT, MULTISAMPLE_NONE, 0,
-                           width,  height};
-    return Create(POOL_DEFAULT, BufferBytes(format, width, height), surface,
-                  [&] { return new SurfaceImpl(this, nullptr, SurfaceRole::DepthStencil, desc, false); });
+    return CreateTargetSurface(width, height, format, multiSample, SurfaceRole::DepthStencil, false, surface);
 }
 
 Result DeviceImpl::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,

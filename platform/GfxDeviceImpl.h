@@ -108,6 +108,9 @@ private:
     void ResetStates();
     void ApplyPresentParameters(const PresentParameters& params);
     Result CheckCreate(uint32_t width, uint32_t height, Format format, Pool pool) const;
+    // A render target or the depth-stencil surface, both in the default pool.
+    Result CreateTargetSurface(uint32_t width, uint32_t height, Format format, MultiSampleType multiSample,
+                               SurfaceRole role, bool lockable, GfxSurface** surface);
     template <class T, class Make>
     Result Create(Pool pool, size_t bytes, T** out, Make make);
     Result Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
