@@ -1,0 +1,243 @@
+// The reference frame of the graphics device: 1280 x 720, A8R8G8B8 with a
+// 16-bit depth buffer (test and write on), alpha test, point filtering and
+// source-alpha blending; cleared to white, then
+//   one opaque full-screen quad from a 2048 x 1024 texture,
+//   264 quads of 60 x 60 from a 256 x 256 texture at half alpha,
+//   40 alpha-tested quads of 60 x 61 from a 512 x 512 sheet,
+//   6 blended panels of 400 x 100 from a 1024 x 1024 texture,
+//   400 glyph quads of 20 x 20 from a 1024 x 1024 sheet,
+// each group one triangle list. The same quads go through SDL2's software
+// renderer (SDL_RenderGeometry on a 1280 x 720 surface) for comparison.
+#include "platform/GfxDevice.h"
+#include "platform/GfxSpan.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Quad {
+    float x, y, w, h;     // screen pixels
+    float u, v, tw, th;   // texture pixels
+    uint32_t color;       // ARGB
+};
+
+struct Group {
+    int textureWidth, textureHeight;
+    uint32_t (*texel)(int x, int y);
+    std::vector<Quad> quads;
+};
+
+uint32_t Hash(uint32_t v)
+{
+    v ^= v >> 16;
+    v *= 0x7FEB352Du;
+    v ^= v >> 15;
+    v *= 0x846CA68Bu;
+    return v ^ (v >> 16);
+}
+
+uint32_t Background(int x, int y) { return 0xFF000000u | (Hash(static_cast<uint32_t>(x / 8 + y / 8 * 4096)) & 0x7F7F7F) | 0x404040; }
+uint32_t Sprite(int x, int y) { return 0xFF000000u | (Hash(static_cast<uint32_t>(x + y * 256)) & 0xFFFFFF); }
+// Round figures on a transparent sheet: the alpha test drops their corners.
+uint32_t Figure(int x, int y)
+{
+    const int cx = x % 64 - 30, cy = y % 64 - 30;
+    return cx * cx + cy * cy < 28 * 28 ? 0xFF000000u | (Hash(static_cast<uint32_t>(x + y * 512)) & 0xFFFFFF) : 0;
+}
+uint32_t Panel(int x, int y) { return 0xC0000000u | ((x ^ y) & 0x3F) * 0x010101u | 0x203050; }
+// Glyph cells: strokes of solid texels on transparent ground, softened at the edges.
+uint32_t Glyph(int x, int y)
+{
+    const uint32_t h = Hash(static_cast<uint32_t>(x / 3 + y / 3 * 400));
+    const uint32_t a = (h & 3) == 0 ? 0xFF : (h & 3) == 1 ? 0x80 : 0;
+    return a << 24 | 0xFFFFFF;
+}
+
+std::vector<Group> ReferenceFrame()
+{
+    std::vector<Group> groups(5);
+    groups[0] = {2048, 1024, Background, {{0, 0, kWidth, kHeight, 0, 0, 2048, 1024, 0xFFFFFFFF}}};
+    groups[1] = {256, 256, Sprite, {}};
+    for (int i = 0; i < 264; ++i)
+        groups[1].quads.push_back({static_cast<float>(i % 22 * 58), static_cast<float>(i / 22 * 60), 60, 60,
+                                   static_cast<float>(i % 4 * 60), static_cast<float>(i / 4 % 4 * 60), 60, 60,
+                                   0x80FFFFFF});
+    groups[2] = {512, 512, Figure, {}};
+    for (int i = 0; i < 40; ++i)
+        groups[2].quads.push_back({static_cast<float>(20 + i % 10 * 124), static_cast<float>(30 + i / 10 * 170), 60,
+                                   61, static_cast<float>(i % 8 * 64), static_cast<float>(i / 8 * 64), 60, 61,
+                                   0xFFFFFFFF});
+    groups[3] = {1024, 1024, Panel, {}};
+    for (int i = 0; i < 6; ++i)
+        groups[3].quads.push_back({static_cast<float>(20 + i % 3 * 420), static_cast<float>(60 + i / 3 * 420), 400,
+                                   100, 0, static_cast<float>(i * 100), 400, 100, 0xFFFFFFFF});
+    groups[4] = {1024, 1024, Glyph, {}};
+    for (int i = 0; i < 400; ++i)
+        groups[4].quads.push_back({static_cast<float>(40 + i % 40 * 30), static_cast<float>(200 + i / 40 * 44), 20, 20,
+                                   static_cast<float>(i % 51 * 20), static_cast<float>(i / 51 * 20), 20, 20,
+                                   0xFF202020});
+    return groups;
+}
+
+int64_t CoveredPixels(const std::vector<Group>& groups)
+{
+    int64_t pixels = 0;
+    for (const Group& g : groups)
+        for (const Quad& q : g.quads)
+            pixels += static_cast<int64_t>(q.w) * static_cast<int64_t>(q.h);
+    return pixels;
+}
+
+void Report(benchmark::State& state, const std::vector<Group>& groups)
+{
+    state.counters["px"] = static_cast<double>(CoveredPixels(groups));
+    state.counters["per_px"] = benchmark::Counter(static_cast<double>(CoveredPixels(groups)),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+
+// ---- Our device ---------------------------------------------------------------------
+
+struct Vertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    float u, v;
+};
+
+std::vector<Vertex> Triangles(const Group& g)
+{
+    std::vector<Vertex> out;
+    for (const Quad& q : g.quads) {
+        // Pixel edges moved half a pixel up and left, as the engine's sprites are.
+        const float l = q.x - 0.5f, t = q.y - 0.5f, r = l + q.w, b = t + q.h;
+        const float u0 = q.u / g.textureWidth, v0 = q.v / g.textureHeight;
+        const float u1 = (q.u + q.tw) / g.textureWidth, v1 = (q.v + q.th) / g.textureHeight;
+        const Vertex tl{l, t, 0.5f, 1, q.color, u0, v0}, tr{r, t, 0.5f, 1, q.color, u1, v0};
+        const Vertex br{r, b, 0.5f, 1, q.color, u1, v1}, bl{l, b, 0.5f, 1, q.color, u0, v1};
+        out.insert(out.end(), {tl, tr, br, br, bl, tl});
+    }
+    return out;
+}
+
+// Argument: the vector width of the span kernels, 256 (AVX2, the default
+// where the processor has it) or 128 (what every x86-64 processor runs).
+void BM_DeviceReferenceFrame(benchmark::State& state)
+{
+    using namespace plat;
+    if (state.range(0) == 256 && !__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    gfx::UseSpanKernels(state.range(0) == 128 ? &gfx::Sse2SpanKernels() : &gfx::Avx2SpanKernels());
+    GfxRef<GfxSystem> system(CreateGfxSystem());
+    PresentParameters pp;
+    pp.backBufferWidth = kWidth;
+    pp.backBufferHeight = kHeight;
+    pp.backBufferFormat = FMT_A8R8G8B8;
+    GfxRef<GfxDevice> device;
+    GfxRef<GfxSurface> depth;
+    if (Failed(system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_MIXED_VERTEXPROCESSING, &pp, device.Put())) ||
+        Failed(device->CreateDepthStencilSurface(kWidth, kHeight, FMT_D16, MULTISAMPLE_NONE, 0, false, depth.Put()))) {
+        state.SkipWithError("no device");
+        return;
+    }
+    const std::vector<Group> groups = ReferenceFrame();
+    std::vector<GfxRef<GfxTexture>> textures;
+    std::vector<std::vector<Vertex>> lists;
+    for (const Group& g : groups) {
+        GfxRef<GfxTexture> t;
+        device->CreateTexture(g.textureWidth, g.textureHeight, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, t.Put());
+        LockedRect l{};
+        t->LockRect(0, &l, nullptr, 0);
+        for (int y = 0; y < g.textureHeight; ++y)
+            for (int x = 0; x < g.textureWidth; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(l.bits) + y * l.pitch)[x] = g.texel(x, y);
+        t->UnlockRect(0);
+        textures.push_back(t);
+        lists.push_back(Triangles(g));
+    }
+    device->SetDepthStencilSurface(depth.Get());
+    device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1);
+    const std::pair<uint32_t, uint32_t> states[] = {
+        {RS_ZENABLE, ZB_TRUE},        {RS_ZWRITEENABLE, 1},          {RS_ALPHATESTENABLE, 1},
+        {RS_ALPHAFUNC, CMP_GREATER},  {RS_ALPHAREF, 0},              {RS_ALPHABLENDENABLE, 1},
+        {RS_SRCBLEND, BLEND_SRCALPHA}, {RS_DESTBLEND, BLEND_INVSRCALPHA}, {RS_CULLMODE, CULL_CCW}};
+    for (const auto& [s, v] : states)
+        device->SetRenderState(s, v);
+    device->SetTextureStageState(0, TSS_ALPHAOP, TOP_MODULATE);
+    for (auto _ : state) {
+        device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0);
+        device->BeginScene();
+        for (size_t i = 0; i < groups.size(); ++i) {
+            device->SetTexture(0, textures[i].Get());
+            device->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(lists[i].size() / 3), lists[i].data(),
+                                    sizeof(Vertex));
+        }
+        device->EndScene();
+        device->Present(nullptr);
+    }
+    Report(state, groups);
+    gfx::UseSpanKernels(nullptr);
+}
+BENCHMARK(BM_DeviceReferenceFrame)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// ---- SDL2's software renderer -----------------------------------------------------------
+
+void BM_SdlSoftwareReferenceFrame(benchmark::State& state)
+{
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    if (!renderer) {
+        state.SkipWithError("no SDL software renderer");
+        SDL_FreeSurface(target);
+        return;
+    }
+    const std::vector<Group> groups = ReferenceFrame();
+    std::vector<SDL_Texture*> textures;
+    std::vector<std::vector<SDL_Vertex>> lists;
+    for (const Group& g : groups) {
+        SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, g.textureWidth, g.textureHeight, 32,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < g.textureHeight; ++y)
+            for (int x = 0; x < g.textureWidth; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(image->pixels) + y * image->pitch)[x] = g.texel(x, y);
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, image);
+        SDL_FreeSurface(image);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        textures.push_back(t);
+        std::vector<SDL_Vertex> v;
+        for (const Quad& q : g.quads) {
+            const SDL_Color c{static_cast<Uint8>(q.color >> 16), static_cast<Uint8>(q.color >> 8),
+                              static_cast<Uint8>(q.color), static_cast<Uint8>(q.color >> 24)};
+            const float u0 = q.u / g.textureWidth, v0 = q.v / g.textureHeight;
+            const float u1 = (q.u + q.tw) / g.textureWidth, v1 = (q.v + q.th) / g.textureHeight;
+            const SDL_Vertex tl{{q.x, q.y}, c, {u0, v0}}, tr{{q.x + q.w, q.y}, c, {u1, v0}};
+            const SDL_Vertex br{{q.x + q.w, q.y + q.h}, c, {u1, v1}}, bl{{q.x, q.y + q.h}, c, {u0, v1}};
+            v.insert(v.end(), {tl, tr, br, br, bl, tl});
+        }
+        lists.push_back(v);
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+        SDL_RenderClear(renderer);
+        for (size_t i = 0; i < groups.size(); ++i)
+            SDL_RenderGeometry(renderer, textures[i], lists[i].data(), static_cast<int>(lists[i].size()), nullptr, 0);
+        SDL_RenderFlush(renderer);
+    }
+    Report(state, groups);
+    for (SDL_Texture* t : textures)
+        SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+BENCHMARK(BM_SdlSoftwareReferenceFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,278 @@
+#include "platform/GfxSpan.h"
+
+#include <algorithm>
+
+namespace plat::gfx {
+
+namespace {
+
+uint32_t PackChannels(const int64_t c[4])
+{
+    uint32_t out = 0;
+    for (int ch = 0; ch < 4; ++ch)
+        out |= ColorValue(c[ch]) << (ch * 8);
+    return out;
+}
+
+const SpanKernelTable* g_kernels = nullptr;
+
+// ---- What the stage takes from where ---------------------------------------------
+
+struct Sources {
+    bool ok, texture, diffuse;
+};
+
+Sources SourceOf(uint32_t arg)
+{
+    if (arg == TA_TEXTURE)
+        return {true, true, false};
+    if (arg == TA_DIFFUSE || arg == TA_CURRENT)
+        return {true, false, true};
+    return {false, false, false};
+}
+
+// One operation as a product of texture and diffuse, either possibly left out.
+Sources SourcesOf(uint32_t op, uint32_t arg1, uint32_t arg2)
+{
+    switch (op) {
+    case TOP_DISABLE: return {true, false, true};
+    case TOP_SELECTARG1: return SourceOf(arg1);
+    case TOP_SELECTARG2: return SourceOf(arg2);
+    case TOP_MODULATE: {
+        const Sources a = SourceOf(arg1), b = SourceOf(arg2);
+        return {a.ok && b.ok && a.texture != b.texture, true, true};
+    }
+    default: return {false, false, false};
+    }
+}
+
+bool BlendOf(const BlendState& b, SpanBlend* out)
+{
+    struct Known {
+        uint32_t src, dest, srcAlpha, destAlpha;
+        SpanBlend blend;
+    };
+    static constexpr Known kKnown[] = {
+        {BLEND_ONE, BLEND_ZERO, BLEND_ONE, BLEND_ZERO, SpanBlend::None},
+        {BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_SRCALPHA, BLEND_INVSRCALPHA, SpanBlend::SrcAlpha},
+        {BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA, SpanBlend::SrcAlphaOneAlpha},
+        {BLEND_SRCALPHA, BLEND_ONE, BLEND_SRCALPHA, BLEND_ONE, SpanBlend::AddSrcAlpha},
+    };
+    if (!b.enable) {
+        *out = SpanBlend::None;
+        return true;
+    }
+    if (b.op != BLENDOP_ADD || b.opAlpha != BLENDOP_ADD)
+        return false;
+    for (const Known& k : kKnown)
+        if (b.src == k.src && b.dest == k.dest && b.srcAlpha == k.srcAlpha && b.destAlpha == k.destAlpha) {
+            *out = k.blend;
+            return true;
+        }
+    return false;
+}
+
+// ---- Texels of one span --------------------------------------------------------------
+
+// Whether the texels along one axis need no addressing, or only a mask
+// (wrapping a power-of-two size).
+bool AxisMask(int64_t first, int64_t last, int32_t size, bool wrap, uint32_t* mask)
+{
+    const int64_t a = first >> kTexelBits, b = last >> kTexelBits;
+    if (std::min(a, b) >= 0 && std::max(a, b) < size) {
+        *mask = ~0u;
+        return true;
+    }
+    if (wrap && (size & (size - 1)) == 0) {
+        *mask = static_cast<uint32_t>(size - 1);
+        return true;
+    }
+    return false;
+}
+
+// How the kernels find the texels of the pixels (x, y) with x - x0 in
+// 0 .. count - 1 and y - y0 in 0 .. rows - 1, which start at (u, v), step by
+// (du, dv) along a row and by (uRow, vRow) down. False when some need
+// clamping a kernel does not do.
+bool ChooseFetch(const Sampler& s, SpanJob* j, SpanFetch* fetch)
+{
+    const auto range = [&](int64_t start, int64_t step, int64_t rowStep, int64_t* low, int64_t* high) {
+        const int64_t corners[4] = {start, start + step * (j->count - 1), start + rowStep * (j->rows - 1),
+                                    start + step * (j->count - 1) + rowStep * (j->rows - 1)};
+        *low = *std::min_element(corners, corners + 4), *high = *std::max_element(corners, corners + 4);
+    };
+    int64_t uLow, uHigh, vLow, vHigh;
+    range(j->u, j->du, j->uRow, &uLow, &uHigh);
+    range(j->v, j->dv, j->vRow, &vLow, &vHigh);
+    if (!AxisMask(uLow, uHigh, s.width, s.wrapU, &j->uMask))
+        return false;
+    if (!AxisMask(vLow, vHigh, s.height, s.wrapV, &j->vMask)) {
+        // A single row along one texture row can still clamp or wrap v:
+        // the texture row is worked out here once.
+        if (j->rows != 1 || j->dv != 0)
+            return false;
+        j->v = int64_t{Address(j->v >> kTexelBits, s.height, s.wrapV)} << kTexelBits;
+        j->vMask = ~0u;
+    }
+    const int64_t texel = int64_t{1} << kTexelBits;
+    const bool inside = j->uMask == ~0u;
+    if (j->dv != 0)
+        *fetch = SpanFetch::Free;
+    else if (inside && j->du == texel)
+        *fetch = SpanFetch::Contiguous;
+    else if (inside && j->du > 0 && j->du < 2 * texel)
+        *fetch = SpanFetch::Near;
+    else
+        *fetch = SpanFetch::Row;
+    return true;
+}
+
+// Fills in where the rows lie and how their texels are found; false when the
+// kernels cannot take them.
+bool PrepareJob(const Pipeline& p, const SpanStart& first, int64_t uRow, int64_t vRow, int32_t y, int32_t x0,
+                int32_t count, int32_t rows, SpanJob* j, SpanFetch* fetch)
+{
+    *j = p.fast.job;
+    j->count = count, j->rows = rows;
+    j->u = first.u, j->du = first.du, j->uRow = uRow;
+    j->v = first.v, j->dv = first.dv, j->vRow = vRow;
+    *fetch = SpanFetch::None;
+    if (p.usesTexture && !ChooseFetch(p.sampler, j, fetch))
+        return false;
+    const uint32_t ux = static_cast<uint32_t>(x0), uy = static_cast<uint32_t>(y);
+    j->target = reinterpret_cast<uint32_t*>(p.target->At(ux, uy));
+    j->targetEnd = reinterpret_cast<uint32_t*>(p.target->Row(0) + p.target->Bytes());
+    j->targetPitch = p.target->Pitch() / 4;
+    if (p.depthTest) {
+        j->depth = reinterpret_cast<uint16_t*>(p.depth->At(ux, uy));
+        j->depthEnd = reinterpret_cast<uint16_t*>(p.depth->Row(0) + p.depth->Bytes());
+        j->depthPitch = p.depth->Pitch() / 2;
+    }
+    return true;
+}
+
+void FastSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, int32_t x1)
+{
+    SpanJob j;
+    SpanFetch fetch;
+    if (!PrepareJob(p, s, 0, 0, y, x0, x1 - x0, 1, &j, &fetch)) {
+        GenericSpan(p, s, y, x0, x1);
+        return;
+    }
+    p.fast.kernels->Get(fetch, p.fast.blend)(j);
+}
+
+}  // namespace
+
+bool RangeOf(uint32_t func, int32_t b, int32_t maxValue, RangeTest* range)
+{
+    switch (func) {
+    case CMP_NEVER: *range = {0, 0}; return true;
+    case CMP_LESS: *range = {-1, b}; return true;
+    case CMP_EQUAL: *range = {b - 1, b + 1}; return true;
+    case CMP_LESSEQUAL: *range = {-1, b + 1}; return true;
+    case CMP_GREATER: *range = {b, maxValue + 1}; return true;
+    case CMP_NOTEQUAL: return false;
+    case CMP_GREATEREQUAL: *range = {b - 1, maxValue + 1}; return true;
+    default: *range = {-1, maxValue + 1}; return true;
+    }
+}
+
+bool RangeOfSwapped(uint32_t func, int32_t a, int32_t maxValue, RangeTest* range)
+{
+    switch (func) {
+    case CMP_LESS: return RangeOf(CMP_GREATER, a, maxValue, range);
+    case CMP_LESSEQUAL: return RangeOf(CMP_GREATEREQUAL, a, maxValue, range);
+    case CMP_GREATER: return RangeOf(CMP_LESS, a, maxValue, range);
+    case CMP_GREATEREQUAL: return RangeOf(CMP_LESSEQUAL, a, maxValue, range);
+    default: return RangeOf(func, a, maxValue, range);
+    }
+}
+
+void GenericSpan(const Pipeline& p, const SpanStart& start, int32_t y, int32_t x0, int32_t x1)
+{
+    SpanStart s = start;
+    for (int32_t x = x0;;) {
+        ShadePixel(p, {s.z, s.u, s.v, PackChannels(s.diffuse), PackChannels(s.specular)}, x, y);
+        if (++x == x1)
+            break;
+        // Only stepped to the next covered pixel: beyond the span the values
+        // are not bounded by the primitive's.
+        s.z += s.dz, s.u += s.du, s.v += s.dv;
+        for (int ch = 0; ch < 4; ++ch)
+            s.diffuse[ch] += s.dDiffuse[ch], s.specular[ch] += s.dSpecular[ch];
+    }
+}
+
+void PrepareFastSpans(Pipeline* p)
+{
+    FastStates& f = p->fast;
+    f = FastStates{};
+    const Stage& st = p->stage;
+    const Sources color = SourcesOf(st.colorOp, st.colorArg1, st.colorArg2);
+    const Sources alpha = st.colorOp == TOP_DISABLE ? color : SourcesOf(st.alphaOp, st.alphaArg1, st.alphaArg2);
+    const FormatLayout& target = p->target->Layout();
+    const bool textureOk = !p->usesTexture || p->sampler.texture->Layout().bytesPerPixel == 4;
+    if (target.bytesPerPixel != 4 || !color.ok || !alpha.ok || !textureOk || p->usesSpecular ||
+        !BlendOf(p->blend, &f.blend))
+        return;
+    SpanJob& j = f.job;
+    j.targetOr = target.a.bits ? 0 : 0xFF000000u;
+    j.texelOr = (color.texture ? 0 : 0x00FFFFFFu) | (alpha.texture ? 0 : 0xFF000000u);
+    if (p->usesTexture) {
+        const PixelBuffer& t = *p->sampler.texture;
+        j.texture = t.Row(0);
+        j.textureEnd = j.texture + t.Bytes();
+        j.pitch = t.Pitch();
+        if (t.Layout().a.bits == 0)
+            j.texelOr |= 0xFF000000u;
+    }
+    f.diffuseOr = (color.diffuse ? 0 : 0x00FFFFFFu) | (alpha.diffuse ? 0 : 0xFF000000u);
+    j.depthWrite = p->depthWrite;
+    f.depthFunc = p->depthFunc;
+    j.alphaTesting = p->alphaTest;
+    if (p->alphaTest && !RangeOf(p->alphaFunc, static_cast<int32_t>(p->alphaRef), 255, &j.alphaTest))
+        return;
+    f.kernels = &ActiveSpanKernels();
+    f.usable = true;
+}
+
+SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints)
+{
+    FastStates& f = p->fast;
+    const bool fits = f.usable && !(p->usesTexture && p->sampler.linear) && (!p->depthTest || hints.constantZ) &&
+                      (!p->usesDiffuse || hints.constantDiffuse);
+    if (!fits)
+        return nullptr;
+    SpanJob& j = f.job;
+    j.z = DepthValue(hints.z);
+    if (p->depthTest && !RangeOfSwapped(f.depthFunc, static_cast<int32_t>(j.z), 0xFFFF, &j.depthTest))
+        return nullptr;
+    j.diffuse = (p->usesDiffuse ? hints.diffuse : 0u) | f.diffuseOr;
+    j.modulate = j.diffuse == ~0u                    ? SpanModulate::None
+                 : (j.diffuse & 0x00FFFFFF) == 0x00FFFFFF ? SpanModulate::Alpha
+                                                          : SpanModulate::All;
+    return FastSpan;
+}
+
+bool DrawFastRect(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep, int32_t y0, int32_t y1,
+                  int32_t x0, int32_t x1)
+{
+    SpanJob j;
+    SpanFetch fetch;
+    if (!PrepareJob(p, first, rowStep.u, rowStep.v, y0, x0, x1 - x0, y1 - y0, &j, &fetch))
+        return false;
+    p.fast.kernels->Get(fetch, p.fast.blend)(j);
+    return true;
+}
+
+const SpanKernelTable& ActiveSpanKernels()
+{
+    if (!g_kernels)
+        g_kernels = __builtin_cpu_supports("avx2") ? &Avx2SpanKernels() : &Sse2SpanKernels();
+    return *g_kernels;
+}
+
+void UseSpanKernels(const SpanKernelTable* kernels) { g_kernels = kernels; }
+
+}  // namespace plat::gfx

@@ -1,0 +1,45 @@
+// Span shaders: shade the pixels x0 .. x1 - 1 of row y from interpolated
+// values at x0 and their steps. The generic span follows every state; fast
+// spans cover the common state combinations with the same arithmetic.
+// Internal to the device.
+#pragma once
+
+#include "platform/GfxRaster.h"
+
+#include <cstdint>
+
+namespace plat::gfx {
+
+using SpanFunc = void (*)(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, int32_t x1);
+
+void GenericSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, int32_t x1);
+
+// What a primitive offers beyond the states: whether depth and the diffuse
+// colour are the same over it, and then their values.
+struct SpanHints {
+    bool constantZ = false;
+    bool constantDiffuse = false;
+    int64_t z = 0;         // fixed point
+    uint32_t diffuse = 0;  // ARGB
+};
+
+// Works out p->fast from the states (once per draw).
+void PrepareFastSpans(Pipeline* p);
+
+// A fast span for the states and the primitive, or null. Keeps what it
+// takes from the primitive in p->fast.
+SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints);
+
+// Shades the rows y0 .. y1 - 1 of columns x0 .. x1 - 1 with the fast span
+// FastSpanFor gave, `first` holding the values at (x0, y0) and `rowStep`
+// their change from one row to the next. False when the rectangle's
+// texels need addressing the kernels do not do; the caller then goes span
+// by span.
+bool DrawFastRect(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep, int32_t y0, int32_t y1,
+                  int32_t x0, int32_t x1);
+
+// The kernels in use: AVX2 where the processor has it. Tests switch widths.
+const SpanKernelTable& ActiveSpanKernels();
+void UseSpanKernels(const SpanKernelTable* kernels);
+
+}  // namespace plat::gfx

@@ -1,0 +1,193 @@
+// The fast paths (rectangles merged from triangle pairs, vector span kernels
+// of both widths) must give the bytes of the generic pixel-by-pixel path.
+// Random scenes mix every state the fast paths look at with some they leave
+// to the generic path, on odd-sized targets so that spans end at every lane.
+#include "platform/GfxDeviceImpl.h"
+#include "platform/GfxSpan.h"
+#include "tests/platform/GfxTestSupport.h"
+
+#include <random>
+
+using namespace plat;
+using namespace gfxtest;
+
+namespace {
+
+class Scene {
+public:
+    explicit Scene(uint32_t seed) : rng_(seed) {}
+
+    // Draws the scene on a fresh device and returns its frame.
+    Image Render(GfxSystem* system, bool fast, const gfx::SpanKernelTable* kernels)
+    {
+        std::mt19937 rng = rng_;  // every rendering sees the same scene
+        gfx::UseSpanKernels(kernels);
+        PresentParameters pp;
+        pp.backBufferWidth = 97;
+        pp.backBufferHeight = 61;
+        pp.backBufferFormat = Pick(rng, {FMT_A8R8G8B8, FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5});
+        GfxRef<GfxDevice> device;
+        EXPECT_EQ(system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &pp, device.Put()),
+                  RESULT_OK);
+        static_cast<gfx::DeviceImpl*>(device.Get())->SetFastPaths(fast);
+        GfxRef<GfxSurface> back, depth;
+        device->GetBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, back.Put());
+        device->CreateDepthStencilSurface(97, 61, FMT_D16, MULTISAMPLE_NONE, 0, false, depth.Put());
+        device->SetDepthStencilSurface(depth.Get());
+        device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, Random32(rng), Unit(rng), 0);
+        device->SetFVF(kVertexFvf);
+        device->BeginScene();
+        for (int batch = 0; batch < 6; ++batch) {
+            GfxRef<GfxTexture> texture = MakeTexture(device.Get(), rng);
+            device->SetTexture(0, Chance(rng, 0.8) ? texture.Get() : nullptr);
+            SetStates(device.Get(), rng);
+            std::vector<Vertex> v;
+            const int count = 1 + static_cast<int>(rng() % 12);
+            for (int i = 0; i < count; ++i)
+                AddPrimitive(&v, rng);
+            device->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(), sizeof(Vertex));
+        }
+        device->EndScene();
+        Image frame = ReadSurface(device.Get(), back.Get());
+        gfx::UseSpanKernels(nullptr);
+        return frame;
+    }
+
+private:
+    template <class T>
+    static T Pick(std::mt19937& rng, std::initializer_list<T> options)
+    {
+        return *(options.begin() + rng() % options.size());
+    }
+    static bool Chance(std::mt19937& rng, double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
+    static float Unit(std::mt19937& rng) { return std::uniform_real_distribution<float>(0, 1)(rng); }
+    static uint32_t Random32(std::mt19937& rng) { return static_cast<uint32_t>(rng()); }
+
+    // Alphas often 0, 255 or in between, as sprites and glyph sheets have.
+    static uint32_t Texel(std::mt19937& rng)
+    {
+        const uint32_t alpha = Pick<uint32_t>(rng, {0x00, 0xFF, 0xFF, 0x80, 0x01, 0xFE}) ;
+        return (Chance(rng, 0.3) ? static_cast<uint32_t>(rng()) & 0xFF000000u : alpha << 24) |
+               (static_cast<uint32_t>(rng()) & 0xFFFFFF);
+    }
+
+    static GfxRef<GfxTexture> MakeTexture(GfxDevice* device, std::mt19937& rng)
+    {
+        const uint32_t w = Pick<uint32_t>(rng, {1, 4, 16, 32, 13, 64}), h = Pick<uint32_t>(rng, {1, 8, 16, 11, 32});
+        const Format format = Pick(rng, {FMT_A8R8G8B8, FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_A4R4G4B4});
+        GfxRef<GfxTexture> t;
+        device->CreateTexture(w, h, 1, 0, format, POOL_MANAGED, t.Put());
+        LockedRect l{};
+        t->LockRect(0, &l, nullptr, 0);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                uint8_t* p = static_cast<uint8_t*>(l.bits) + y * l.pitch;
+                const uint32_t texel = Texel(rng);
+                if (format == FMT_A4R4G4B4)
+                    reinterpret_cast<uint16_t*>(p)[x] = static_cast<uint16_t>(texel);
+                else
+                    reinterpret_cast<uint32_t*>(p)[x] = texel;
+            }
+        t->UnlockRect(0);
+        return t;
+    }
+
+    static void SetStates(GfxDevice* d, std::mt19937& rng)
+    {
+        const uint32_t args[] = {TA_TEXTURE, TA_DIFFUSE, TA_CURRENT, TA_TFACTOR};
+        const uint32_t ops[] = {TOP_MODULATE, TOP_MODULATE, TOP_SELECTARG1, TOP_SELECTARG2, TOP_DISABLE, TOP_ADD};
+        const auto arg = [&] { return Chance(rng, 0.95) ? args[rng() % 3] : args[3]; };
+        d->SetTextureStageState(0, TSS_COLOROP, ops[rng() % (Chance(rng, 0.9) ? 5 : 6)]);
+        d->SetTextureStageState(0, TSS_COLORARG1, arg());
+        d->SetTextureStageState(0, TSS_COLORARG2, arg());
+        d->SetTextureStageState(0, TSS_ALPHAOP, ops[rng() % 4]);
+        d->SetTextureStageState(0, TSS_ALPHAARG1, arg());
+        d->SetTextureStageState(0, TSS_ALPHAARG2, arg());
+        d->SetRenderState(RS_TEXTUREFACTOR, Random32(rng));
+        for (uint32_t s : {SAMP_MAGFILTER, SAMP_MINFILTER})
+            d->SetSamplerState(0, s, Chance(rng, 0.75) ? TEXF_POINT : TEXF_LINEAR);
+        d->SetSamplerState(0, SAMP_ADDRESSU, Chance(rng, 0.7) ? TADDRESS_WRAP : TADDRESS_CLAMP);
+        d->SetSamplerState(0, SAMP_ADDRESSV, Chance(rng, 0.7) ? TADDRESS_WRAP : TADDRESS_CLAMP);
+        d->SetRenderState(RS_ZENABLE, Chance(rng, 0.6) ? ZB_TRUE : ZB_FALSE);
+        d->SetRenderState(RS_ZWRITEENABLE, Chance(rng, 0.6));
+        d->SetRenderState(RS_ZFUNC, 1 + rng() % 8);
+        d->SetRenderState(RS_ALPHATESTENABLE, Chance(rng, 0.5));
+        d->SetRenderState(RS_ALPHAFUNC, 1 + rng() % 8);
+        d->SetRenderState(RS_ALPHAREF, Pick<uint32_t>(rng, {0, 0, 0x80, 0xFF, 0x7F, 0x01}));
+        d->SetRenderState(RS_CULLMODE, 1 + rng() % 3);
+        struct Blend {
+            uint32_t src, dest, srcAlpha, destAlpha;
+            bool separate;
+        };
+        const Blend blends[] = {{BLEND_SRCALPHA, BLEND_INVSRCALPHA, 0, 0, false},
+                                {BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA, true},
+                                {BLEND_SRCALPHA, BLEND_ONE, 0, 0, false},
+                                {BLEND_ONE, BLEND_ZERO, 0, 0, false},
+                                {BLEND_DESTCOLOR, BLEND_SRCALPHA, 0, 0, false},
+                                {BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_SRCALPHA, BLEND_ONE, true}};
+        const Blend& b = blends[rng() % std::size(blends)];
+        d->SetRenderState(RS_ALPHABLENDENABLE, Chance(rng, 0.8));
+        d->SetRenderState(RS_SRCBLEND, b.src);
+        d->SetRenderState(RS_DESTBLEND, b.dest);
+        d->SetRenderState(RS_SEPARATEALPHABLENDENABLE, b.separate);
+        d->SetRenderState(RS_SRCBLENDALPHA, b.srcAlpha);
+        d->SetRenderState(RS_DESTBLENDALPHA, b.destAlpha);
+        d->SetRenderState(RS_BLENDOP, Chance(rng, 0.95) ? BLENDOP_ADD : BLENDOP_REVSUBTRACT);
+    }
+
+    static void AddPrimitive(std::vector<Vertex>* out, std::mt19937& rng)
+    {
+        const uint32_t color = Chance(rng, 0.5) ? 0xFFFFFFFF : Random32(rng);
+        const float z = Chance(rng, 0.2) ? 1.0f : Unit(rng);
+        if (Chance(rng, 0.75)) {
+            // A quad as sprites draw it: edges on half pixels or anywhere,
+            // texels one to one, scaled, flipped or repeated.
+            const float half = Chance(rng, 0.6) ? 0.5f : 0.0f;
+            const float l = std::floor(Unit(rng) * 120 - 20) - half + (half > 0 ? 0 : Unit(rng));
+            const float t = std::floor(Unit(rng) * 80 - 15) - half;
+            const float w = Pick<float>(rng, {1, 3, 7, 8, 9, 16, 17, 60, 97, 130}) + (half > 0 ? 0 : Unit(rng));
+            const float h = Pick<float>(rng, {1, 2, 5, 20, 61, 70});
+            const float scale = Pick<float>(rng, {1, 1, 1, 0.5f, 1.6f, 1.9f, 2.5f, -1, 3});
+            const float u0 = std::floor(Unit(rng) * 40 - 8) / 16, v0 = std::floor(Unit(rng) * 40 - 8) / 16;
+            QuadSpec q{l, t, l + w, t + h, color, z, u0, v0, u0 + w * scale / 16, v0 + h / 16};
+            if (Chance(rng, 0.5))  // one texel per pixel for a 16-texel-wide texture
+                q.u1 = u0 + w / 16, q.v1 = v0 + h / 16;
+            AppendQuad(out, q);
+            if (Chance(rng, 0.15)) {  // a vertical gradient, one plane over both halves
+                const uint32_t bottom = Random32(rng);
+                for (size_t i = out->size() - 6; i < out->size(); ++i)
+                    if ((*out)[i].y != t)
+                        (*out)[i].diffuse = bottom;
+            } else if (Chance(rng, 0.1)) {  // colours no plane fits: drawn as two triangles
+                (*out)[out->size() - 2].diffuse ^= 0x00808080;
+            }
+            return;
+        }
+        for (int i = 0; i < 3; ++i)
+            out->push_back({Unit(rng) * 130 - 15, Unit(rng) * 90 - 15, z, Chance(rng, 0.9) ? 1.0f : 0.5f + Unit(rng),
+                            color, Unit(rng) * 3 - 1, Unit(rng) * 3 - 1});
+    }
+
+    std::mt19937 rng_;
+};
+
+TEST(FastPaths, GiveTheGenericPathsBytes)
+{
+    GfxRef<GfxSystem> system(CreateGfxSystem());
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    int checked = 0;
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        Scene scene(seed);
+        const Image generic = scene.Render(system.Get(), false, &gfx::Sse2SpanKernels());
+        const Image sse2 = scene.Render(system.Get(), true, &gfx::Sse2SpanKernels());
+        ASSERT_EQ(sse2.argb, generic.argb) << "seed " << seed << " (128-bit kernels)";
+        if (avx2) {
+            const Image wide = scene.Render(system.Get(), true, &gfx::Avx2SpanKernels());
+            ASSERT_EQ(wide.argb, generic.argb) << "seed " << seed << " (256-bit kernels)";
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 400);
+}
+
+}  // namespace
