@@ -13,7 +13,7 @@ namespace Kesta3D::detail {
     {                                                         \
         va_list args;                                         \
         va_start(args, format);                               \
-        const std::string text = plat::FormatV(format, args); \
+        const std::string text = plat::FormatTextV(format, args); \
         va_end(args);                                         \
         print("%s", text.c_str());                            \
         KestaLog::NewLine();                                  \
