@@ -10,8 +10,14 @@
 
 namespace plat::gfx {
 
+// clang takes the target through an attribute applied to every function
+// below; g++ through its option stack.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -109,7 +115,11 @@ SpanKernelTable MakeTable() { return SpanKernels<Avx2>::Table(); }
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const SpanKernelTable& Avx2SpanKernels()
 {
