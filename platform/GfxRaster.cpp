@@ -1,0 +1,642 @@
+#include "platform/GfxRaster.h"
+
+#include "platform/GfxSpan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace plat::gfx {
+
+namespace {
+
+__extension__ typedef __int128 Wide;
+
+constexpr int64_t kSub = int64_t{1} << kSubPixelBits;
+constexpr float kGuardBand = 32768.0f;
+constexpr double kMaxTexels = 16777216.0;  // |u| x texture width stays below 2^24
+
+int64_t FloorDiv(int64_t n, int64_t d)  // d > 0
+{
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+
+// n / d rounded to nearest, halves upward; d > 0.
+Wide RoundDivWide(Wide n, Wide d)
+{
+    const Wide num = 2 * n + d, den = 2 * d;
+    const Wide q = num / den;
+    return (num % den != 0 && num < 0) ? q - 1 : q;
+}
+
+// A value the fixed-point steps can take without overflowing; not-a-number
+// (from vertices whose rhw sum to nothing) becomes 0.
+int64_t BoundedRound(double v)
+{
+    constexpr double kLimit = 1152921504606846976.0;  // 2^60
+    if (!(std::fabs(v) < kLimit))
+        return v > 0 ? int64_t{1} << 60 : v < 0 ? -(int64_t{1} << 60) : 0;
+    return std::llround(v);
+}
+
+int64_t Saturate(Wide v)
+{
+    constexpr int64_t kMax = INT64_MAX / 2;
+    return v > kMax ? kMax : v < -kMax ? -kMax : static_cast<int64_t>(v);
+}
+
+// ---- Vertices -------------------------------------------------------------------
+
+float ReadFloat(const uint8_t* p)
+{
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+
+uint32_t ReadWord(const uint8_t* p)
+{
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// A vertex as the caller gave it, in screen pixels.
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+
+ScreenVertex Decode(const uint8_t* v, const VertexLayout& layout, uint32_t texCoordIndex)
+{
+    ScreenVertex s{ReadFloat(v), ReadFloat(v + 4), ReadFloat(v + 8), ReadFloat(v + 12), 0xFFFFFFFF, 0, 0.0f, 0.0f};
+    if (layout.diffuse >= 0)
+        s.diffuse = ReadWord(v + layout.diffuse);
+    if (layout.specular >= 0)
+        s.specular = ReadWord(v + layout.specular);
+    if (texCoordIndex < layout.texCount) {
+        const uint8_t* t = v + layout.tex[texCoordIndex];
+        s.u = ReadFloat(t);
+        s.v = layout.texDims[texCoordIndex] >= 2 ? ReadFloat(t + 4) : 0.0f;
+    }
+    return s;
+}
+
+constexpr uint32_t Bit(int a) { return 1u << a; }
+constexpr uint32_t kPerspectiveAttributes = ~Bit(kZ) & ((1u << kAttributeCount) - 1);
+
+int64_t TexelFixed(float t, int32_t size)
+{
+    const double texels = std::clamp(static_cast<double>(t) * size, -kMaxTexels, kMaxTexels);
+    return std::llround(std::ldexp(texels, kTexelBits));
+}
+
+FixedVertex ToFixed(const ScreenVertex& s, const Sampler& sampler)
+{
+    FixedVertex f{};
+    f.valid = std::isfinite(s.x) && std::isfinite(s.y) && std::fabs(s.x) <= kGuardBand &&
+              std::fabs(s.y) <= kGuardBand && std::isfinite(s.z) && std::isfinite(s.u) && std::isfinite(s.v) &&
+              std::isfinite(s.rhw);
+    if (!f.valid)
+        return f;
+    f.x = std::llround(static_cast<double>(s.x) * kSub);
+    f.y = std::llround(static_cast<double>(s.y) * kSub);
+    const double z = std::clamp(static_cast<double>(s.z), 0.0, 1.0);
+    f.a[kZ] = std::llround(z * 65535.0 * (1 << kDepthBits));
+    f.a[kU] = TexelFixed(s.u, sampler.width);
+    f.a[kV] = TexelFixed(s.v, sampler.height);
+    for (int ch = 0; ch < 4; ++ch) {
+        f.a[kDiffuse + ch] = int64_t{Channel8(s.diffuse, ch)} << kColorBits;
+        f.a[kSpecular + ch] = int64_t{Channel8(s.specular, ch)} << kColorBits;
+    }
+    f.rhw = s.rhw;
+    return f;
+}
+
+uint32_t UsedAttributes(const Pipeline& p)
+{
+    uint32_t used = 0;
+    if (p.depthTest || p.depthWrite)
+        used |= Bit(kZ);
+    if (p.usesTexture)
+        used |= Bit(kU) | Bit(kV);
+    if (p.usesDiffuse)
+        used |= 0xFu << kDiffuse;
+    if (p.usesSpecular)
+        used |= 0xFu << kSpecular;
+    return used;
+}
+
+// ---- Planes -------------------------------------------------------------------
+// An attribute over a primitive is value(x, y) = atRef + dx (x - refX) +
+// dy (y - refY) at pixel centres. The coefficients are the exact affine
+// function rounded once, so a rectangle split into two triangles gets the
+// same plane from either half and from the rectangle as a whole.
+
+struct Plane {
+    int64_t atRef, dx, dy;
+};
+
+struct Planes {
+    int32_t refX = 0, refY = 0;
+    Plane p[kAttributeCount] = {};
+};
+
+int64_t ValueAt(const Planes& planes, int a, int32_t x, int32_t y)
+{
+    const Plane& pl = planes.p[a];
+    return Saturate(Wide{pl.atRef} + Wide{pl.dx} * (x - planes.refX) + Wide{pl.dy} * (y - planes.refY));
+}
+
+SpanStart StartAt(const Planes& planes, uint32_t used, int32_t x, int32_t y)
+{
+    SpanStart s{};
+    const auto at = [&](int a) { return (used & Bit(a)) ? ValueAt(planes, a, x, y) : 0; };
+    const auto step = [&](int a) { return (used & Bit(a)) ? planes.p[a].dx : 0; };
+    s.z = at(kZ), s.dz = step(kZ);
+    s.u = at(kU), s.du = step(kU);
+    s.v = at(kV), s.dv = step(kV);
+    for (int ch = 0; ch < 4; ++ch) {
+        s.diffuse[ch] = at(kDiffuse + ch), s.dDiffuse[ch] = step(kDiffuse + ch);
+        s.specular[ch] = at(kSpecular + ch), s.dSpecular[ch] = step(kSpecular + ch);
+    }
+    return s;
+}
+
+// The plane of one attribute through three vertices; area2 is twice their
+// signed area in subpixels squared.
+Plane TrianglePlane(const FixedVertex* const v[3], int a, int64_t area2, int32_t refX, int32_t refY)
+{
+    const int64_t a0 = v[0]->a[a], d1 = v[1]->a[a] - a0, d2 = v[2]->a[a] - a0;
+    if (d1 == 0 && d2 == 0)
+        return {a0, 0, 0};
+    const Wide dy1 = v[1]->y - v[0]->y, dy2 = v[2]->y - v[0]->y;
+    const Wide dx1 = v[1]->x - v[0]->x, dx2 = v[2]->x - v[0]->x;
+    Wide numX = Wide{d1} * dy2 - Wide{d2} * dy1;
+    Wide numY = Wide{d2} * dx1 - Wide{d1} * dx2;
+    Wide den = area2;
+    if (den < 0)
+        numX = -numX, numY = -numY, den = -den;
+    const Wide toRef = numX * (Wide{refX} * kSub - v[0]->x) + numY * (Wide{refY} * kSub - v[0]->y);
+    return {Saturate(a0 + RoundDivWide(toRef, den)), Saturate(RoundDivWide(numX * kSub, den)),
+            Saturate(RoundDivWide(numY * kSub, den))};
+}
+
+// The plane over a rectangle from its top-left, top-right and bottom-left
+// values; the same numbers TrianglePlane gives for either half.
+Plane RectPlane(int64_t tl, int64_t tr, int64_t bl, int64_t left, int64_t top, int64_t width, int64_t height,
+                int32_t refX, int32_t refY)
+{
+    const int64_t across = tr - tl, down = bl - tl;
+    if (across == 0 && down == 0)
+        return {tl, 0, 0};
+    const Wide toRef = Wide{across} * (Wide{refX} * kSub - left) * height + Wide{down} * (Wide{refY} * kSub - top) * width;
+    return {Saturate(tl + RoundDivWide(toRef, Wide{width} * height)), Saturate(RoundDivWide(Wide{across} * kSub, width)),
+            Saturate(RoundDivWide(Wide{down} * kSub, height))};
+}
+
+// Minification when a pixel covers more than one texel.
+bool Minifies(const Planes& planes)
+{
+    const Wide det = Wide{planes.p[kU].dx} * planes.p[kV].dy - Wide{planes.p[kU].dy} * planes.p[kV].dx;
+    return (det < 0 ? -det : det) > (Wide{1} << (2 * kTexelBits));
+}
+
+bool IsConstant(const Planes& planes, int a) { return planes.p[a].dx == 0 && planes.p[a].dy == 0; }
+
+// ---- Triangles ------------------------------------------------------------------
+
+struct Triangle {
+    const FixedVertex* v[3];
+    int64_t area2;  // > 0: clockwise on the screen
+    bool drawn;
+};
+
+Triangle MakeTriangle(const FixedVertex* a, const FixedVertex* b, const FixedVertex* c, uint32_t cull)
+{
+    Triangle t{{a, b, c}, 0, false};
+    if (!a->valid || !b->valid || !c->valid)
+        return t;
+    t.area2 = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
+    t.drawn = t.area2 != 0 && !(cull == CULL_CW && t.area2 > 0) && !(cull == CULL_CCW && t.area2 < 0);
+    return t;
+}
+
+bool SameRhw(const Triangle& t)
+{
+    return t.v[0]->rhw == t.v[1]->rhw && t.v[0]->rhw == t.v[2]->rhw;
+}
+
+// One edge as a*X + b*Y + c, positive inside; `bias` 0 on top and left
+// edges (a centre on them is inside), 1 on the others.
+struct Edge {
+    int64_t a, b, c, bias;
+};
+
+Edge MakeEdge(const FixedVertex& p, const FixedVertex& q)
+{
+    const int64_t a = p.y - q.y, b = q.x - p.x;
+    const bool topLeft = (a == 0 && b > 0) || a > 0;
+    return {a, b, -(a * p.x + b * p.y), topLeft ? 0 : 1};
+}
+
+// Where an edge bounds a row of pixel centres, row after row, by exact
+// integer stepping: the first or last covered column, or whether the row is
+// inside at all for a horizontal edge.
+class EdgeWalk {
+public:
+    EdgeWalk(const Edge& e, int32_t row) : kind_(e.a > 0 ? 1 : e.a < 0 ? -1 : 0)
+    {
+        const int64_t m = e.b * kSub * row + e.c - e.bias;
+        step_ = e.b * kSub;
+        if (kind_ == 0) {
+            m_ = m;
+            return;
+        }
+        d_ = kSub * (e.a > 0 ? e.a : -e.a);
+        f_ = FloorDiv(m, d_);
+        r_ = m - f_ * d_;
+        q_ = FloorDiv(step_, d_);
+        rs_ = step_ - q_ * d_;
+    }
+
+    void Next()
+    {
+        if (kind_ == 0) {
+            m_ += step_;
+            return;
+        }
+        f_ += q_;
+        r_ += rs_;
+        if (r_ >= d_)
+            r_ -= d_, ++f_;
+    }
+
+    // Narrows [first, last] to what this edge lets through.
+    void Limit(int64_t* first, int64_t* last) const
+    {
+        if (kind_ > 0)
+            *first = std::max(*first, -f_);
+        else if (kind_ < 0)
+            *last = std::min(*last, f_);
+        else if (m_ < 0)
+            *last = *first - 1;
+    }
+
+private:
+    int kind_;
+    int64_t step_ = 0, m_ = 0, d_ = 1, f_ = 0, r_ = 0, q_ = 0, rs_ = 0;
+};
+
+struct Bounds {
+    int64_t minX, minY, maxX, maxY;
+};
+
+Bounds BoundsOf(const Triangle& t)
+{
+    Bounds b{t.v[0]->x, t.v[0]->y, t.v[0]->x, t.v[0]->y};
+    for (const FixedVertex* v : t.v) {
+        b.minX = std::min(b.minX, v->x), b.maxX = std::max(b.maxX, v->x);
+        b.minY = std::min(b.minY, v->y), b.maxY = std::max(b.maxY, v->y);
+    }
+    return b;
+}
+
+// Calls span(y, x0, x1) for every row of pixel centres the triangle covers,
+// inside the clip rectangle. The triangle must be clockwise (area2 > 0).
+template <class SpanFn>
+void ScanTriangle(const Triangle& t, const Rect& clip, SpanFn&& span)
+{
+    const Bounds b = BoundsOf(t);
+    const int64_t top = std::max<int64_t>(clip.top, CeilDiv(b.minY, kSub));
+    const int64_t bottom = std::min<int64_t>(clip.bottom - 1, FloorDiv(b.maxY, kSub));
+    if (top > bottom)
+        return;
+    const int32_t first = static_cast<int32_t>(top);
+    EdgeWalk walks[3] = {EdgeWalk(MakeEdge(*t.v[0], *t.v[1]), first), EdgeWalk(MakeEdge(*t.v[1], *t.v[2]), first),
+                         EdgeWalk(MakeEdge(*t.v[2], *t.v[0]), first)};
+    for (int64_t y = top; y <= bottom; ++y) {
+        int64_t x0 = clip.left, x1 = clip.right - 1;
+        for (EdgeWalk& w : walks) {
+            w.Limit(&x0, &x1);
+            w.Next();
+        }
+        if (x0 <= x1)
+            span(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1));
+    }
+}
+
+// ---- Drawing a triangle list --------------------------------------------------------
+
+class TriangleDrawer {
+public:
+    TriangleDrawer(const DrawSetup& setup, bool fast)
+        : setup_(setup), pipeline_(setup.pipeline), used_(UsedAttributes(pipeline_)), fast_(fast)
+    {
+    }
+
+    void Draw(const Triangle& t)
+    {
+        if (!t.drawn)
+            return;
+        Triangle c = t;
+        if (c.area2 < 0)
+            std::swap(c.v[1], c.v[2]), c.area2 = -c.area2;
+        const Bounds b = BoundsOf(c);
+        Planes planes;
+        planes.refX = static_cast<int32_t>(FloorDiv(b.minX, kSub));
+        planes.refY = static_cast<int32_t>(FloorDiv(b.minY, kSub));
+        for (int a = 0; a < kAttributeCount; ++a)
+            if (used_ & Bit(a))
+                planes.p[a] = TrianglePlane(c.v, a, c.area2, planes.refX, planes.refY);
+        ChooseFilter(planes);
+        if (SameRhw(c) || (used_ & kPerspectiveAttributes) == 0) {
+            const SpanFunc span = ChooseSpan(planes);
+            ScanTriangle(c, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
+                span(pipeline_, StartAt(planes, used_, x0, y), y, x0, x1);
+            });
+            return;
+        }
+        ScanTriangle(c, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
+            for (int32_t x = x0; x < x1; ++x)
+                ShadePixel(pipeline_, PerspectiveFragment(c, planes, x, y), x, y);
+        });
+    }
+
+    // Draws two triangles as one rectangle when they split an axis-aligned
+    // rectangle along a diagonal and carry one affine set of values: the
+    // pixels and values are those of the two triangles.
+    bool DrawPair(const Triangle& a, const Triangle& b)
+    {
+        if (!a.drawn || !b.drawn)
+            return false;
+        const Bounds box = BoundsOf(a), other = BoundsOf(b);
+        if (box.minX != other.minX || box.maxX != other.maxX || box.minY != other.minY || box.maxY != other.maxY)
+            return false;
+        const FixedVertex* corner[4] = {};
+        int missingA = 6, missingB = 6;
+        for (const Triangle* t : {&a, &b}) {
+            for (const FixedVertex* v : t->v) {
+                if ((v->x != box.minX && v->x != box.maxX) || (v->y != box.minY && v->y != box.maxY) ||
+                    v->rhw != a.v[0]->rhw)
+                    return false;
+                const int id = (v->x == box.maxX ? 1 : 0) | (v->y == box.maxY ? 2 : 0);
+                (t == &a ? missingA : missingB) -= id;
+                if (!corner[id])
+                    corner[id] = v;
+                else if (!SameValues(*corner[id], *v))
+                    return false;
+            }
+        }
+        if ((missingA ^ missingB) != 3)
+            return false;
+        for (int at = 0; at < kAttributeCount; ++at)
+            if ((used_ & Bit(at)) && corner[0]->a[at] + corner[3]->a[at] != corner[1]->a[at] + corner[2]->a[at])
+                return false;
+        Planes planes;
+        planes.refX = static_cast<int32_t>(FloorDiv(box.minX, kSub));
+        planes.refY = static_cast<int32_t>(FloorDiv(box.minY, kSub));
+        const int64_t width = box.maxX - box.minX, height = box.maxY - box.minY;
+        for (int at = 0; at < kAttributeCount; ++at)
+            if (used_ & Bit(at))
+                planes.p[at] = RectPlane(corner[0]->a[at], corner[1]->a[at], corner[2]->a[at], box.minX, box.minY,
+                                         width, height, planes.refX, planes.refY);
+        ChooseFilter(planes);
+        const SpanFunc span = ChooseSpan(planes);
+        const Rect& clip = setup_.clip;
+        const int64_t x0 = std::max<int64_t>(clip.left, CeilDiv(box.minX, kSub));
+        const int64_t x1 = std::min<int64_t>(clip.right, CeilDiv(box.maxX, kSub));
+        const int64_t y0 = std::max<int64_t>(clip.top, CeilDiv(box.minY, kSub));
+        const int64_t y1 = std::min<int64_t>(clip.bottom, CeilDiv(box.maxY, kSub));
+        for (int64_t y = y0; x0 < x1 && y < y1; ++y)
+            span(pipeline_, StartAt(planes, used_, static_cast<int32_t>(x0), static_cast<int32_t>(y)),
+                 static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
+        return true;
+    }
+
+private:
+    bool SameValues(const FixedVertex& p, const FixedVertex& q) const
+    {
+        for (int at = 0; at < kAttributeCount; ++at)
+            if ((used_ & Bit(at)) && p.a[at] != q.a[at])
+                return false;
+        return true;
+    }
+
+    // The sampler's filter for one primitive: the minifying or the magnifying one.
+    void ChooseFilter(const Planes& planes)
+    {
+        if (pipeline_.usesTexture)
+            pipeline_.sampler.linear = Minifies(planes) ? setup_.minLinear : setup_.magLinear;
+    }
+
+    SpanFunc ChooseSpan(const Planes& planes) const
+    {
+        SpanHints hints;
+        hints.constantZ = IsConstant(planes, kZ);
+        hints.constantDiffuse = true;
+        for (int ch = 0; ch < 4; ++ch)
+            hints.constantDiffuse &= IsConstant(planes, kDiffuse + ch);
+        const SpanFunc fast = fast_ ? FastSpanFor(pipeline_, hints) : nullptr;
+        return fast ? fast : GenericSpan;
+    }
+
+    // Values at a pixel of a triangle whose vertices differ in rhw: weighted
+    // by rhw, as the vertices' positions were divided by w.
+    Fragment PerspectiveFragment(const Triangle& t, const Planes& planes, int32_t x, int32_t y) const
+    {
+        const int64_t px = x * kSub, py = y * kSub;
+        double w[3], sum = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const FixedVertex& p = *t.v[(i + 1) % 3];
+            const FixedVertex& q = *t.v[(i + 2) % 3];
+            const double e = static_cast<double>((q.x - p.x) * (py - p.y) - (q.y - p.y) * (px - p.x));
+            w[i] = e * t.v[i]->rhw;
+            sum += w[i];
+        }
+        const auto at = [&](int a) {
+            double v = 0.0;
+            for (int i = 0; i < 3; ++i)
+                v += w[i] * static_cast<double>(t.v[i]->a[a]);
+            return BoundedRound(v / sum);
+        };
+        Fragment f{ValueAt(planes, kZ, x, y), at(kU), at(kV), 0, 0};
+        for (int ch = 0; ch < 4; ++ch) {
+            f.diffuse |= ColorValue(at(kDiffuse + ch)) << (ch * 8);
+            f.specular |= ColorValue(at(kSpecular + ch)) << (ch * 8);
+        }
+        return f;
+    }
+
+    const DrawSetup& setup_;
+    Pipeline pipeline_;
+    uint32_t used_;
+    bool fast_;
+};
+
+// The three vertex indices of triangle k of a list, strip or fan. Odd
+// triangles of a strip are turned so that all keep the strip's winding.
+void TriangleIndices(PrimitiveType type, uint32_t k, uint32_t out[3])
+{
+    if (type == PT_TRIANGLELIST) {
+        out[0] = 3 * k, out[1] = 3 * k + 1, out[2] = 3 * k + 2;
+    } else if (type == PT_TRIANGLEFAN) {
+        out[0] = 0, out[1] = k + 1, out[2] = k + 2;
+    } else if (k % 2 == 0) {
+        out[0] = k, out[1] = k + 1, out[2] = k + 2;
+    } else {
+        out[0] = k + 1, out[1] = k, out[2] = k + 2;
+    }
+}
+
+// ---- Lines and points ---------------------------------------------------------------
+
+Fragment FragmentOf(const FixedVertex& v)
+{
+    Fragment f{v.a[kZ], v.a[kU], v.a[kV], 0, 0};
+    for (int ch = 0; ch < 4; ++ch) {
+        f.diffuse |= ColorValue(v.a[kDiffuse + ch]) << (ch * 8);
+        f.specular |= ColorValue(v.a[kSpecular + ch]) << (ch * 8);
+    }
+    return f;
+}
+
+FixedVertex Lerp(const FixedVertex& a, const FixedVertex& b, double t)
+{
+    FixedVertex f = a;
+    for (int at = 0; at < kAttributeCount; ++at)
+        f.a[at] = a.a[at] + std::llround(static_cast<double>(b.a[at] - a.a[at]) * t);
+    return f;
+}
+
+bool Inside(const Rect& clip, int64_t x, int64_t y)
+{
+    return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+}
+
+// The pixel whose centre a coordinate falls to: the nearest, halves to the
+// lower one, as a one-pixel square with the top-left rule would cover.
+int64_t PixelOf(double c) { return static_cast<int64_t>(std::ceil(c - 0.5)); }
+
+// A line steps along its longer axis from the start's pixel to the end's,
+// one pixel per step; the end's pixel is drawn when lastPixel is set.
+void DrawLine(const Pipeline& p, const FixedVertex& a, const FixedVertex& b, const Rect& clip, bool lastPixel)
+{
+    const double ax = static_cast<double>(a.x) / kSub, ay = static_cast<double>(a.y) / kSub;
+    const double bx = static_cast<double>(b.x) / kSub, by = static_cast<double>(b.y) / kSub;
+    const bool xMajor = std::fabs(bx - ax) >= std::fabs(by - ay);
+    const double from = xMajor ? ax : ay, to = xMajor ? bx : by;
+    if (from == to)
+        return;
+    const int64_t first = PixelOf(from), last = PixelOf(to);
+    const int64_t dir = last >= first ? 1 : -1;
+    const int64_t end = lastPixel ? last + dir : last;
+    for (int64_t i = first; i != end; i += dir) {
+        const double t = std::clamp((static_cast<double>(i) - from) / (to - from), 0.0, 1.0);
+        const double other = xMajor ? ay + (by - ay) * t : ax + (bx - ax) * t;
+        const int64_t x = xMajor ? i : PixelOf(other), y = xMajor ? PixelOf(other) : i;
+        if (Inside(clip, x, y))
+            ShadePixel(p, FragmentOf(Lerp(a, b, t)), static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
+}
+
+void DrawPoint(const Pipeline& p, const FixedVertex& v, const Rect& clip)
+{
+    const int64_t x = CeilDiv(v.x - kSub / 2, kSub), y = CeilDiv(v.y - kSub / 2, kSub);
+    if (Inside(clip, x, y))
+        ShadePixel(p, FragmentOf(v), static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+
+}  // namespace
+
+// ---- Public entry points ---------------------------------------------------------------
+
+bool DecodeFvf(uint32_t fvf, VertexLayout* layout)
+{
+    constexpr uint32_t kKnown = FVF_POSITION_MASK | FVF_NORMAL | FVF_PSIZE | FVF_DIFFUSE | FVF_SPECULAR |
+                                FVF_TEXCOUNT_MASK | 0xFFFF0000u;
+    const uint32_t position = fvf & FVF_POSITION_MASK;
+    const uint32_t texCount = (fvf & FVF_TEXCOUNT_MASK) >> FVF_TEXCOUNT_SHIFT;
+    if ((fvf & ~kKnown) != 0 || (position != FVF_XYZ && position != FVF_XYZRHW) || texCount > 8)
+        return false;
+    VertexLayout l;
+    l.pretransformed = position == FVF_XYZRHW;
+    uint32_t offset = l.pretransformed ? 16 : 12;
+    if (fvf & FVF_NORMAL)
+        offset += 12;
+    if (fvf & FVF_PSIZE)
+        offset += 4;
+    if (fvf & FVF_DIFFUSE)
+        l.diffuse = static_cast<int32_t>(offset), offset += 4;
+    if (fvf & FVF_SPECULAR)
+        l.specular = static_cast<int32_t>(offset), offset += 4;
+    static constexpr uint8_t kDims[4] = {2, 3, 4, 1};
+    l.texCount = texCount;
+    for (uint32_t i = 0; i < texCount; ++i) {
+        l.tex[i] = static_cast<int32_t>(offset);
+        l.texDims[i] = kDims[(fvf >> (16 + 2 * i)) & 3];
+        offset += 4u * l.texDims[i];
+    }
+    l.size = offset;
+    *layout = l;
+    return true;
+}
+
+uint32_t VertexCount(PrimitiveType type, uint32_t count)
+{
+    switch (type) {
+    case PT_POINTLIST: return count;
+    case PT_LINELIST: return 2 * count;
+    case PT_TRIANGLELIST: return 3 * count;
+    case PT_TRIANGLESTRIP:
+    case PT_TRIANGLEFAN: return count + 2;
+    default: return 0;
+    }
+}
+
+void Rasterizer::Draw(const DrawSetup& setup, PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices,
+                      uint32_t stride, const VertexLayout& layout)
+{
+    const uint32_t n = VertexCount(type, primitiveCount);
+    vertices_.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        vertices_[i] = ToFixed(Decode(vertices + static_cast<size_t>(i) * stride, layout, setup.texCoordIndex),
+                               setup.pipeline.sampler);
+    if (type == PT_POINTLIST) {
+        Pipeline p = setup.pipeline;
+        p.sampler.linear = setup.magLinear;
+        for (uint32_t i = 0; i < n; ++i)
+            if (vertices_[i].valid)
+                DrawPoint(p, vertices_[i], setup.clip);
+        return;
+    }
+    if (type == PT_LINELIST) {
+        Pipeline p = setup.pipeline;
+        p.sampler.linear = setup.magLinear;
+        for (uint32_t i = 0; i + 1 < n; i += 2)
+            if (vertices_[i].valid && vertices_[i + 1].valid)
+                DrawLine(p, vertices_[i], vertices_[i + 1], setup.clip, setup.lastPixel);
+        return;
+    }
+    TriangleDrawer drawer(setup, fastPaths_);
+    const auto triangle = [&](uint32_t k) {
+        uint32_t idx[3];
+        TriangleIndices(type, k, idx);
+        return MakeTriangle(&vertices_[idx[0]], &vertices_[idx[1]], &vertices_[idx[2]], setup.cull);
+    };
+    for (uint32_t k = 0; k < primitiveCount; ++k) {
+        const Triangle t = triangle(k);
+        if (fastPaths_ && k + 1 < primitiveCount && drawer.DrawPair(t, triangle(k + 1))) {
+            ++k;
+            continue;
+        }
+        drawer.Draw(t);
+    }
+}
+
+}  // namespace plat::gfx

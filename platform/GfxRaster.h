@@ -1,0 +1,72 @@
+// Turns pre-transformed primitives into pixels: vertex decoding, primitive
+// assembly, culling, scan conversion by the top-left rule and interpolation
+// of depth, colours and texture coordinates. Internal to the device.
+#pragma once
+
+#include "platform/GfxShade.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace plat::gfx {
+
+// Where the parts of a vertex lie, from a flexible vertex format.
+struct VertexLayout {
+    uint32_t size = 0;
+    bool pretransformed = false;
+    int32_t diffuse = -1, specular = -1;  // byte offsets, -1 when absent
+    uint32_t texCount = 0;
+    int32_t tex[8] = {};
+    uint8_t texDims[8] = {};
+};
+
+// False when the bits do not describe a vertex.
+bool DecodeFvf(uint32_t fvf, VertexLayout* layout);
+
+// The states of one draw call.
+struct DrawSetup {
+    Pipeline pipeline;
+    bool minLinear = false, magLinear = false;
+    Rect clip{};  // viewport inside the target
+    uint32_t cull = CULL_NONE;
+    bool lastPixel = true;
+    uint32_t texCoordIndex = 0;
+};
+
+// The values a vertex carries into interpolation, in the fixed-point units
+// of GfxShade.h: position in subpixels, depth, texel coordinates of stage 0
+// and the diffuse and specular channels (blue, green, red, alpha).
+enum Attribute { kZ, kU, kV, kDiffuse, kSpecular = kDiffuse + 4, kAttributeCount = kSpecular + 4 };
+
+struct FixedVertex {
+    int64_t x, y;
+    int64_t a[kAttributeCount];
+    float rhw;
+    bool valid;  // false when a value is not finite or lies outside the guard band
+};
+
+// Interpolated values at the first pixel of a span and their steps per pixel.
+struct SpanStart {
+    int64_t z, dz;
+    int64_t u, du, v, dv;
+    int64_t diffuse[4], dDiffuse[4];
+    int64_t specular[4], dSpecular[4];
+};
+
+class Rasterizer {
+public:
+    void Draw(const DrawSetup& setup, PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices,
+              uint32_t stride, const VertexLayout& layout);
+
+    // Off makes every pixel go through the generic span (tests compare both).
+    void SetFastPaths(bool on) { fastPaths_ = on; }
+
+private:
+    std::vector<FixedVertex> vertices_;
+    bool fastPaths_ = true;
+};
+
+// Vertex count of `count` primitives of a type; 0 for an unknown type.
+uint32_t VertexCount(PrimitiveType type, uint32_t count);
+
+}  // namespace plat::gfx

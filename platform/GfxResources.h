@@ -1,0 +1,193 @@
+// The device's resources: surfaces, textures, vertex buffers, queries.
+// Internal to the device.
+#pragma once
+
+#include "platform/GfxDevice.h"
+#include "platform/GfxFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace plat::gfx {
+
+class DeviceImpl;
+
+// Counts references of a stand-alone object; at zero the object deletes itself.
+template <class Base>
+class Counted : public Base {
+public:
+    uint32_t AddRef() override { return ++refs_; }
+    uint32_t Release() override
+    {
+        const uint32_t left = --refs_;
+        if (left == 0)
+            delete this;  // the one place an object ends its own life
+        return left;
+    }
+
+private:
+    uint32_t refs_ = 1;
+};
+
+// Pixels of one surface. Rows are `pitch` bytes apart; the pitch is a
+// multiple of four bytes.
+class PixelBuffer {
+public:
+    PixelBuffer(const FormatLayout& layout, uint32_t width, uint32_t height);
+
+    static int32_t PitchFor(const FormatLayout& layout, uint32_t width)
+    {
+        return static_cast<int32_t>((width * layout.bytesPerPixel + 3) & ~3u);
+    }
+    static size_t BytesFor(const FormatLayout& layout, uint32_t width, uint32_t height)
+    {
+        return static_cast<size_t>(PitchFor(layout, width)) * height;
+    }
+
+    const FormatLayout& Layout() const { return *layout_; }
+    Format GetFormat() const { return layout_->format; }
+    uint32_t Width() const { return width_; }
+    uint32_t Height() const { return height_; }
+    int32_t Pitch() const { return pitch_; }
+    uint8_t* Row(uint32_t y) { return reinterpret_cast<uint8_t*>(words_.data()) + static_cast<size_t>(y) * pitch_; }
+    const uint8_t* Row(uint32_t y) const
+    {
+        return reinterpret_cast<const uint8_t*>(words_.data()) + static_cast<size_t>(y) * pitch_;
+    }
+    uint8_t* At(uint32_t x, uint32_t y) { return Row(y) + x * layout_->bytesPerPixel; }
+    const uint8_t* At(uint32_t x, uint32_t y) const { return Row(y) + x * layout_->bytesPerPixel; }
+    size_t Bytes() const { return words_.size() * 4; }
+    bool Contains(const Rect& r) const;
+
+private:
+    const FormatLayout* layout_;
+    uint32_t width_, height_;
+    int32_t pitch_;
+    std::vector<uint32_t> words_;  // 32-bit words keep every row aligned
+};
+
+// What a surface is and who owns it.
+enum class SurfaceRole { Plain, RenderTarget, DepthStencil, BackBuffer, TextureLevel };
+
+class SurfaceImpl final : public GfxSurface {
+public:
+    // `owner` counts the references of a texture level or of the back buffer;
+    // null makes the surface count its own and hold a reference to `device`.
+    SurfaceImpl(DeviceImpl* device, GfxObject* owner, SurfaceRole role, const SurfaceDesc& desc, bool lockable);
+    ~SurfaceImpl() override;
+
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+    Result GetDesc(SurfaceDesc* desc) override;
+    Result LockRect(LockedRect* locked, const Rect* rect, uint32_t flags) override;
+    Result UnlockRect() override;
+
+    // Locks whatever the role (for the texture that owns the level).
+    Result LockAny(LockedRect* locked, const Rect* rect);
+
+    DeviceImpl* Device() const { return device_; }
+    SurfaceRole Role() const { return role_; }
+    const SurfaceDesc& Desc() const { return desc_; }
+    bool IsLocked() const { return locked_; }
+    bool IsRenderTarget() const { return (desc_.usage & USAGE_RENDERTARGET) != 0; }
+    bool IsDepth() const { return role_ == SurfaceRole::DepthStencil; }
+    PixelBuffer& Pixels() { return pixels_; }
+    const PixelBuffer& Pixels() const { return pixels_; }
+    // The texture this level belongs to, or null.
+    class TextureImpl* Texture() const;
+    uint32_t Level() const { return level_; }
+    void SetLevel(uint32_t level) { level_ = level; }
+
+    // Resizes the back buffer on a reset.
+    void Rebuild(const SurfaceDesc& desc, bool lockable);
+
+private:
+    DeviceImpl* device_;
+    GfxObject* owner_;
+    SurfaceRole role_;
+    SurfaceDesc desc_;
+    bool lockable_;
+    bool locked_ = false;
+    uint32_t refs_ = 1;
+    uint32_t level_ = 0;
+    PixelBuffer pixels_;
+};
+
+class TextureImpl final : public Counted<GfxTexture> {
+public:
+    TextureImpl(DeviceImpl* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                Format format, Pool pool);
+    ~TextureImpl() override;
+
+    uint32_t GetLevelCount() override { return static_cast<uint32_t>(levels_.size()); }
+    Result GetLevelDesc(uint32_t level, SurfaceDesc* desc) override;
+    Result GetSurfaceLevel(uint32_t level, GfxSurface** surface) override;
+    Result LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags) override;
+    Result UnlockRect(uint32_t level) override;
+    Result AddDirtyRect(const Rect* rect) override;
+
+    DeviceImpl* Device() const { return device_; }
+    Pool GetPool() const { return pool_; }
+    uint32_t Usage() const { return usage_; }
+    Format GetFormat() const { return levels_[0]->Desc().format; }
+    SurfaceImpl& Level(uint32_t level) { return *levels_[level]; }
+    const PixelBuffer& Top() const { return levels_[0]->Pixels(); }
+    // The dirty region of level 0, taken and cleared by UpdateTexture.
+    std::optional<Rect> TakeDirty() { return std::exchange(dirty_, std::nullopt); }
+    size_t Bytes() const;
+
+private:
+    void MarkDirty(const Rect& rectOfLevel0);
+
+    DeviceImpl* device_;
+    Pool pool_;
+    uint32_t usage_;
+    std::vector<std::unique_ptr<SurfaceImpl>> levels_;
+    std::optional<Rect> dirty_;
+};
+
+class VertexBufferImpl final : public Counted<GfxVertexBuffer> {
+public:
+    VertexBufferImpl(DeviceImpl* device, uint32_t length, uint32_t usage, uint32_t fvf, Pool pool);
+    ~VertexBufferImpl() override;
+
+    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
+    Result Unlock() override;
+    uint32_t GetLength() override { return static_cast<uint32_t>(data_.size()); }
+
+    Pool GetPool() const { return pool_; }
+    bool IsLocked() const { return locked_; }
+    const uint8_t* Data() const { return data_.data(); }
+
+private:
+    DeviceImpl* device_;
+    Pool pool_;
+    bool locked_ = false;
+    std::vector<uint8_t> data_;
+};
+
+class QueryImpl final : public Counted<GfxQuery> {
+public:
+    explicit QueryImpl(DeviceImpl* device);
+    ~QueryImpl() override;
+
+    Result Issue(uint32_t flags) override;
+    Result GetData(void* data, uint32_t size, uint32_t flags) override;
+
+private:
+    DeviceImpl* device_;
+};
+
+// Intersection of two rectangles; empty when they do not overlap.
+Rect Intersect(const Rect& a, const Rect& b);
+bool IsEmpty(const Rect& r);
+Rect Union(const Rect& a, const Rect& b);
+inline Rect WholeRect(uint32_t width, uint32_t height)
+{
+    return {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+}
+
+}  // namespace plat::gfx
