@@ -66,6 +66,11 @@ public:
         if (!info_ || setjmp(png_jmpbuf(png_)))
             return false;
         png_set_user_limits(png_, kMaxImageSize, kMaxImageSize);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+        // Mutated files seldom keep their checksums; let the fuzzer past them.
+        png_set_crc_action(png_, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+        png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
         png_read_info(png_, info_);
         header->width = png_get_image_width(png_, info_);
         header->height = png_get_image_height(png_, info_);

@@ -12,6 +12,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -653,6 +654,66 @@ TEST_F(GfxImageLoad, ATextureSavedAsPngReadsBack)
     EXPECT_EQ(SaveTextureToFile(path, IFF_BMP, t.Get()), GFXERR_INVALIDCALL);
     EXPECT_EQ(SaveTextureToFile(path, IFF_PNG, nullptr), GFXERR_INVALIDCALL);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// ---- Fuzz seeds -------------------------------------------------------------------------
+
+// The seeds of the image fuzz targets (tests/fuzz/seeds/fuzz_png, _tga, _dds)
+// are made here: MV_UPDATE_SEEDS=1 writes them. Every committed seed must
+// decode, so the fuzzers start from valid images.
+TEST(GfxImageSeeds, EverySeedDecodes)
+{
+    PngSpec palette = WithPalette(Png(5, 3, PNG_COLOR_TYPE_PALETTE, 4, {}), {0x102030, 0xA0B0C0, 0xFFFFFF}, {0, 0x80});
+    for (int i = 0; i < 15; ++i)
+        palette.samples.push_back(static_cast<uint16_t>(i % 3));
+    PngSpec grey16 = Png(4, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {});
+    for (int i = 0; i < 32; ++i)
+        grey16.samples.push_back(static_cast<uint16_t>(i * 2000));
+    grey16.interlaced = true;
+    PngSpec grey1 = Png(9, 2, PNG_COLOR_TYPE_GRAY, 1, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0});
+    TgaSpec mapped = Tga(9, 8, 0x01, 4, 2, {0, 0, 0, 1, 2, 2, 1, 0});
+    mapped.mapBits = 16;
+    mapped.colorMap = LeBytes({0x801F, 0x03E0, 0x7C00}, 2);
+    const uint32_t rgb565[4] = {0xF800, 0x07E0, 0x001F, 0};
+    const uint32_t a8l8[4] = {0xFF, 0, 0, 0xFF00};
+    const struct {
+        const char* target;
+        const char* name;
+        Bytes file;
+    } seeds[] = {
+        {"fuzz_png", "rgba.png", PngFromArgb(4, 3, Pattern(4, 3))},
+        {"fuzz_png", "palette.png", WritePng(palette)},
+        {"fuzz_png", "grey16_interlaced.png", WritePng(grey16)},
+        {"fuzz_png", "grey1.png", WritePng(grey1)},
+        {"fuzz_tga", "rgb24.tga", WriteTga(Tga(2, 24, 0x00, 3, 2, LeBytes({1, 2, 3, 4, 5, 6}, 3)))},
+        {"fuzz_tga", "rgba32_rle.tga", WriteTga(Tga(10, 32, 0x28, 5, 2, LeBytes(Pattern(5, 2), 4)))},
+        {"fuzz_tga", "mapped_rle.tga", WriteTga(mapped)},
+        {"fuzz_tga", "grey.tga", WriteTga(Tga(3, 8, 0x30, 2, 2, {0, 80, 160, 240}))},
+        {"fuzz_dds", "argb.dds", DdsFromArgb(3, 2, Pattern(3, 2))},
+        {"fuzz_dds", "r5g6b5.dds", WriteDds(2, 2, dds::DDPF_RGB, 16, rgb565, LeBytes({0xF800, 0x07E0, 0x001F, 0xFFFF}, 2))},
+        {"fuzz_dds", "a8l8.dds",
+         WriteDds(2, 1, dds::DDPF_LUMINANCE | dds::DDPF_ALPHAPIXELS, 16, a8l8, LeBytes({0x8040, 0xFF10}, 2))},
+    };
+    const std::filesystem::path root = MV_SEED_DIR;
+    const char* update = std::getenv("MV_UPDATE_SEEDS");
+    for (const auto& seed : seeds) {
+        ASSERT_EQ(Decode(seed.file), RESULT_OK) << seed.name;
+        if (update && std::string(update) == "1") {
+            std::filesystem::create_directories(root / seed.target);
+            std::ofstream(root / seed.target / seed.name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(seed.file.data()), static_cast<std::streamsize>(seed.file.size()));
+        }
+    }
+    for (const char* target : {"fuzz_png", "fuzz_tga", "fuzz_dds"}) {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(root / target)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(Decode(file), RESULT_OK) << entry.path();
+            ++count;
+        }
+        EXPECT_GT(count, 0u) << target;
+    }
 }
 
 }  // namespace

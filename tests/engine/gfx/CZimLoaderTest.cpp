@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -480,6 +481,40 @@ TEST_F(ZimTest, CopiesConvertIntoEverySurfaceFormat)
     EXPECT_EQ(untouched, std::vector<uint32_t>(16, 7));
     CZimLoader empty;
     EXPECT_FALSE(empty.CopyToSurface(untouched.data(), 16, plat::FMT_A8R8G8B8));
+}
+
+// ---- Fuzz seeds -------------------------------------------------------------------------
+
+// The seeds of fuzz_zim (tests/fuzz/seeds/fuzz_zim) are made here with the
+// writer: MV_UPDATE_SEEDS=1 writes them. Every committed seed must hold
+// images that load, so the fuzzer starts from valid archives.
+TEST_F(ZimTest, EverySeedLoads)
+{
+    std::vector<ZimImage> types;
+    for (uint32_t type = 0; type < 8; ++type) {
+        Bytes pixels(CZimLoader::GetDataSize(2, 2, type));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(type % 4 == 3 ? (i % 4 == 3 ? 0x3F : 0) : i * 37);
+        types.push_back({"t" + std::to_string(type), 2, 2, type, pixels});
+    }
+    const struct {
+        const char* name;
+        Bytes archive;
+        std::vector<const char*> images;
+    } seeds[] = {
+        {"types.zim", Build(types), {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"}},
+        {"img.zim", Build({{"other", 1, 1, 1, {1, 2, 3, 4}}, {"IMG", 5, 3, 5, Bytes(60, 0x80)}}), {"img", "other"}},
+    };
+    const std::string dir = std::string(MV_SEED_DIR) + "/fuzz_zim";
+    const char* update = std::getenv("MV_UPDATE_SEEDS");
+    for (const auto& seed : seeds) {
+        if (update && std::string(update) == "1")
+            WriteFile(dir + "/" + seed.name, seed.archive);
+        for (const char* image : seed.images) {
+            CZimLoader loader;
+            EXPECT_EQ(loader.Load((dir + "/" + seed.name).c_str(), image), nullptr) << seed.name << " " << image;
+        }
+    }
 }
 
 }  // namespace
