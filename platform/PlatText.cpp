@@ -91,7 +91,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
     return out;
 }
 
-std::string FormatV(const char* format, va_list args)
+std::string FormatTextV(const char* format, va_list args)
 {
     va_list copy;
     va_copy(copy, args);
@@ -107,18 +107,18 @@ std::string FormatV(const char* format, va_list args)
     return std::string(big.data(), static_cast<size_t>(n));
 }
 
-std::string Format(const char* format, ...)
+std::string FormatText(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string s = FormatV(format, args);
+    std::string s = FormatTextV(format, args);
     va_end(args);
     return s;
 }
 
 int ConsolePrintToV(std::FILE* out, const char* format, va_list args)
 {
-    const std::string utf8 = Cp932ToUtf8(FormatV(format, args));
+    const std::string utf8 = Cp932ToUtf8(FormatTextV(format, args));
     const size_t written = std::fwrite(utf8.data(), 1, utf8.size(), out);
     std::fflush(out);
     return static_cast<int>(written);

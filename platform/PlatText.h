@@ -25,8 +25,8 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 
 // printf into a CP932 string (the game's own formats and arguments are CP932).
-std::string FormatV(const char* format, va_list args);
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatTextV(const char* format, va_list args);
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Formats a CP932 console line and writes it to `out` as UTF-8.
 // Returns the number of UTF-8 bytes written.

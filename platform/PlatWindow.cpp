@@ -27,14 +27,18 @@ bool IsHeadlessDriver(const char* driver)
     return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
+bool DisplayNamed()
+{
+    return !EnvIs("MIRAVETH_HEADLESS", "1") && (EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"));
+}
+
 // Starts (or counts one more user of) SDL's video system. The first start
 // decides between the display and the dummy driver.
 bool StartVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    const bool noDisplay = !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
-    if (!EnvIs("MIRAVETH_HEADLESS", "1") && !noDisplay && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    if (DisplayNamed() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         return true;
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -55,6 +59,13 @@ Uint32 SdlFormat(Format format)
 }
 
 }  // namespace
+
+bool HasDisplay()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+    return DisplayNamed();
+}
 
 // The renderer and the streaming texture frames go through.
 struct Window::Presenter {
@@ -138,6 +149,20 @@ int Window::Height() const
     int h = 0;
     SDL_GetWindowSize(window_, nullptr, &h);
     return h;
+}
+
+bool Window::SetFullScreen(bool fullScreen)
+{
+    if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return false;
+    if (!fullScreen)
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return true;
+}
+
+bool Window::IsFullScreen() const
+{
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 bool Window::ShowFrame(const void* pixels, int pitch, int width, int height, Format format, bool vsync)

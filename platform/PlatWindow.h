@@ -13,6 +13,10 @@ struct SDL_Window;
 
 namespace plat {
 
+// Whether boxes and windows can be shown: SDL's video runs on a real driver,
+// or, before it starts, a display is named and MIRAVETH_HEADLESS=1 is not set.
+bool HasDisplay();
+
 class Window {
 public:
     // Null when the video system cannot start or the window cannot be made.
@@ -26,6 +30,11 @@ public:
     int Width() const;
     int Height() const;
     SDL_Window* Native() const { return window_; }
+
+    // Desktop full screen (the frame is scaled to the whole display) or back
+    // to a window of the size it had, centred. False when SDL refuses.
+    bool SetFullScreen(bool fullScreen);
+    bool IsFullScreen() const;
 
     // Shows a frame of pixels in one of the device's colour formats, scaled to
     // the client area, through a streaming texture. Headless it does nothing.

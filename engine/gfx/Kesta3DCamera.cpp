@@ -1,5 +1,5 @@
 // The active camera and the transform matrices, as the device receives them.
-#include "engine/gfx/Kesta3D.h"
+#include "engine/gfx/Kesta3DInternal.h"
 
 #include "engine/gfx/KestaCamera.h"
 
@@ -13,6 +13,18 @@ std::map<uint32_t, plat::Matrix> g_transforms;
 
 }  // namespace
 
+namespace detail {
+
+void ReplayCamera()
+{
+    if (g_cameraSlot >= 0)
+        KestaCamera::Apply(g_cameraSlot);
+}
+
+void ForgetCamera() { g_cameraSlot = -1; }
+
+}  // namespace detail
+
 void SetCamera(int32_t slot)
 {
     if (slot < 0 || slot >= KestaCamera::kSlotCount)
@@ -23,7 +35,12 @@ void SetCamera(int32_t slot)
 
 int32_t GetCamera() { return g_cameraSlot; }
 
-void SetTransform(plat::TransformState state, const plat::Matrix& matrix) { g_transforms[state] = matrix; }
+void SetTransform(plat::TransformState state, const plat::Matrix& matrix)
+{
+    g_transforms[state] = matrix;
+    if (plat::GfxDevice* device = GetDevice())
+        device->SetTransform(state, &matrix);
+}
 
 bool GetTransform(plat::TransformState state, plat::Matrix* out)
 {

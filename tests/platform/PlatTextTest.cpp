@@ -64,5 +64,5 @@ TEST(PlatText, ConsoleLinesArriveAsUtf8)
 TEST(PlatText, FormatHandlesLongOutput)
 {
     const std::string big(1000, 'x');
-    EXPECT_EQ(plat::Format("%s-%d", big.c_str(), 7), big + "-7");
+    EXPECT_EQ(plat::FormatText("%s-%d", big.c_str(), 7), big + "-7");
 }

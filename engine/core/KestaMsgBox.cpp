@@ -1,0 +1,27 @@
+#include "engine/core/KestaMsgBox.h"
+
+#include "engine/gfx/Kesta3D.h"
+#include "platform/PlatMessageBox.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace Kesta {
+
+void MsgBox(uint32_t flags, const char* caption, const char* format, ...)
+{
+    char text[kMsgBoxTextMax + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+
+    plat::GfxDevice* device = Kesta3D::GetDevice();
+    if (device)
+        device->SetDialogBoxMode(true);
+    plat::ShowMessageBox(Kesta3D::GetFocusWindow(), flags, caption ? caption : "", text);
+    if (device)
+        device->SetDialogBoxMode(false);
+}
+
+}  // namespace Kesta

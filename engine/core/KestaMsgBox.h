@@ -1,0 +1,16 @@
+// The engine's message box: a printf-style Shift-JIS text with a caption,
+// over the device window when there is one.
+#pragma once
+
+#include <cstdint>
+
+namespace Kesta {
+
+// Texts longer than this many bytes are cut.
+constexpr int kMsgBoxTextMax = 1023;
+
+// `flags` carries the icon (plat::MSGBOX_ICON*). Returns once the box is
+// closed; the device stays in dialog-box mode while it is up.
+void MsgBox(uint32_t flags, const char* caption, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+}  // namespace Kesta
