@@ -22,6 +22,8 @@ if(MV_SANITIZE)
 endif()
 
 if(MV_FUZZ)
+  # FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION: readers may skip checksums.
+  target_compile_definitions(mv_options INTERFACE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION=1)
   target_compile_options(mv_options INTERFACE
     -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   target_link_options(mv_options INTERFACE -fsanitize=address,undefined)

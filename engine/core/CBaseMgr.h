@@ -23,6 +23,20 @@ public:
     virtual void OnLostDevice();
     virtual void OnResetDevice();
 
+protected:
+    // Constructs a T registered with this manager and has `create` fill it;
+    // when that fails the half-made object is released and null returned.
+    // Objects delete themselves when their last reference goes.
+    template <class T, class Create>
+    T* Construct(Create&& create)
+    {
+        T* object = new T(this);
+        if (create(*object))
+            return object;
+        object->Release();
+        return nullptr;
+    }
+
 private:
     IKestaDevice* m_device = nullptr;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace Kesta {
 
@@ -11,5 +12,12 @@ void* MemAlloc(size_t size);
 
 // Returns a block from MemAlloc; null is allowed.
 void MemFree(void* block);
+
+// Owns one block from MemAlloc: MemPtr<uint8_t> p(static_cast<uint8_t*>(MemAlloc(n))).
+struct MemDeleter {
+    void operator()(void* block) const { MemFree(block); }
+};
+template <class T>
+using MemPtr = std::unique_ptr<T, MemDeleter>;
 
 }  // namespace Kesta

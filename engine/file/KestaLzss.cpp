@@ -50,14 +50,20 @@ bool Decode(const void* wrapped, size_t wrappedSize, void* outBuffer, size_t out
     const int64_t total = GetOriginalSize(wrapped, wrappedSize);
     if (total < 0 || static_cast<uint64_t>(total) > outCapacity)
         return false;
-    if (total == 0)
+    return DecodeStream(static_cast<const uint8_t*>(wrapped) + kHeaderSize, wrappedSize - kHeaderSize, outBuffer,
+                        static_cast<size_t>(total));
+}
+
+bool DecodeStream(const void* stream, size_t streamSize, void* outBuffer, size_t outSize)
+{
+    if (outSize == 0)
         return true;
 
-    const uint8_t* in = static_cast<const uint8_t*>(wrapped) + kHeaderSize;
-    const uint8_t* const inEnd = static_cast<const uint8_t*>(wrapped) + wrappedSize;
+    const uint8_t* in = static_cast<const uint8_t*>(stream);
+    const uint8_t* const inEnd = in + streamSize;
     uint8_t* const out0 = static_cast<uint8_t*>(outBuffer);
     uint8_t* o = out0;
-    uint8_t* const oEnd = out0 + total;
+    uint8_t* const oEnd = out0 + outSize;
 
     for (;;) {
         // Fast groups: a whole group's input is there, its output (at most
@@ -250,20 +256,12 @@ private:
     int m_bit = 8;
 };
 
-}  // namespace
-
-bool Encode(const void* data, size_t size, std::vector<uint8_t>* wrapped, unsigned maxChain)
+// The token stream of `size` bytes appended to `stream`.
+void AppendStream(const void* data, uint32_t size, std::vector<uint8_t>* stream, unsigned maxChain)
 {
-    if (size > 0xFFFFFFFFu)
-        return false;
-    std::vector<uint8_t>& out = *wrapped;
-    out.reserve(kHeaderSize + size + size / 8 + 16);
-    out.assign(kHeaderSize, 0);
-    std::memcpy(out.data(), "LZSS", 4);
-    for (int k = 0; k < 4; ++k)
-        out[4 + k] = static_cast<uint8_t>(size >> (8 * k));
     if (size == 0)
-        return true;
+        return;
+    std::vector<uint8_t>& out = *stream;
 
     // The text: 4096 zero bytes (the ring before any output) and the input.
     std::vector<uint8_t> z(kRingSize + size, 0);
@@ -318,6 +316,31 @@ bool Encode(const void* data, size_t size, std::vector<uint8_t>* wrapped, unsign
             }
         }
     }
+}
+
+}  // namespace
+
+bool Encode(const void* data, size_t size, std::vector<uint8_t>* wrapped, unsigned maxChain)
+{
+    if (size > 0xFFFFFFFFu)
+        return false;
+    std::vector<uint8_t>& out = *wrapped;
+    out.reserve(kHeaderSize + size + size / 8 + 16);
+    out.assign(kHeaderSize, 0);
+    std::memcpy(out.data(), "LZSS", 4);
+    for (int k = 0; k < 4; ++k)
+        out[4 + k] = static_cast<uint8_t>(size >> (8 * k));
+    AppendStream(data, static_cast<uint32_t>(size), &out, maxChain);
+    return true;
+}
+
+bool EncodeStream(const void* data, size_t size, std::vector<uint8_t>* stream, unsigned maxChain)
+{
+    if (size > 0xFFFFFFFFu)
+        return false;
+    stream->clear();
+    stream->reserve(size + size / 8 + 16);
+    AppendStream(data, static_cast<uint32_t>(size), stream, maxChain);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // LZSS of the 4096-byte sliding window: the wrapped format, the decoder that
 // whole-file loads use, and the project's own encoder (archive tool, tests,
-// benchmarks).
+// benchmarks). The bare stream, without the wrapping header, also serves
+// other containers that store the decoded size themselves (ZIM images).
 //
 // Wrapped data: "LZSS", the decoded size (unsigned 32-bit little-endian),
 // then the stream. The stream is groups of one flag byte and eight tokens,
@@ -42,6 +43,11 @@ uint64_t MaxDecodedSize(size_t streamSize);
 // even inside a match; a decoded size of 0 reads no stream at all.
 bool Decode(const void* wrapped, size_t wrappedSize, void* out, size_t outCapacity);
 
+// Decodes a bare stream of `streamSize` bytes into exactly `outSize` bytes at
+// `out`, with the same rules: never reads or writes outside either, fails
+// when the stream ends first, stops as soon as `outSize` bytes are out.
+bool DecodeStream(const void* stream, size_t streamSize, void* out, size_t outSize);
+
 // Encodes `size` bytes (at most 4 GiB - 1) as wrapped data that Decode turns
 // back into them. Hash chains find the longest match within the window for
 // every position (walking at most `maxChain` candidates), and the cheapest
@@ -49,5 +55,9 @@ bool Decode(const void* wrapped, size_t wrappedSize, void* out, size_t outCapaci
 // costs (9 bits a literal, 17 bits a match). Returns false only when the
 // input is too large.
 bool Encode(const void* data, size_t size, std::vector<uint8_t>* wrapped, unsigned maxChain = 256);
+
+// The same encoding as a bare stream (what follows the wrapping header),
+// replacing the contents of `stream`. The same size limit.
+bool EncodeStream(const void* data, size_t size, std::vector<uint8_t>* stream, unsigned maxChain = 256);
 
 }  // namespace KestaLzss

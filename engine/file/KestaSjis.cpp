@@ -1,6 +1,11 @@
 #include "engine/file/KestaSjis.h"
 
 namespace Kesta {
+namespace {
+
+uint16_t FoldAscii(uint16_t code) { return code >= 'A' && code <= 'Z' ? static_cast<uint16_t>(code - 'A' + 'a') : code; }
+
+}  // namespace
 
 bool IsSjisLeadByte(uint8_t byte)
 {
@@ -39,6 +44,21 @@ void ReplaceCharSjis(char* out, const char* in, char newByte, char oldByte)
         ++in;
     }
     *out = '\0';
+}
+
+bool EqualsIgnoreCaseSjis(const char* a, const char* b)
+{
+    for (;;) {
+        uint16_t ca = 0, cb = 0;
+        const int na = ReadSjisChar(a, &ca);
+        const int nb = ReadSjisChar(b, &cb);
+        if (na != nb || FoldAscii(ca) != FoldAscii(cb))
+            return false;
+        if (ca == 0)
+            return true;
+        a += na;
+        b += nb;
+    }
 }
 
 }  // namespace Kesta

@@ -27,4 +27,10 @@ int ReadSjisChar(const char* p, uint16_t* code);
 // replaced.
 void ReplaceCharSjis(char* out, const char* in, char newByte, char oldByte);
 
+// True when the terminated strings are equal without regard to the case of
+// single-byte ASCII letters. Two-byte characters must match exactly: a trail
+// byte that happens to be a letter is part of its character, so "ア"
+// (0x83 0x41) and "ヂ" (0x83 0x61) stay different names.
+bool EqualsIgnoreCaseSjis(const char* a, const char* b);
+
 }  // namespace Kesta

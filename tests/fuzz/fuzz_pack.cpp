@@ -3,11 +3,8 @@
 // archive, whatever the header and entries say.
 #include "engine/core/KestaMemory.h"
 #include "engine/file/KestaFile.h"
+#include "tests/fuzz/FuzzMemFile.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -15,28 +12,13 @@ namespace {
 // Names the seeds (built with mvpack) contain, so that lookups hit.
 const char* const kNames[] = {"a.txt", "effect/plSword.efk", "data/x.bin", "z", "LZSS.bin"};
 
-int MemFile()
-{
-    static int fd = memfd_create("fuzz_pack", MFD_CLOEXEC);
-    return fd;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const int fd = MemFile();
-    if (fd < 0 || ftruncate(fd, 0) != 0)
-        std::abort();
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t w = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-        if (w <= 0)
-            std::abort();
-        done += static_cast<size_t>(w);
-    }
-    char packPath[64];
-    std::snprintf(packPath, sizeof packPath, "/proc/self/fd/%d", fd);
+    const FuzzMemFile& file = WriteFuzzMemFile(data, size);
+    const int fd = file.fd;
+    const char* packPath = file.path;
 
     KestaFile::Initialize();
     KestaFile::SetPackFile(0, "fuzz-no-such-folder", packPath);

@@ -15,6 +15,7 @@
 #include "engine/file/KestaPack.h"
 #include "engine/file/KestaPackWriter.h"
 #include "platform/PlatText.h"
+#include "tools/common/ToolFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,7 +31,12 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using toolfiles::Bytes;
+using toolfiles::ErrnoText;
+using toolfiles::ReadWholeFile;
+using toolfiles::ToSjis;
+using toolfiles::WriteAll;
+using toolfiles::WriteWholeFile;
 
 void Usage()
 {
@@ -42,81 +48,6 @@ void Usage()
 }
 
 void Fail(const std::string& message) { std::fprintf(stderr, "mvpack: %s\n", message.c_str()); }
-
-std::string ErrnoText() { return std::strerror(errno); }
-
-// UTF-8 to Shift-JIS, refusing what does not survive the way back.
-bool ToSjis(const std::string& utf8, std::string* sjis)
-{
-    *sjis = plat::Utf8ToCp932(utf8);
-    return plat::Cp932ToUtf8(*sjis) == utf8;
-}
-
-bool ReadWholeFile(const std::string& path, Bytes* out, std::string* error)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = path + ": " + ErrnoText();
-        return false;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = path + ": not a regular file";
-        close(fd);
-        return false;
-    }
-    if (static_cast<uint64_t>(st.st_size) > 0xFFFFFFFFu) {
-        *error = path + ": 4 GiB or larger; members are at most 4 GiB - 1";
-        close(fd);
-        return false;
-    }
-    out->resize(static_cast<size_t>(st.st_size));
-    const size_t got = KestaFile::ReadFully(fd, out->data(), out->size(), 0);
-    close(fd);
-    if (got != out->size()) {
-        *error = path + ": could not be read in full";
-        return false;
-    }
-    return true;
-}
-
-// write(2) until every byte is out; false on an error.
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, p + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error)
-{
-    // Written beside the target and renamed over it, so a failure leaves no half file.
-    const std::string tmp = path + ".mvpack-tmp";
-    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = tmp + ": " + ErrnoText();
-        return false;
-    }
-    const bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
-    if (!ok)
-        *error = tmp + ": " + ErrnoText();
-    if (close(fd) != 0 || !ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        if (ok)
-            *error = path + ": " + ErrnoText();
-        unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
 
 bool MakeFolders(const std::string& path)
 {

@@ -4,7 +4,7 @@
 #include "engine/core/KestaMemory.h"
 #include "engine/file/KestaPackWriter.h"
 
-#include "tests/engine/file/FileTestUtil.h"
+#include "tests/engine/file/FileSystemTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +18,8 @@ using namespace filetest;
 
 namespace {
 
-class KestaFileTest : public ::testing::Test {
+class KestaFileTest : public FileSystemTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(getcwd(m_oldCwd, sizeof m_oldCwd), nullptr);
-        m_dir = MakeTempDir();
-        Kesta::SetProgramFolder(m_dir);
-        ASSERT_TRUE(KestaFile::Initialize());
-    }
-    void TearDown() override
-    {
-        KestaFile::Finalize();
-        Kesta::ResetConfig();
-        ASSERT_EQ(chdir(m_oldCwd), 0);
-        RemoveTree(m_dir);
-    }
-
-    std::string P(const std::string& rel) const { return m_dir + "/" + rel; }
-
     void Archive(const std::string& rel, const std::vector<KestaFile::PackMember>& members)
     {
         Bytes archive;
@@ -77,9 +60,6 @@ protected:
         char out[KestaFile::kMaxPath];
         return KestaFile::ResolvePath(out, path) ? std::string(out) : std::string("<none>");
     }
-
-    std::string m_dir;
-    char m_oldCwd[4096];
 };
 
 Bytes Lzss(const Bytes& data)

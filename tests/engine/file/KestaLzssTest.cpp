@@ -243,6 +243,25 @@ TEST(KestaLzss, EncodeRoundTrips)
     }
 }
 
+TEST(KestaLzss, BareStreamsAreTheWrappedDataWithoutTheHeader)
+{
+    for (const Bytes& input : {Bytes{}, B("abcabcabcabc"), TextBytes(20000, 7), Bytes(5000, 0)}) {
+        Bytes wrapped, stream;
+        ASSERT_TRUE(KestaLzss::Encode(input.data(), input.size(), &wrapped));
+        ASSERT_TRUE(KestaLzss::EncodeStream(input.data(), input.size(), &stream));
+        EXPECT_EQ(stream, Bytes(wrapped.begin() + 8, wrapped.end()));
+        Bytes out(input.size() + 1, 0xEE);
+        ASSERT_TRUE(KestaLzss::DecodeStream(stream.data(), stream.size(), out.data(), input.size()));
+        EXPECT_EQ(Bytes(out.begin(), out.end() - 1), input);
+        EXPECT_EQ(out.back(), 0xEE) << "nothing is written past the size";
+        if (!input.empty()) {
+            // One byte more than the stream holds, or the stream cut short: a failure.
+            EXPECT_FALSE(KestaLzss::DecodeStream(stream.data(), stream.size(), out.data(), input.size() + 1));
+            EXPECT_FALSE(KestaLzss::DecodeStream(stream.data(), stream.size() - 1, out.data(), input.size()));
+        }
+    }
+}
+
 TEST(KestaLzss, EncodeRatio)
 {
     // Zeros: every token a match of 18 from the zero ring: 144 bytes per 17.

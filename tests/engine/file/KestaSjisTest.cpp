@@ -40,3 +40,29 @@ TEST(KestaSjis, ReplaceLeavesTrailBytesAlone)
     Kesta::ReplaceCharSjis(out, "x\x95", '/', '\\');  // a dangling lead byte
     EXPECT_STREQ(out, "x\x95");
 }
+
+TEST(KestaSjis, EqualsIgnoreCaseFoldsSingleByteLettersOnly)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"data\\Title.PNG", "DATA\\title.png", true},
+        {"", "", true},
+        {"abc", "abd", false},
+        {"abc", "ab", false},
+        {"ab", "abc", false},
+        {"\x83\x41.png", "\x83\x41.PNG", true},   // ア.png in either case
+        {"\x83\x41.png", "\x83\x61.png", false},  // ア and ヂ differ only in a trail byte's case
+        {"\x88", "\x88", true},                   // a dangling lead byte
+        {"[z]", "[Z]", true},
+        {"@", "`", false},                        // neighbours of the letters are not folded
+        {"[", "{", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Kesta::EqualsIgnoreCaseSjis(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(Kesta::EqualsIgnoreCaseSjis(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    }
+}

@@ -7,7 +7,7 @@
 #include "engine/file/KestaPackWriter.h"
 #include "platform/PlatText.h"
 
-#include "tests/engine/file/FileTestUtil.h"
+#include "tests/engine/file/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,7 @@ using namespace filetest;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    Bytes out;
-    std::string err;
-};
+using Result = ToolResult;
 
 class MvpackTest : public ::testing::Test {
 protected:
@@ -39,34 +35,7 @@ protected:
 
     std::string P(const std::string& rel) const { return m_dir + "/" + rel; }
 
-    static std::string Quote(const std::string& s)
-    {
-        std::string q = "'";
-        for (char c : s)
-            q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
-
-    Result Run(const std::vector<std::string>& args)
-    {
-        std::string cmd = Quote(MVPACK_PATH);
-        for (const auto& a : args)
-            cmd += " " + Quote(a);
-        cmd += " 2>" + Quote(P("stderr.txt"));
-        Result r;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe)
-            return r;
-        uint8_t buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-            r.out.insert(r.out.end(), buf, buf + n);
-        const int status = pclose(pipe);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        const Bytes err = ReadFile(P("stderr.txt"));
-        r.err.assign(err.begin(), err.end());
-        return r;
-    }
+    Result Run(const std::vector<std::string>& args) { return RunTool(MVPACK_PATH, args, P("stderr.txt")); }
 
     // A folder of awkward files: nested, empty, binary, text, Japanese names
     // (UTF-8 on disk), mixed case, and one whose bytes begin with "LZSS".

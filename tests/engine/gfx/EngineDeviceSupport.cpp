@@ -88,6 +88,8 @@ void CountingDevice::ForceLoss(uint32_t lostAnswers) { m_inner->ForceLoss(lostAn
 Result CountingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
                                      Pool pool, GfxTexture** texture)
 {
+    if (createTexture)
+        return createTexture(width, height, levels, usage, format, pool, texture);
     return m_inner->CreateTexture(width, height, levels, usage, format, pool, texture);
 }
 

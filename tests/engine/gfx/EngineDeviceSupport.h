@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ public:
     std::vector<std::string>* events = nullptr;
     // When set, Present answers this instead of the device's answer.
     std::optional<plat::Result> presentAnswer;
+    // When set, texture creation goes here instead of to the device.
+    std::function<plat::Result(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, plat::Format format,
+                               plat::Pool pool, plat::GfxTexture** texture)>
+        createTexture;
 
     uint32_t AddRef() override;
     uint32_t Release() override;

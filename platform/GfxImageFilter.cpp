@@ -1,0 +1,136 @@
+#include "platform/GfxImageFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace plat::img {
+
+namespace {
+
+constexpr uint32_t kWeightBits = 12;
+constexpr uint32_t kOne = 1u << kWeightBits;
+
+struct Tap {
+    uint32_t index;   // source pixel, from the start of the span
+    uint32_t weight;  // in 1/4096
+};
+
+// The source taps of every destination pixel along one axis: destination
+// pixel i uses taps[first[i]] to taps[first[i + 1] - 1]. No taps: the pixel
+// lies beyond the source (IMAGE_FILTER_NONE) and is transparent black.
+struct AxisTaps {
+    std::vector<uint32_t> first;
+    std::vector<Tap> taps;
+};
+
+// Weights of a tent of radius `radius` around source position `centre`,
+// edge samples repeated, scaled to sum to exactly 4096.
+void AddTent(double centre, double radius, uint32_t sourceSize, std::vector<Tap>* taps)
+{
+    const size_t begin = taps->size();
+    std::vector<double> weights;
+    double total = 0.0;
+    for (double j = std::ceil(centre - radius); j <= std::floor(centre + radius); j += 1.0) {
+        const double w = 1.0 - std::fabs(j - centre) / radius;
+        if (w <= 0.0)
+            continue;
+        const double clamped = std::clamp(j, 0.0, static_cast<double>(sourceSize - 1));
+        taps->push_back({static_cast<uint32_t>(clamped), 0});
+        weights.push_back(w);
+        total += w;
+    }
+    if (weights.empty())
+        return;  // a radius of at least one always reaches a pixel
+    uint32_t sum = 0;
+    size_t largest = begin;
+    for (size_t k = 0; k < weights.size(); ++k) {
+        Tap& tap = (*taps)[begin + k];
+        tap.weight = static_cast<uint32_t>(std::lround(weights[k] / total * kOne));
+        sum += tap.weight;
+        if (tap.weight > (*taps)[largest].weight)
+            largest = begin + k;
+    }
+    // Rounding may miss 4096 by a little; the largest weight takes it up.
+    (*taps)[largest].weight += kOne - sum;
+}
+
+AxisTaps BuildTaps(uint32_t sourceSize, uint32_t size, ImageFilter filter)
+{
+    AxisTaps axis;
+    axis.first.reserve(size + 1);
+    const double scale = static_cast<double>(sourceSize) / size;
+    const double radius = filter == IMAGE_FILTER_TRIANGLE ? std::max(1.0, scale) : 1.0;
+    for (uint32_t i = 0; i < size; ++i) {
+        axis.first.push_back(static_cast<uint32_t>(axis.taps.size()));
+        switch (filter) {
+        case IMAGE_FILTER_NONE:
+            if (i < sourceSize)
+                axis.taps.push_back({i, kOne});
+            break;
+        case IMAGE_FILTER_POINT:
+            axis.taps.push_back(
+                {static_cast<uint32_t>((uint64_t{2} * i + 1) * sourceSize / (uint64_t{2} * size)), kOne});
+            break;
+        default:
+            AddTent((2.0 * i + 1.0) * sourceSize / (2.0 * size) - 0.5, radius, sourceSize, &axis.taps);
+            break;
+        }
+    }
+    axis.first.push_back(static_cast<uint32_t>(axis.taps.size()));
+    return axis;
+}
+
+}  // namespace
+
+void ScaleImage(const DecodedImage& image, const Rect& from, uint32_t width, uint32_t height, ImageFilter filter,
+                const RowSink& sink)
+{
+    const uint32_t sourceWidth = static_cast<uint32_t>(from.right - from.left);
+    const uint32_t sourceHeight = static_cast<uint32_t>(from.bottom - from.top);
+
+    if (sourceWidth == width && sourceHeight == height) {
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint32_t* src = &image.argb[static_cast<size_t>(from.top + y) * image.info.width + from.left];
+            sink(y, src);
+        }
+        return;
+    }
+
+    const AxisTaps xs = BuildTaps(sourceWidth, width, filter);
+    const AxisTaps ys = BuildTaps(sourceHeight, height, filter);
+
+    // Each destination row: the source rows it uses, each scaled across and
+    // weighted, summed per channel (b, g, r, a) in 1/4096^2 steps.
+    std::vector<uint64_t> sum(static_cast<size_t>(width) * 4);
+    std::vector<uint32_t> row(width);
+    for (uint32_t y = 0; y < height; ++y) {
+        std::fill(sum.begin(), sum.end(), 0);
+        for (uint32_t ty = ys.first[y]; ty < ys.first[y + 1]; ++ty) {
+            const uint32_t* src =
+                &image.argb[(static_cast<size_t>(from.top) + ys.taps[ty].index) * image.info.width + from.left];
+            const uint64_t wy = ys.taps[ty].weight;
+            for (uint32_t x = 0; x < width; ++x) {
+                uint32_t across[4] = {};
+                for (uint32_t tx = xs.first[x]; tx < xs.first[x + 1]; ++tx) {
+                    const uint32_t argb = src[xs.taps[tx].index];
+                    for (int ch = 0; ch < 4; ++ch)
+                        across[ch] += ((argb >> (8 * ch)) & 0xFF) * xs.taps[tx].weight;
+                }
+                for (int ch = 0; ch < 4; ++ch)
+                    sum[size_t{x} * 4 + ch] += across[ch] * wy;
+            }
+        }
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t argb = 0;
+            for (int ch = 0; ch < 4; ++ch) {
+                const uint64_t v = (sum[size_t{x} * 4 + ch] + (uint64_t{1} << (2 * kWeightBits - 1))) >> (2 * kWeightBits);
+                argb |= static_cast<uint32_t>(std::min<uint64_t>(v, 255)) << (8 * ch);
+            }
+            row[x] = argb;
+        }
+        sink(y, row.data());
+    }
+}
+
+}  // namespace plat::img
