@@ -35,7 +35,10 @@ public:
 
     void Free()
     {
-        Kesta::MemFree(m_slots);
+        // An empty table takes no lock: the engine's locks may already be
+        // gone when a static table ends with the process.
+        if (m_slots)
+            Kesta::MemFree(m_slots);
         m_slots = nullptr;
         m_count = 0;
     }

@@ -5,6 +5,8 @@
 #include "engine/gfx/Kesta3D.h"
 #include "platform/GfxScreenshot.h"
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -49,7 +51,7 @@ Harness::~Harness() { Finish(); }
 
 bool Harness::Boot()
 {
-    if (m_thread.joinable() || g_current)
+    if (m_thread || g_current)
         return false;
     setenv("MIRAVETH_HEADLESS", "1", 1);
     UsePrivateLockFolder();
@@ -63,7 +65,11 @@ bool Harness::Boot()
     m_ended = m_exitAsked = false;
     m_frames = 0;
     m_turn = Turn::Game;
-    m_thread = std::thread([this] { RunGame(); });
+    m_thread = SDL_CreateThread(&Harness::RunGame, "game", this);
+    if (!m_thread) {
+        g_current = nullptr;
+        return false;
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_turn == Turn::Test; });
     return !m_ended;
@@ -78,11 +84,12 @@ bool Harness::Step(int frames)
 
 int Harness::Finish()
 {
-    if (!m_thread.joinable())
+    if (!m_thread)
         return m_result;
     if (IsRunning())
         Resume(true);
-    m_thread.join();
+    SDL_WaitThread(m_thread, nullptr);
+    m_thread = nullptr;
     Kesta::ResetEngine();
     plat::SetMessageBoxRecorder(nullptr);
     g_current = nullptr;
@@ -92,7 +99,7 @@ int Harness::Finish()
 bool Harness::IsRunning() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_thread.joinable() && !m_ended;
+    return m_thread && !m_ended;
 }
 
 uint64_t Harness::FrameCount() const
@@ -128,14 +135,16 @@ void Harness::PauseInFrame()
         Kesta::Exit();
 }
 
-void Harness::RunGame()
+int Harness::RunGame(void* harness)
 {
-    const int result = Kesta::Boot(1, m_argv, m_game);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_result = result;
-    m_ended = true;
-    m_turn = Turn::Test;
-    m_changed.notify_all();
+    Harness& h = *static_cast<Harness*>(harness);
+    const int result = Kesta::Boot(1, h.m_argv, h.m_game);
+    std::lock_guard<std::mutex> lock(h.m_mutex);
+    h.m_result = result;
+    h.m_ended = true;
+    h.m_turn = Turn::Test;
+    h.m_changed.notify_all();
+    return result;
 }
 
 void Harness::Resume(bool askExit)

@@ -18,8 +18,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+
+struct SDL_Thread;
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace harness {
@@ -62,15 +63,17 @@ private:
     enum class Turn { Test, Game };
 
     static void OnFrame();
+    static int RunGame(void* harness);
     void PauseInFrame();
-    void RunGame();
     // Hands the turn to the game and waits until it comes back or the game ends.
     void Resume(bool askExit);
 
     KestaGameHooks m_game;
     Options m_options;
     std::vector<plat::MessageBoxRecord> m_boxes;
-    std::thread m_thread;
+    // An SDL thread, so that SDL frees what it keeps per thread when the
+    // thread ends.
+    SDL_Thread* m_thread = nullptr;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     Turn m_turn = Turn::Test;
