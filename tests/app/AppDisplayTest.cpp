@@ -83,17 +83,28 @@ void SendClose(Display* display, Window window)
     XFlush(display);
 }
 
+// Windows come and go while the tree is searched (the program makes and
+// drops helper windows); a request on one that is gone only fails.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 TEST(AppDisplay, WhiteTitledWindowAppearsAndClosingItEndsTheProgram)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
+    XSetErrorHandler(&IgnoreXError);
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
     ASSERT_TRUE(display);
     Display* d = display.get();
 
     std::string folder = (std::filesystem::temp_directory_path() / "mv_display_XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    ChildProcess game(MV_MIRAVETH, {{"XDG_RUNTIME_DIR", folder}, {"MIRAVETH_HEADLESS", ""}});
+    // The virtual display has no graphics card: SDL's own software presenter
+    // stands in for a software OpenGL driver, which now and then never showed
+    // a frame under Xvfb.
+    ChildProcess game(MV_MIRAVETH, {{"XDG_RUNTIME_DIR", folder},
+                                    {"MIRAVETH_HEADLESS", ""},
+                                    {"SDL_RENDER_DRIVER", "software"},
+                                    {"SDL_FRAMEBUFFER_ACCELERATION", "0"}});
 
     Window window = None;
     ASSERT_TRUE(WaitFor(20, [&] { return (window = FindWindow(d, DefaultRootWindow(d), kTitle)) != None; }))

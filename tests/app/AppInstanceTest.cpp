@@ -56,11 +56,11 @@ TEST_F(AppInstanceTest, SecondInstanceIsRefusedAndAKilledFirstFreesTheLock)
     EXPECT_EQ(first.WaitExit(20), std::nullopt);  // killed, not exited
     EXPECT_FALSE(LockHeld());
 
+    env["MIRAVETH_EXIT_AFTER_FRAMES"] = "30";
     ChildProcess third(MV_MIRAVETH, env);
     ASSERT_TRUE(WaitFor(20, LockHeld)) << third.StandardError();
-    // A termination request closes the window: the program ends normally.
-    third.Signal(SIGTERM);
     EXPECT_EQ(third.WaitExit(20), 0);
+    EXPECT_NE(third.StandardError().find("30 paced frames in "), std::string::npos) << third.StandardError();
     EXPECT_EQ(third.StandardError().find(kRefusal), std::string::npos);
 }
 
