@@ -1,4 +1,10 @@
-// Hands the command line to the game.
+// Hands the command line to the engine's boot with the game's two hooks.
+#include "app/FrameLimit.h"
+#include "engine/core/KestaBoot.h"
 #include "game/shell/GameShell.h"
 
-int main(int argc, char** argv) { return RunGame(argc, argv); }
+int main(int argc, char** argv)
+{
+    InstallFrameLimit();
+    return Kesta::Boot(argc, argv, {&GameInit, &GameMain});
+}

@@ -165,6 +165,10 @@ bool Window::IsFullScreen() const
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
+void Window::Hide() { SDL_HideWindow(window_); }
+
+void Window::ConfineCursor(bool confine) { SDL_SetWindowGrab(window_, confine ? SDL_TRUE : SDL_FALSE); }
+
 bool Window::ShowFrame(const void* pixels, int pitch, int width, int height, Format format, bool vsync)
 {
     if (headless_)

@@ -36,6 +36,11 @@ public:
     bool SetFullScreen(bool fullScreen);
     bool IsFullScreen() const;
 
+    // Takes the window off the screen; the object stays valid.
+    void Hide();
+    // Keeps the mouse inside the window, or lets it go.
+    void ConfineCursor(bool confine);
+
     // Shows a frame of pixels in one of the device's colour formats, scaled to
     // the client area, through a streaming texture. Headless it does nothing.
     // False when the frame could not be shown.

@@ -1,5 +1,6 @@
 #include "engine/core/KestaMsgBox.h"
 
+#include "engine/core/KestaBoot.h"
 #include "engine/gfx/Kesta3D.h"
 #include "platform/PlatMessageBox.h"
 
@@ -19,7 +20,7 @@ void MsgBox(uint32_t flags, const char* caption, const char* format, ...)
     plat::GfxDevice* device = Kesta3D::GetDevice();
     if (device)
         device->SetDialogBoxMode(true);
-    plat::ShowMessageBox(Kesta3D::GetFocusWindow(), flags, caption ? caption : "", text);
+    plat::ShowMessageBox(GetWindowHandle(), flags, caption ? caption : "", text);
     if (device)
         device->SetDialogBoxMode(false);
 }

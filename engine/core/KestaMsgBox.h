@@ -1,5 +1,5 @@
 // The engine's message box: a printf-style Shift-JIS text with a caption,
-// over the device window when there is one.
+// over the main window while it exists.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,8 @@
-// The game's entry into the engine.
+// The game's two entry points into the engine's boot.
 #pragma once
 
-// Runs the game with the process's command line; returns the exit code.
-int RunGame(int argc, char** argv);
+// The start-up hook: fixes the engine configuration before the window exists.
+bool GameInit();
+// The main function: starts the engine and runs the frame loop until the
+// program ends.
+void GameMain();

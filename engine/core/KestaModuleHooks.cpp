@@ -1,0 +1,16 @@
+#include "engine/core/KestaModuleHooks.h"
+
+namespace Kesta {
+namespace {
+
+KestaInputHooks g_input;
+KestaSoundHooks g_sound;
+
+}  // namespace
+
+void SetInputHooks(const KestaInputHooks& hooks) { g_input = hooks; }
+void SetSoundHooks(const KestaSoundHooks& hooks) { g_sound = hooks; }
+const KestaInputHooks& GetInputHooks() { return g_input; }
+const KestaSoundHooks& GetSoundHooks() { return g_sound; }
+
+}  // namespace Kesta

@@ -1,0 +1,97 @@
+#include "tests/app/ChildProcess.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace apptest {
+namespace {
+
+std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& changes)
+{
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (changes.count(entry.substr(0, entry.find('='))) == 0)
+            out.push_back(entry);
+    }
+    for (const auto& [name, value] : changes)
+        if (!value.empty())
+            out.push_back(name + "=" + value);
+    return out;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::map<std::string, std::string>& env)
+{
+    static int counter = 0;
+    m_errPath = (std::filesystem::temp_directory_path() /
+                 ("mv_child_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + ".err"))
+                    .string();
+    std::vector<std::string> envStrings = MergedEnvironment(env);
+    std::vector<char*> envp;
+    for (std::string& s : envStrings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string path = program;
+    char* argv[] = {path.data(), nullptr};
+    m_pid = fork();
+    if (m_pid == 0) {
+        const int err = open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0)
+            dup2(err, STDERR_FILENO);
+        execve(path.c_str(), argv, envp.data());
+        _exit(127);
+    }
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (IsRunning()) {
+        Signal(SIGKILL);
+        WaitExit(10);
+    }
+    std::filesystem::remove(m_errPath);
+}
+
+std::optional<int> ChildProcess::WaitExit(double seconds)
+{
+    WaitFor(seconds, [this] { return !IsRunning(); });
+    if (!m_reaped || !WIFEXITED(m_status))
+        return std::nullopt;
+    return WEXITSTATUS(m_status);
+}
+
+bool ChildProcess::IsRunning()
+{
+    if (m_pid <= 0 || m_reaped)
+        return false;
+    if (waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+        m_reaped = true;
+    return !m_reaped;
+}
+
+void ChildProcess::Signal(int signal)
+{
+    if (IsRunning())
+        kill(m_pid, signal);
+}
+
+std::string ChildProcess::StandardError() const
+{
+    std::ifstream in(m_errPath, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace apptest

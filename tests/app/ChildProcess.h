@@ -1,0 +1,56 @@
+// Runs the real program as a child process for the tests of the executable.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace apptest {
+
+class ChildProcess {
+public:
+    // Starts `program` with the test's environment changed by `env` (an
+    // empty value removes the variable); its standard error goes to a file.
+    ChildProcess(const std::string& program, const std::map<std::string, std::string>& env);
+    // Kills a child that is still running.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // The exit code once the child has ended normally within `seconds`;
+    // nothing when it is still running or ended by a signal.
+    std::optional<int> WaitExit(double seconds);
+    bool IsRunning();
+    void Signal(int signal);
+    std::string StandardError() const;
+
+private:
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    int m_status = 0;
+    std::string m_errPath;
+};
+
+// Polls `condition` every 10 ms for at most `seconds`.
+template <class Condition>
+bool WaitFor(double seconds, Condition condition);
+
+}  // namespace apptest
+
+#include <chrono>
+#include <thread>
+
+template <class Condition>
+bool apptest::WaitFor(double seconds, Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}

@@ -1,0 +1,159 @@
+#include "tests/harness/Harness.h"
+
+#include "engine/core/Kesta.h"
+#include "engine/core/KestaFrame.h"
+#include "engine/gfx/Kesta3D.h"
+#include "platform/GfxScreenshot.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace harness {
+namespace {
+
+Harness* g_current = nullptr;
+
+// A clock that only moves when it is read or slept on: each reading is one
+// microsecond later, each sleep moves it on by the time slept.
+class VirtualClock final : public KestaClock {
+public:
+    uint64_t Now() override { return m_now += kReadStep; }
+    void Sleep(uint32_t ms) override { m_now += uint64_t{ms} * 1000000u; }
+
+private:
+    static constexpr uint64_t kReadStep = 1000;
+    uint64_t m_now = 1000000000;
+};
+
+VirtualClock g_virtualClock;
+
+// One private folder per test process for the single-instance lock files,
+// so that tests running side by side never refuse each other.
+void UsePrivateLockFolder()
+{
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "miraveth-harness-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a folder for the harness's lock files");
+        return pattern;
+    }();
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
+}  // namespace
+
+Harness::Harness(KestaGameHooks game, Options options) : m_game(game), m_options(options) {}
+
+Harness::~Harness() { Finish(); }
+
+bool Harness::Boot()
+{
+    if (m_thread || g_current)
+        return false;
+    setenv("MIRAVETH_HEADLESS", "1", 1);
+    UsePrivateLockFolder();
+    Kesta::ResetEngine();
+    if (!m_options.realTime)
+        Kesta::SetClock(&g_virtualClock);
+    m_boxes.clear();
+    plat::SetMessageBoxRecorder(&m_boxes);
+    Kesta::SetFrameHook(&OnFrame);
+    g_current = this;
+    m_ended = m_exitAsked = false;
+    m_frames = 0;
+    m_turn = Turn::Game;
+    m_thread = SDL_CreateThread(&Harness::RunGame, "game", this);
+    if (!m_thread) {
+        g_current = nullptr;
+        return false;
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_turn == Turn::Test; });
+    return !m_ended;
+}
+
+bool Harness::Step(int frames)
+{
+    for (int i = 0; i < frames && IsRunning(); ++i)
+        Resume(false);
+    return IsRunning();
+}
+
+int Harness::Finish()
+{
+    if (!m_thread)
+        return m_result;
+    if (IsRunning())
+        Resume(true);
+    SDL_WaitThread(m_thread, nullptr);
+    m_thread = nullptr;
+    Kesta::ResetEngine();
+    plat::SetMessageBoxRecorder(nullptr);
+    g_current = nullptr;
+    return m_result;
+}
+
+bool Harness::IsRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_thread && !m_ended;
+}
+
+uint64_t Harness::FrameCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frames;
+}
+
+bool Harness::SaveScreenshot(const std::string& pathUtf8) const
+{
+    plat::GfxDevice* device = Kesta3D::GetDevice();
+    plat::GfxRef<plat::GfxSurface> backBuffer;
+    return device && plat::Succeeded(device->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())) &&
+           plat::Succeeded(plat::SaveSurfacePng(backBuffer.Get(), pathUtf8));
+}
+
+void Harness::OnFrame()
+{
+    if (g_current)
+        g_current->PauseInFrame();
+}
+
+void Harness::PauseInFrame()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_frames;
+    if (!m_exitAsked) {
+        m_turn = Turn::Test;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_turn == Turn::Game; });
+    }
+    if (m_exitAsked)
+        Kesta::Exit();
+}
+
+int Harness::RunGame(void* harness)
+{
+    Harness& h = *static_cast<Harness*>(harness);
+    const int result = Kesta::Boot(1, h.m_argv, h.m_game);
+    std::lock_guard<std::mutex> lock(h.m_mutex);
+    h.m_result = result;
+    h.m_ended = true;
+    h.m_turn = Turn::Test;
+    h.m_changed.notify_all();
+    return result;
+}
+
+void Harness::Resume(bool askExit)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_exitAsked = m_exitAsked || askExit;
+    m_turn = Turn::Game;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_turn == Turn::Test; });
+}
+
+}  // namespace harness

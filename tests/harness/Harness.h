@@ -1,0 +1,88 @@
+// The headless harness: boots the engine in-process with a game's two hooks
+// and lets a test step the game whole frames at a time. The game runs on a
+// thread of its own, but never at the same time as the test: between steps
+// it waits inside its frame pump (after the frame wait and the input refresh,
+// before the frame is drawn), so the test can read and change the engine's
+// state freely. Message boxes are recorded, never shown.
+//
+//   harness::Harness h({&GameInit, &GameMain});
+//   ASSERT_TRUE(h.Boot());        // paused in the pump of frame 1
+//   h.Step(10);                   // frames 1 to 10 drawn and presented
+//   h.SaveScreenshot("out.png");  // the back buffer: frame 10
+//   EXPECT_EQ(h.Finish(), 0);     // closes the window and ends the boot
+#pragma once
+
+#include "engine/core/KestaBoot.h"
+#include "platform/PlatMessageBox.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+struct SDL_Thread;
+#include <string>
+#include <vector>
+
+namespace harness {
+
+struct Options {
+    // Frames are paced by a virtual clock that jumps over every wait, so
+    // steps take no wall-clock time; true paces them by the real clock.
+    bool realTime = false;
+};
+
+class Harness {
+public:
+    explicit Harness(KestaGameHooks game, Options options = Options());
+    // Finishes a run that is still going.
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // Resets the engine, forces the headless platform and boots. True once
+    // the game is paused in its first frame's pump; false when the program
+    // ended before it (a failed or refused start).
+    bool Boot();
+    // Lets the game run `frames` whole frames; false when the program ended
+    // on the way.
+    bool Step(int frames = 1);
+    // Asks the program to end (as its quit entry would), lets it finish and
+    // returns the boot's result. The engine is then reset.
+    int Finish();
+
+    bool IsRunning() const;
+    // Frame pumps reached so far: 1 after Boot, 11 after Step(10).
+    uint64_t FrameCount() const;
+    // Writes the device's back buffer as a PNG file; false without a device
+    // or when the file cannot be written.
+    bool SaveScreenshot(const std::string& pathUtf8) const;
+    // The message boxes asked for so far, in order.
+    const std::vector<plat::MessageBoxRecord>& MessageBoxes() const { return m_boxes; }
+
+private:
+    enum class Turn { Test, Game };
+
+    static void OnFrame();
+    static int RunGame(void* harness);
+    void PauseInFrame();
+    // Hands the turn to the game and waits until it comes back or the game ends.
+    void Resume(bool askExit);
+
+    KestaGameHooks m_game;
+    Options m_options;
+    std::vector<plat::MessageBoxRecord> m_boxes;
+    // An SDL thread, so that SDL frees what it keeps per thread when the
+    // thread ends.
+    SDL_Thread* m_thread = nullptr;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Turn m_turn = Turn::Test;
+    bool m_ended = false;
+    bool m_exitAsked = false;
+    uint64_t m_frames = 0;
+    int m_result = 0;
+    char m_programName[9] = "miraveth";
+    char* m_argv[2] = {m_programName, nullptr};
+};
+
+}  // namespace harness
