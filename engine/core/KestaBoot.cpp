@@ -22,6 +22,8 @@
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
 #include "engine/gfx/KestaLight.h"
+#include "engine/gfx/KestaSurface.h"
+#include "engine/gfx/KestaTexture.h"
 #include "engine/gfx3d/KestaAnimation.h"
 #include "engine/gfx3d/KestaField.h"
 #include "engine/gfx3d/KestaModel.h"
@@ -226,7 +228,11 @@ bool Start()
         ShowError("３Ｄシステムの起動に失敗");
         return false;
     }
-    // The object managers join here, each created by its handle module.
+    // The object managers, each created by its handle module; the ones not
+    // built yet join in this order: image sheets, the quad drawer, fonts,
+    // points, lines, primitives, sprites, font sprites.
+    if (!KestaSurface::Initialize() || !KestaTexture::Initialize())
+        return false;
     if (!KestaShaderFx::Initialize() || !KestaModelEx::Initialize())
         return false;
     if (!StartOptionalModules() || !KestaDialog::Initialize(run.windowHandle))
@@ -260,6 +266,8 @@ void Shutdown()
     // The object managers end here through their handle modules, with the
     // shader effects between the 3D primitives and the 3D font sprites.
     KestaShaderFx::Finalize();
+    KestaTexture::Finalize();
+    KestaSurface::Finalize();
     KestaNetwork::Finalize();
     KestaFEP::Finalize();
     KestaAnimation::Finalize();
@@ -284,6 +292,8 @@ void SetFrameHook(void (*hook)()) { Run().frameHook = hook; }
 void ResetEngine()
 {
     KestaLog::Reset();
+    KestaTexture::Finalize();
+    KestaSurface::Finalize();
     KestaShaderFx::Finalize();
     KestaModelEx::Finalize();
     KestaField::Finalize();

@@ -4,6 +4,8 @@
 #include "tests/harness/Harness.h"
 
 #include "engine/core/Kesta.h"
+#include "engine/gfx/KestaSurface.h"
+#include "engine/gfx/KestaTexture.h"
 #include "game/shell/GameShell.h"
 #include "platform/PlatMessage.h"
 #include "platform/PlatProcess.h"
@@ -49,9 +51,14 @@ TEST(Harness, OneProcessBootsTheGameAgainAndAgain)
         ASSERT_TRUE(h.Boot()) << "run " << run;
         ASSERT_TRUE(h.Step(3));
         EXPECT_TRUE(Kesta::IsStarted());
+        // The start made the texture and surface managers; the end releases them.
+        EXPECT_NE(KestaTexture::GetManager(), nullptr);
+        EXPECT_NE(KestaSurface::GetManager(), nullptr);
         EXPECT_EQ(h.Finish(), 0);
         EXPECT_FALSE(Kesta::IsStarted());
         EXPECT_EQ(Kesta::GetWindowHandle(), nullptr);
+        EXPECT_EQ(KestaTexture::GetManager(), nullptr);
+        EXPECT_EQ(KestaSurface::GetManager(), nullptr);
     }
 }
 
