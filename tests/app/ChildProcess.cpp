@@ -1,4 +1,5 @@
 #include "tests/app/ChildProcess.h"
+#include "tests/support/TestFiles.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -88,10 +89,7 @@ void ChildProcess::Signal(int signal)
 
 std::string ChildProcess::StandardError() const
 {
-    std::ifstream in(m_errPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return testfiles::ReadWholeFile(m_errPath);
 }
 
 }  // namespace apptest

@@ -23,6 +23,7 @@
 #include "platform/PlatMessage.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatWindow.h"
+#include "tests/support/TestFiles.h"
 
 #include <SDL.h>
 
@@ -500,14 +501,6 @@ TEST_F(KestaBootTest, InactiveWindowSleepsUntilActiveWhenAskedTo)
 
 // ---- The boot in the log -------------------------------------------------------------
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST_F(KestaBootTest, LogShowsTheBootInOrder)
 {
     const std::string logPath = tempFolder + "/boot.html";
@@ -525,7 +518,7 @@ TEST_F(KestaBootTest, LogShowsTheBootInOrder)
         PumpUntilEnd();
     };
     Boot();
-    const std::string log = ReadFile(logPath);
+    const std::string log = testfiles::ReadWholeFile(logPath);
     const char* inOrder[] = {
         "Kesta3Dクラスの初期化",
         "Library Version",

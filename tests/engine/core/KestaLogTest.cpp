@@ -1,5 +1,6 @@
 #include "engine/core/Kesta.h"
 #include "engine/core/KestaLog.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class KestaLogTest : public ::testing::Test {
 protected:
@@ -68,7 +61,7 @@ TEST_F(KestaLogTest, PageMatchesByteForByte)
     KestaLog::NewLine();
 
     // Every write is flushed at once: the file holds it before the close.
-    EXPECT_NE(ReadFile(path).find("Success!"), std::string::npos);
+    EXPECT_NE(testfiles::ReadWholeFile(path).find("Success!"), std::string::npos);
     KestaLog::Close();
     EXPECT_FALSE(KestaLog::IsOpen());
 
@@ -86,7 +79,7 @@ TEST_F(KestaLogTest, PageMatchesByteForByte)
         "<B><FONT color=\"RED\">Failed!</FONT></B>"
         "<B>50%</B><BR>\n"
         "</BODY>\n</HTML>\n";
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(testfiles::ReadWholeFile(path), expected);
 }
 
 TEST_F(KestaLogTest, NothingHappensWithoutAFileName)

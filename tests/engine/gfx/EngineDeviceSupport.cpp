@@ -3,6 +3,7 @@
 #include "engine/core/Kesta.h"
 #include "engine/core/KestaLog.h"
 #include "engine/gfx/KestaCamera.h"
+#include "tests/support/TestFiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -498,10 +499,7 @@ void EngineDeviceTest::UseLogFile()
 
 std::string EngineDeviceTest::LogText() const
 {
-    std::ifstream in(logPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return testfiles::ReadWholeFile(logPath);
 }
 
 }  // namespace enginetest

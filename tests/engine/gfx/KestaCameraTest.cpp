@@ -2,6 +2,7 @@
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
 #include "tests/engine/gfx/TestBoxes.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +57,6 @@ protected:
         return m;
     }
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 int Count(const std::string& text, const std::string& what)
 {
@@ -168,7 +161,7 @@ TEST_F(KestaCameraTest, ReleaseFreesAndLogsOnceAndIgnoresWhatIsNoCamera)
         KestaCamera::Release(none);
     KestaLog::Close();
 
-    const std::string log = ReadFile(path);
+    const std::string log = testfiles::ReadWholeFile(path);
     EXPECT_EQ(Count(log, "KestaCamera::Release"), 1);
     EXPECT_EQ(Count(log, " : [ No.0 ]<BR>"), 1);
     std::remove(path.c_str());

@@ -1,0 +1,19 @@
+// File helpers shared by the tests.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace testfiles {
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace testfiles
