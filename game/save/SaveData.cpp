@@ -1,0 +1,3 @@
+#include "game/save/SaveData.h"
+
+CSaveData g_SaveData;
