@@ -7,7 +7,8 @@
 #include "platform/PlatTextFile.h"
 
 #include <cstddef>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
