@@ -115,6 +115,16 @@ void CItemPool::ClearOtherItems()
     nextOtherSerial = 0;
 }
 
+void CItemPool::Reset()
+{
+    ClearPlayerItems();
+    ClearEnemyItems();
+    ClearOtherItems();
+    tradeSide = 0;
+    selectedSerial = -1;
+    std::fill(std::begin(kindCounts), std::end(kindCounts), 0);
+}
+
 void CItemPool::DropSpentItems()
 {
     for (CPlayerCharacter* unit : g_Field.players) {

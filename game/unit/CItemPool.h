@@ -53,6 +53,9 @@ public:
     void ClearEnemyItems();
     void ClearOtherItems();
 
+    // Everything back to the state of program start (for tests).
+    void Reset();
+
     // Takes every spent item that does not restore out of the player units'
     // inventories (holder -1); the items stay in the list.
     void DropSpentItems();
