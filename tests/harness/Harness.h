@@ -20,15 +20,24 @@
 #include <mutex>
 
 struct SDL_Thread;
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace harness {
 
+class SessionRecorder;
+
 struct Options {
     // Frames are paced by a virtual clock that jumps over every wait, so
     // steps take no wall-clock time; true paces them by the real clock.
     bool realTime = false;
+    // False opens a real window when a display exists.
+    bool headless = true;
+    // Records the run's input (HarnessInput.h, SessionRecorder.h) into this
+    // file at Finish. Only a recording run reads the real keyboard, pads
+    // and mouse; every other run sees injected input alone.
+    std::string recordPath;
 };
 
 class Harness {
@@ -67,6 +76,9 @@ private:
     void PauseInFrame();
     // Hands the turn to the game and waits until it comes back or the game ends.
     void Resume(bool askExit);
+    // Input for the run (HarnessInput.cpp).
+    void StartInput();
+    void EndInput();
 
     KestaGameHooks m_game;
     Options m_options;
@@ -83,6 +95,7 @@ private:
     int m_result = 0;
     char m_programName[9] = "miraveth";
     char* m_argv[2] = {m_programName, nullptr};
+    std::unique_ptr<SessionRecorder> m_recorder;
 };
 
 }  // namespace harness
