@@ -34,9 +34,10 @@ struct Options {
     bool realTime = false;
     // False opens a real window when a display exists.
     bool headless = true;
-    // Records the run's input (HarnessInput.h, SessionRecorder.h) into this
-    // file at Finish. Only a recording run reads the real keyboard, pads
-    // and mouse; every other run sees injected input alone.
+    // True reads the real keyboard, pads and mouse beside the injected
+    // input (HarnessInput.h); false sees injected input alone.
+    bool realDevices = false;
+    // Records the run's input (SessionRecorder.h) into this file at Finish.
     std::string recordPath;
 };
 

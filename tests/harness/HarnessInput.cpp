@@ -1,5 +1,5 @@
 // Input for harness runs, and the harness's part in it: real devices off
-// (or recorded), the session recorder, and a clean platform at the end.
+// unless asked for, the session recorder, and a clean platform at the end.
 #include "tests/harness/HarnessInput.h"
 
 #include "platform/PlatMessage.h"
@@ -64,9 +64,8 @@ void ApplySessionInput(const SessionEvent& e)
 
 void Harness::StartInput()
 {
-    const bool recording = !m_options.recordPath.empty();
-    plat::SetRealInputDevices(recording);
-    if (!recording)
+    plat::SetRealInputDevices(m_options.realDevices);
+    if (m_options.recordPath.empty())
         return;
     m_recorder = std::make_unique<SessionRecorder>([this] { return FrameCount(); });
     plat::SetInputObserver(m_recorder.get());

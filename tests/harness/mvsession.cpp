@@ -33,6 +33,7 @@ int Record(const std::string& path)
     harness::Options options;
     options.realTime = true;
     options.headless = false;
+    options.realDevices = true;
     options.recordPath = path;
     harness::Harness h(kGame, options);
     if (!h.Boot()) {
