@@ -3,7 +3,9 @@
 // thread of its own, but never at the same time as the test: between steps
 // it waits inside its frame pump (after the frame wait and the input refresh,
 // before the frame is drawn), so the test can read and change the engine's
-// state freely. Message boxes are recorded, never shown.
+// state freely. Message boxes are recorded, never shown. Input comes from
+// HarnessInput.h (and sessions, SessionReplay.h) through the platform's
+// devices; the real keyboard, pads and mouse are ignored unless asked for.
 //
 //   harness::Harness h({&GameInit, &GameMain});
 //   ASSERT_TRUE(h.Boot());        // paused in the pump of frame 1
