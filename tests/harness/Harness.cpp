@@ -2,8 +2,10 @@
 
 #include "engine/core/Kesta.h"
 #include "engine/core/KestaFrame.h"
+#include "engine/core/KestaMath.h"
 #include "engine/gfx/Kesta3D.h"
 #include "platform/GfxScreenshot.h"
+#include "tests/harness/SessionRecorder.h"
 
 #include <SDL.h>
 
@@ -30,6 +32,8 @@ private:
 
 VirtualClock g_virtualClock;
 
+constexpr uint32_t kRandSeed = 20240601;
+
 // One private folder per test process for the single-instance lock files,
 // so that tests running side by side never refuse each other.
 void UsePrivateLockFolder()
@@ -53,9 +57,11 @@ bool Harness::Boot()
 {
     if (m_thread || g_current)
         return false;
-    setenv("MIRAVETH_HEADLESS", "1", 1);
+    if (m_options.headless)
+        setenv("MIRAVETH_HEADLESS", "1", 1);
     UsePrivateLockFolder();
     Kesta::ResetEngine();
+    StartInput();
     if (!m_options.realTime)
         Kesta::SetClock(&g_virtualClock);
     m_boxes.clear();
@@ -68,10 +74,13 @@ bool Harness::Boot()
     m_thread = SDL_CreateThread(&Harness::RunGame, "game", this);
     if (!m_thread) {
         g_current = nullptr;
+        EndInput();
         return false;
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_turn == Turn::Test; });
+    // Every run draws the same random numbers, so recorded sessions replay alike.
+    KestaMath::SetRandSeed(kRandSeed);
     return !m_ended;
 }
 
@@ -91,6 +100,7 @@ int Harness::Finish()
     SDL_WaitThread(m_thread, nullptr);
     m_thread = nullptr;
     Kesta::ResetEngine();
+    EndInput();
     plat::SetMessageBoxRecorder(nullptr);
     g_current = nullptr;
     return m_result;
