@@ -25,6 +25,8 @@
 #include "engine/gfx/KestaLine2D.h"
 #include "engine/gfx/KestaPoint2D.h"
 #include "engine/gfx/KestaPrimitive2D.h"
+#include "engine/gfx/KestaSheet.h"
+#include "engine/gfx/KestaSimple.h"
 #include "engine/gfx/KestaSprite.h"
 #include "engine/gfx/KestaSurface.h"
 #include "engine/gfx/KestaTexture.h"
@@ -169,10 +171,13 @@ void EndOptionalModules()
         KestaMedia::Finalize();
 }
 
-// The 2D drawers' managers, in the engine's start order, then the 2D
-// settings at the centre of the screen, off (no object exists to take them).
+// The image sheets, the quad drawer and the 2D drawers' managers, in the
+// engine's start order, then the 2D settings at the centre of the screen,
+// off (no object exists to take them).
 bool Start2DManagers()
 {
+    if (!KestaSheet::Initialize() || !KestaSimple::Initialize())
+        return false;
     if (!KestaPoint2D::Initialize() || !KestaLine2D::Initialize() || !KestaPrimitive2D::Initialize() ||
         !KestaSprite::Initialize())
         return false;
@@ -279,17 +284,19 @@ void Shutdown()
     EndOptionalModules();
     KestaDialog::Finalize();
     KestaDebug::Close();
+    KestaSimple::Finalize();
     KestaField::Finalize();
     KestaModelEx::Finalize();
     KestaModel::Finalize();
     KestaCamera::Finalize();
     // The object managers end here through their handle modules, with the
     // shader effects between the 3D primitives and the 3D font sprites.
-    KestaLine2D::Finalize();
     KestaPoint2D::Finalize();
+    KestaLine2D::Finalize();
     KestaShaderFx::Finalize();
     KestaSprite::Finalize();
     KestaPrimitive2D::Finalize();
+    KestaSheet::Finalize();
     KestaTexture::Finalize();
     KestaSurface::Finalize();
     KestaNetwork::Finalize();
@@ -320,6 +327,8 @@ void ResetEngine()
     KestaPoint2D::Finalize();
     KestaSprite::Finalize();
     KestaPrimitive2D::Finalize();
+    KestaSheet::Finalize();
+    KestaSimple::Finalize();
     KestaTexture::Finalize();
     KestaSurface::Finalize();
     KestaShaderFx::Finalize();
