@@ -37,21 +37,12 @@ bool DrawRecord::IsRequest() const
 void DrawRecorder::Record(const KestaDrawRequest& r)
 {
     DrawRecord record;
+    static_cast<KestaDrawRequest&>(record) = r;
+    record.KestaDrawRequest::textureName = "";
+    record.KestaDrawRequest::text = "";
     record.sequence = ++m_sequence;
     record.frame = m_frame;
-    record.kind = r.kind;
-    record.object = r.object;
     record.texture = r.textureName ? r.textureName : "";
-    record.dest = r.dest;
-    record.source = r.source;
-    record.z = r.z;
-    record.color = r.color;
-    record.stages = r.stages;
-    record.flip = r.flip;
-    record.angle = r.angle;
-    record.pivotX = r.pivotX;
-    record.pivotY = r.pivotY;
-    record.vertices = r.vertices;
     record.text = r.text ? r.text : "";
     m_records.push_back(std::move(record));
 }

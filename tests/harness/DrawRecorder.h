@@ -20,21 +20,14 @@
 
 namespace harness {
 
-struct DrawRecord {
+// One request as the engine told it, kept after the call: its texture name
+// and text are copied into `texture` and `text` (this `text` hides the
+// request's pointer, which is cleared with textureName, as what they pointed
+// at may be gone).
+struct DrawRecord : KestaDrawRequest {
     uint64_t sequence = 0;  // 1 for the first record of a run
     uint64_t frame = 0;     // 0 before the first pump
-    KestaDrawKind kind = KestaDrawKind::Square;
-    const void* object = nullptr;  // the sprite or font sprite
-    std::string texture;           // stage 0's texture as the engine names it (resolved path), "" none
-    KestaRect dest{};
-    KestaRect source{};
-    float z = 0.0f;
-    KestaColor color = 0;
-    uint32_t stages = 0;
-    bool flip = false;
-    int32_t angle = 0;
-    float pivotX = 0.0f, pivotY = 0.0f;
-    uint32_t vertices = 0;  // Render: vertices drawn
+    std::string texture;    // stage 0's texture as the engine names it (resolved path), "" none
     std::string text;       // font requests (Shift-JIS)
 
     // The texture's file name: what follows its last '/' or '\'.

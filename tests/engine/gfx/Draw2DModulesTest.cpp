@@ -18,6 +18,7 @@
 #include "platform/PlatMessageBox.h"
 
 #include "tests/engine/gfx/Draw2DTestSupport.h"
+#include "tests/support/ResetProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -144,20 +145,6 @@ TEST_F(Draw2DHandleTest, FinalizingAModuleDestroysWhatTheGameStillHolds)
 
 // ---- In the engine's start, reset and shutdown -----------------------------------------
 
-class ResetProbe final : public CDeviceObject {
-public:
-    ResetProbe(CBaseMgr* manager, std::vector<std::string>* events, std::string name)
-        : CDeviceObject(manager), m_events(events), m_name(std::move(name))
-    {
-    }
-    ~ResetProbe() override { m_events->push_back("deleted " + m_name); }
-    void OnLostDevice() override { m_events->push_back("lost " + m_name); }
-    void OnResetDevice() override { m_events->push_back("reset " + m_name); }
-
-private:
-    std::vector<std::string>* m_events;
-    std::string m_name;
-};
 
 std::function<void()> g_main;
 bool SmallWindow()
