@@ -32,9 +32,13 @@
 #include "engine/gfx/KestaTexture.h"
 #include "engine/gfx3d/KestaAnimation.h"
 #include "engine/gfx3d/KestaField.h"
+#include "engine/gfx3d/KestaLine3D.h"
 #include "engine/gfx3d/KestaModel.h"
 #include "engine/gfx3d/KestaModelEx.h"
+#include "engine/gfx3d/KestaPoint3D.h"
+#include "engine/gfx3d/KestaPrimitive3D.h"
 #include "engine/gfx3d/KestaShaderFx.h"
+#include "engine/gfx3d/KestaSprite3D.h"
 #include "engine/input/KestaInput.h"
 #include "platform/PlatClock.h"
 #include "platform/PlatDesktop.h"
@@ -179,8 +183,10 @@ bool Start2DManagers()
 {
     if (!KestaSheet::Initialize() || !KestaSimple::Initialize())
         return false;
-    if (!KestaPoint2D::Initialize() || !KestaLine2D::Initialize() || !KestaPrimitive2D::Initialize() ||
-        !KestaSprite::Initialize())
+    // Each 3D drawer right after its 2D twin.
+    if (!KestaPoint2D::Initialize() || !KestaPoint3D::Initialize() || !KestaLine2D::Initialize() ||
+        !KestaLine3D::Initialize() || !KestaPrimitive2D::Initialize() || !KestaPrimitive3D::Initialize() ||
+        !KestaSprite::Initialize() || !KestaSprite3D::Initialize())
         return false;
     int32_t width = 0, height = 0;
     GetScreenInfo(&width, &height, nullptr);
@@ -292,8 +298,12 @@ void Shutdown()
     KestaCamera::Finalize();
     // The object managers end here through their handle modules, with the
     // shader effects between the 3D primitives and the 3D font sprites.
+    KestaSprite3D::Finalize();
     KestaPoint2D::Finalize();
+    KestaPoint3D::Finalize();
     KestaLine2D::Finalize();
+    KestaLine3D::Finalize();
+    KestaPrimitive3D::Finalize();
     KestaShaderFx::Finalize();
     KestaSprite::Finalize();
     KestaPrimitive2D::Finalize();
@@ -324,6 +334,10 @@ void SetFrameHook(void (*hook)()) { Run().frameHook = hook; }
 void ResetEngine()
 {
     KestaLog::Reset();
+    KestaSprite3D::Finalize();
+    KestaLine3D::Finalize();
+    KestaPoint3D::Finalize();
+    KestaPrimitive3D::Finalize();
     KestaLine2D::Finalize();
     KestaPoint2D::Finalize();
     KestaSprite::Finalize();
