@@ -21,6 +21,7 @@
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
+#include "engine/gfx/KestaFont.h"
 #include "engine/gfx/KestaLight.h"
 #include "engine/gfx/KestaSurface.h"
 #include "engine/gfx/KestaTexture.h"
@@ -229,9 +230,9 @@ bool Start()
         return false;
     }
     // The object managers, each created by its handle module; the ones not
-    // built yet join in this order: image sheets, the quad drawer, fonts,
-    // points, lines, primitives, sprites, font sprites.
-    if (!KestaSurface::Initialize() || !KestaTexture::Initialize())
+    // built yet join in this order: image sheets and the quad drawer (before
+    // the fonts), points, lines, primitives, sprites, font sprites.
+    if (!KestaSurface::Initialize() || !KestaTexture::Initialize() || !KestaFont::Initialize())
         return false;
     if (!KestaShaderFx::Initialize() || !KestaModelEx::Initialize())
         return false;
@@ -266,6 +267,7 @@ void Shutdown()
     // The object managers end here through their handle modules, with the
     // shader effects between the 3D primitives and the 3D font sprites.
     KestaShaderFx::Finalize();
+    KestaFont::Finalize();
     KestaTexture::Finalize();
     KestaSurface::Finalize();
     KestaNetwork::Finalize();
@@ -292,6 +294,7 @@ void SetFrameHook(void (*hook)()) { Run().frameHook = hook; }
 void ResetEngine()
 {
     KestaLog::Reset();
+    KestaFont::Finalize();
     KestaTexture::Finalize();
     KestaSurface::Finalize();
     KestaShaderFx::Finalize();
