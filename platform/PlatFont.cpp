@@ -33,8 +33,9 @@ public:
         iconv_t cd = iconv_open("UTF-32LE", "CP932");
         if (cd == reinterpret_cast<iconv_t>(-1))
             return;
-        for (uint32_t code = 0; code < 0x100; ++code)
-            if (!IsLeadByte(code))
+        // Control characters are no characters to draw.
+        for (uint32_t code = 0x20; code < 0x100; ++code)
+            if (!IsLeadByte(code) && code != 0x7F)
                 m_table[code] = Convert(cd, code, 1);
         for (uint32_t lead = 0x81; lead <= 0xFC; ++lead)
             if (IsLeadByte(lead))
@@ -132,6 +133,19 @@ CellScale ScaleForCell(FT_Face face, int32_t height)
     return {em, std::clamp(scaledAscent, 0, height)};
 }
 
+// Some faces give blank characters a contour that covers no pixel.
+bool HasInk(const FT_Bitmap& bitmap)
+{
+    const uint32_t rowBytes = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (bitmap.width + 7) / 8 : bitmap.width;
+    for (uint32_t y = 0; y < bitmap.rows; ++y) {
+        const uint8_t* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        for (uint32_t x = 0; x < rowBytes; ++x)
+            if (row[x] != 0)
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // One rendered glyph, kept until the next code or format is asked for: the
@@ -202,7 +216,7 @@ struct GlyphFont::Impl {
         g.format = format;
         g.metrics.cellIncX = static_cast<int16_t>((slot->advance.x + 32) >> 6);
         g.metrics.cellIncY = 0;
-        if (bitmap.width == 0 || bitmap.rows == 0) {
+        if (bitmap.width == 0 || bitmap.rows == 0 || !HasInk(bitmap)) {
             g.metrics.blackBoxX = g.metrics.blackBoxY = 1;
             g.metrics.originX = g.metrics.originY = 0;
             g.pitch = 0;

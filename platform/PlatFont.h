@@ -102,7 +102,8 @@ private:
 std::string FreeTypeVersion();
 
 // The Unicode code point of a Shift-JIS (CP932) character code: a single
-// byte below 0x100, else lead x 256 + trail. 0 when the code is no character.
+// byte below 0x100, else lead x 256 + trail. 0 when the code is no character
+// (control characters included).
 uint32_t Cp932CodeToUnicode(uint16_t code);
 
 }  // namespace plat
