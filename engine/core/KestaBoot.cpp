@@ -22,6 +22,7 @@
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
 #include "engine/gfx/KestaFont.h"
+#include "engine/gfx/KestaFontSprite.h"
 #include "engine/gfx/KestaLight.h"
 #include "engine/gfx/KestaLine2D.h"
 #include "engine/gfx/KestaPoint2D.h"
@@ -180,7 +181,7 @@ bool Start2DManagers()
     if (!KestaSheet::Initialize() || !KestaSimple::Initialize() || !KestaFont::Initialize())
         return false;
     if (!KestaPoint2D::Initialize() || !KestaLine2D::Initialize() || !KestaPrimitive2D::Initialize() ||
-        !KestaSprite::Initialize())
+        !KestaSprite::Initialize() || !KestaFontSprite::Initialize())
         return false;
     int32_t width = 0, height = 0;
     GetScreenInfo(&width, &height, nullptr);
@@ -295,6 +296,7 @@ void Shutdown()
     KestaPoint2D::Finalize();
     KestaLine2D::Finalize();
     KestaShaderFx::Finalize();
+    KestaFontSprite::Finalize();
     KestaFont::Finalize();
     KestaSprite::Finalize();
     KestaPrimitive2D::Finalize();
@@ -325,6 +327,7 @@ void SetFrameHook(void (*hook)()) { Run().frameHook = hook; }
 void ResetEngine()
 {
     KestaLog::Reset();
+    KestaFontSprite::Finalize();
     KestaFont::Finalize();
     KestaLine2D::Finalize();
     KestaPoint2D::Finalize();

@@ -41,51 +41,16 @@ TEST(FontSheetIndex, CodesFoldOntoTheIndex)
         EXPECT_EQ(CBaseFontSheet::GetCharIndex(c.code), c.index) << std::hex << c.code;
 }
 
-// A small font for the reader: two sheets, three glyphs ('A', 'B' and あ).
-ZotFont SmallFont()
-{
-    ZotFont font;
-    font.fontSize = 20;
-    font.sheetWidth = 64;
-    font.sheetHeight = 32;
-    font.sheetNames = {"font/t_00", "font/t_01"};
-    font.glyphs = {{0, 1, 12, 0, 0, 0, 12, 22}, {0, 0, 11, 1, 12, 0, 23, 22}, {1, -1, 22, -2, 0, 0, 22, 22}};
-    font.index[CBaseFontSheet::GetCharIndex('A')] = 0;
-    font.index[CBaseFontSheet::GetCharIndex('B')] = 1;
-    font.index[CBaseFontSheet::GetCharIndex(0x82A0)] = 2;
-    return font;
-}
-
-Bytes ZotBytes(const ZotFont& font)
-{
-    Bytes file;
-    std::string error;
-    EXPECT_TRUE(KestaZot::BuildZot(font, &file, &error)) << error;
-    return file;
-}
-
 bool Read(CBaseFontSheet& sheet, const Bytes& file, const char* extension = nullptr)
 {
     return sheet.CreateFromMemory(file.data(), static_cast<uint32_t>(file.size()), extension, FORMAT_TEXTURE);
 }
 
-class FontSheetTest : public FontTest {
-protected:
-    // A 64 x 32 sheet image with one grey pixel per row, as a TGA file.
-    void WriteSheetImage(const std::string& path)
-    {
-        std::vector<uint32_t> argb(64 * 32, 0);
-        for (uint32_t y = 0; y < 32; ++y)
-            argb[y * 64 + y] = 0xFF808080;
-        std::vector<uint8_t> tga;
-        ASSERT_TRUE(plat::EncodeTgaGreyAlpha(64, 32, argb.data(), &tga));
-        Write(path, tga);
-    }
-};
+using FontSheetTest = FontTest;
 
 TEST_F(FontSheetTest, AFileReadsBackAsWritten)
 {
-    const ZotFont font = SmallFont();
+    const ZotFont font = SmallZotFont();
     auto sheet = NewSheet();
     ASSERT_TRUE(Read(*sheet, ZotBytes(font)));
     int32_t size = 0;
@@ -94,7 +59,7 @@ TEST_F(FontSheetTest, AFileReadsBackAsWritten)
     EXPECT_EQ(sheet->GetSheetCount(), 2);
     EXPECT_EQ(sheet->GetSheetWidth(), 64);
     EXPECT_EQ(sheet->GetSheetHeight(), 32);
-    EXPECT_EQ(sheet->GetGlyphCount(), 3);
+    EXPECT_EQ(sheet->GetGlyphCount(), 4);
     EXPECT_EQ(sheet->GetSheet(0), nullptr) << "no extension, no sheets";
     const KestaFontGlyph* a = sheet->FindGlyph(0x82A0);
     ASSERT_NE(a, nullptr);
@@ -116,7 +81,7 @@ TEST_F(FontSheetTest, AFileReadsBackAsWritten)
 
 TEST_F(FontSheetTest, DamagedHeadersAreRefusedBeforeAnythingIsRead)
 {
-    const Bytes good = ZotBytes(SmallFont());
+    const Bytes good = ZotBytes(SmallZotFont());
     auto patched = [&](size_t at, std::vector<uint8_t> bytes, size_t size) {
         Bytes b = good;
         b.resize(size, 0);
@@ -137,7 +102,7 @@ TEST_F(FontSheetTest, DamagedHeadersAreRefusedBeforeAnythingIsRead)
         {"one byte short of the last glyph", patched(0, {}, good.size() - 1), false},
         {"shorter than the index", patched(0, {}, 25699), false},
         {"empty", Bytes(), false},
-        {"more glyphs than the file holds", patched(10, {4, 0}, good.size() + 11), false},
+        {"more glyphs than the file holds", patched(10, {5, 0}, good.size() + 11), false},
         {"33 sheets", patched(5, {33}, good.size() + 32 * 33), false},
         {"255 sheets", patched(5, {255}, good.size() + 32 * 255), false},
         {"32 sheets, all there", patched(5, {32}, good.size() + 32 * 30), true},
@@ -153,10 +118,10 @@ TEST_F(FontSheetTest, DamagedHeadersAreRefusedBeforeAnythingIsRead)
 
 TEST_F(FontSheetTest, IndexEntriesPastTheGlyphTableFindNothing)
 {
-    Bytes file = ZotBytes(SmallFont());
-    // 'B' now names glyph 3 and 'C' glyph 0xFFFE; there are three.
+    Bytes file = ZotBytes(SmallZotFont());
+    // 'B' now names glyph 4 and 'C' glyph 0xFFFE; there are four.
     const uint32_t b = KestaZot::kIndexOffset + 2 * 'B', c = KestaZot::kIndexOffset + 2 * 'C';
-    file[b] = 3;
+    file[b] = 4;
     file[c] = 0xFE;
     file[c + 1] = 0xFF;
     UseLogFile();
@@ -172,7 +137,7 @@ TEST_F(FontSheetTest, IndexEntriesPastTheGlyphTableFindNothing)
 TEST_F(FontSheetTest, SheetsAreLoadedAndShared)
 {
     WriteSheetImage("font/t_00.tga");
-    ZotFont font = SmallFont();
+    ZotFont font = SmallZotFont();
     // The second name fills all 32 bytes and so has no terminator.
     font.sheetNames[1] = "font/a_name_of_thirty_two_bytes0";
     ASSERT_EQ(font.sheetNames[1].size(), 32u);
@@ -206,7 +171,7 @@ TEST_F(FontSheetTest, AnExtensionWithoutADotNamesAZimArchive)
     std::string error;
     ASSERT_TRUE(KestaZim::BuildZim({{"font/t_00", 4, 2, 1, Bytes(32, 0x7F)}}, &archive, &error)) << error;
     Write("sheets.zim", archive);
-    Write("t.zot", ZotBytes(SmallFont()));
+    Write("t.zot", ZotBytes(SmallZotFont()));
     auto sheet = NewSheet();
     ASSERT_TRUE(sheet->CreateFromFile("t.zot", "sheets.zim", FORMAT_TEXTURE));
     ASSERT_NE(sheet->GetSheet(0), nullptr);
@@ -329,24 +294,24 @@ TEST(ZotWriter, FontsTheFormatCannotHoldAreRefused)
         {"a long name", [](ZotFont& f) { f.sheetNames[0] = std::string(33, 'n'); }},
         {"a 0 in a name", [](ZotFont& f) { f.sheetNames[0] = std::string("a\0b", 3); }},
         {"index length", [](ZotFont& f) { f.index.pop_back(); }},
-        {"index past the glyphs", [](ZotFont& f) { f.index[7] = 3; }},
+        {"index past the glyphs", [](ZotFont& f) { f.index[7] = 4; }},
         {"glyph on no sheet", [](ZotFont& f) { f.glyphs[0].sheet = 2; }},
         {"65535 glyphs", [](ZotFont& f) { f.glyphs.resize(65535, f.glyphs[0]); }},
     };
     for (const auto& c : cases) {
-        ZotFont font = SmallFont();
+        ZotFont font = SmallZotFont();
         c.change(font);
         Bytes file{1};
         std::string error;
         EXPECT_FALSE(KestaZot::BuildZot(font, &file, &error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
     }
-    ZotFont unused = SmallFont();
+    ZotFont unused = SmallZotFont();
     unused.glyphs[1].sheet = KestaZot::kUnusedSheet;
     Bytes file;
     std::string error;
     EXPECT_TRUE(KestaZot::BuildZot(unused, &file, &error)) << "an unused record lies on no sheet";
-    EXPECT_EQ(file.size(), 25700u + 2 * 32 + 3 * 12);
+    EXPECT_EQ(file.size(), 25700u + 2 * 32 + 4 * 12);
 }
 
 // ---- Building on a device with small textures ------------------------------------------
