@@ -1,11 +1,13 @@
 // Font sheets: the compact character index, the sheet builder, the ZOT
 // reader with its checks, the sheets it loads, and the ZOT writer.
 #include "engine/gfx/CBaseFontSheet.h"
+#include "engine/file/KestaLzss.h"
 #include "engine/gfx/CTexture.h"
 #include "engine/gfx/KestaZimWriter.h"
 #include "engine/gfx/KestaZotWriter.h"
 #include "platform/GfxTgaWriter.h"
 
+#include "tests/engine/file/FileTestUtil.h"
 #include "tests/engine/gfx/FontTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +314,46 @@ TEST(ZotWriter, FontsTheFormatCannotHoldAreRefused)
     std::string error;
     EXPECT_TRUE(KestaZot::BuildZot(unused, &file, &error)) << "an unused record lies on no sheet";
     EXPECT_EQ(file.size(), 25700u + 2 * 32 + 4 * 12);
+}
+
+// ---- Fuzz seeds ------------------------------------------------------------------------
+
+// The seeds of fuzz_zot (tests/fuzz/seeds/fuzz_zot) are made here:
+// MV_UPDATE_SEEDS=1 writes them. Every committed seed must load, so the
+// fuzzer starts from fonts the reader takes.
+TEST_F(FontSheetTest, EverySeedLoads)
+{
+    Held<CFont> face = MakeFont(12);
+    ASSERT_TRUE(face);
+    auto built = NewSheet();
+    ASSERT_TRUE(built->Build("Miraveth ミラヴェス　物語ｶﾅ\x82\xA0", face.get(), true));
+    ZotFont lower = SmallZotFont(8);
+    lower.glyphs.resize(1);
+    lower.index.assign(KestaZot::kIndexEntries, KestaZot::kNoGlyph);
+    lower.index['A'] = 0;
+    Bytes lowerFile = ZotBytes(lower);
+    lowerFile[0] = 'z';
+    Bytes wrapped;
+    const Bytes small = ZotBytes(SmallZotFont());
+    ASSERT_TRUE(KestaLzss::Encode(small.data(), small.size(), &wrapped));
+    const struct {
+        const char* name;
+        Bytes file;
+    } seeds[] = {
+        {"small.zot", small},
+        {"built.zot", ZotBytes(KestaZot::FromSheet(*built, {"font/b_00"}))},
+        {"lower.zot", lowerFile},
+        {"lzss.zot", wrapped},
+    };
+    const std::string dir = std::string(MV_SEED_DIR) + "/fuzz_zot";
+    const char* update = std::getenv("MV_UPDATE_SEEDS");
+    for (const auto& seed : seeds) {
+        if (update && std::string(update) == "1")
+            filetest::WriteFile(dir + "/" + seed.name, seed.file);
+        auto sheet = NewSheet();
+        EXPECT_TRUE(sheet->CreateFromFile((dir + "/" + seed.name).c_str(), nullptr, FORMAT_TEXTURE)) << seed.name;
+        EXPECT_GT(sheet->GetGlyphCount(), 0) << seed.name;
+    }
 }
 
 // ---- Building on a device with small textures ------------------------------------------
