@@ -6,8 +6,8 @@
 //   mvzot game OUT_DIR [--chars LIST=FILE ...] [--only STEM ...]
 //
 // "build" makes OUT_DIR/STEM.zot and its sheets OUT_DIR/font/STEM_NN.tga
-// (16-bit grey + alpha, run-length encoded, cut below the last row of
-// glyphs). The glyphs are drawn in colour C ("black", "white", "#RRGGBB" or
+// (16-bit grey + alpha, run-length encoded, cut to the power of two below
+// the last row of glyphs). The glyphs are drawn in colour C ("black", "white", "#RRGGBB" or
 // "0xRRGGBB"; white by default) from the face NAME (IPAGothic by default),
 // anti-aliased unless --mono is given. The characters are those of FILE
 // (UTF-8 text; line ends and tabs are left out), else every code the ZOT
@@ -198,7 +198,9 @@ std::string BuildList(std::vector<uint16_t> codes, plat::GlyphFont& face, size_t
 // ---- Output ----
 
 // The sheet's pixels in the glyph colour, with the alpha the build drew,
-// down to the bottom of its last row of glyphs.
+// down to the bottom of its last row of glyphs rounded up to a power of two:
+// the texture loader stretches other sizes over a power-of-two texture, which
+// would blur the glyphs.
 bool SheetPixels(const CBaseFontSheet& sheet, int32_t number, uint32_t color, uint32_t* width, uint32_t* height,
                  std::vector<uint32_t>* argb)
 {
@@ -216,7 +218,10 @@ bool SheetPixels(const CBaseFontSheet& sheet, int32_t number, uint32_t color, ui
         return Fail("sheet " + std::to_string(number) + " cannot be read back");
     const bool is8888 = format == plat::FMT_A8R8G8B8;
     *width = static_cast<uint32_t>(sheet.GetSheetWidth());
-    *height = std::min(static_cast<uint32_t>(usedHeight), static_cast<uint32_t>(sheet.GetSheetHeight()));
+    uint32_t rounded = 1;
+    while (rounded < static_cast<uint32_t>(usedHeight))
+        rounded *= 2;
+    *height = std::min(rounded, static_cast<uint32_t>(sheet.GetSheetHeight()));
     argb->resize(size_t{*width} * *height);
     for (uint32_t y = 0; is8888 && y < *height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(bits) + ptrdiff_t{pitch} * y);
