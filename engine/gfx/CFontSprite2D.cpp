@@ -257,7 +257,8 @@ CFontSprite2D* CFontSprite2DMgr::CreateLogged(const char* name, Fill fill)
 CFontSprite2D* CFontSprite2DMgr::Create(const char* characters, uint32_t capacity, CFont* font, bool depthSort,
                                         bool antiAlias)
 {
-    return CreateLogged("", [&](CFontSprite2D& f) { return f.Create(characters, capacity, font, depthSort, antiAlias); });
+    return CreateLogged("",
+                        [&](CFontSprite2D& f) { return f.Create(characters, capacity, font, depthSort, antiAlias); });
 }
 
 CFontSprite2D* CFontSprite2DMgr::CreateFromFile(const char* file, const char* sheetExtension, uint32_t capacity,
