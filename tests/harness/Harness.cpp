@@ -60,6 +60,7 @@ bool Harness::Boot()
         Kesta::SetClock(&g_virtualClock);
     m_boxes.clear();
     plat::SetMessageBoxRecorder(&m_boxes);
+    StartAudio();
     Kesta::SetFrameHook(&OnFrame);
     g_current = this;
     m_ended = m_exitAsked = false;
@@ -92,6 +93,7 @@ int Harness::Finish()
     m_thread = nullptr;
     Kesta::ResetEngine();
     plat::SetMessageBoxRecorder(nullptr);
+    StopAudio();
     g_current = nullptr;
     return m_result;
 }
@@ -118,8 +120,10 @@ bool Harness::SaveScreenshot(const std::string& pathUtf8) const
 
 void Harness::OnFrame()
 {
-    if (g_current)
-        g_current->PauseInFrame();
+    if (!g_current)
+        return;
+    g_current->MixFrameAudio();
+    g_current->PauseInFrame();
 }
 
 void Harness::PauseInFrame()

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/core/KestaBoot.h"
+#include "platform/AudioRecord.h"
 #include "platform/PlatMessageBox.h"
 
 #include <condition_variable>
@@ -59,18 +60,32 @@ public:
     // The message boxes asked for so far, in order.
     const std::vector<plat::MessageBoxRecord>& MessageBoxes() const { return m_boxes; }
 
+    // Sound (HarnessAudio.cpp). No audio device is opened: every frame pump
+    // mixes 735 sample frames of 16-bit stereo (left, right, ...) into the
+    // capture, so captures repeat byte for byte. The records hold each
+    // sound-effect play, stop and volume change and each music-library call.
+    const std::vector<int16_t>& AudioSamples() const { return m_audio; }
+    const std::vector<plat::SoundCall>& SoundCalls() const { return m_audioRecord.sounds; }
+    const std::vector<plat::MusicCall>& MusicCalls() const { return m_audioRecord.music; }
+    void ClearAudio();
+
 private:
     enum class Turn { Test, Game };
 
     static void OnFrame();
     static int RunGame(void* harness);
     void PauseInFrame();
+    void StartAudio();
+    void MixFrameAudio();
+    void StopAudio();
     // Hands the turn to the game and waits until it comes back or the game ends.
     void Resume(bool askExit);
 
     KestaGameHooks m_game;
     Options m_options;
     std::vector<plat::MessageBoxRecord> m_boxes;
+    std::vector<int16_t> m_audio;
+    plat::AudioRecord m_audioRecord;
     // An SDL thread, so that SDL frees what it keeps per thread when the
     // thread ends.
     SDL_Thread* m_thread = nullptr;
