@@ -350,10 +350,12 @@ bool LoadOvikaDll()
     if (!g_state.library)
         return false;
     OvikaProcs& p = g_state.procs;
-    const bool complete = Resolve(&p.initialize, "Ovika_Initialize") & Resolve(&p.uninitialize, "Ovika_Uninitialize") &
-                          Resolve(&p.createFromFile, "Ovika_CreateInstanceFromFileEx") &
-                          Resolve(&p.createFromMemory, "Ovika_CreateInstanceFromMemory") &
-                          Resolve(&p.getLastError, "Ovika_GetLastError");
+    // Every export is looked up, so the shutdown finds whatever exists.
+    bool complete = Resolve(&p.initialize, "Ovika_Initialize");
+    complete = Resolve(&p.uninitialize, "Ovika_Uninitialize") && complete;
+    complete = Resolve(&p.createFromFile, "Ovika_CreateInstanceFromFileEx") && complete;
+    complete = Resolve(&p.createFromMemory, "Ovika_CreateInstanceFromMemory") && complete;
+    complete = Resolve(&p.getLastError, "Ovika_GetLastError") && complete;
     if (!complete)
         return false;
     p.initialize(0, &g_state.device, 0, 0);  // its result is not consulted
