@@ -265,8 +265,8 @@ bool ContainerPath(const KestaFileHandle& file, std::string* diskPath)
 bool CreateInstance(KestaSoundSlot& s, uint8_t libraryFlag)
 {
     std::string container;
-    if (ContainerPath(*s.file, &container))
-        s.instance = g_state.procs.createFromFile(container.c_str(), s.file->base, s.file->size, libraryFlag);
+    const char* path = ContainerPath(*s.file, &container) ? container.c_str() : s.file->path;
+    s.instance = g_state.procs.createFromFile(path, s.file->base, s.file->size, libraryFlag);
     if (s.instance)
         return true;
     char error[plat::kOvikaErrorBytes] = {};
