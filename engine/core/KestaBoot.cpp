@@ -36,6 +36,7 @@
 #include "engine/gfx3d/KestaModelEx.h"
 #include "engine/gfx3d/KestaShaderFx.h"
 #include "engine/input/KestaInput.h"
+#include "engine/sound/KestaSound.h"
 #include "platform/PlatClock.h"
 #include "platform/PlatDesktop.h"
 #include "platform/PlatMessageBox.h"
@@ -203,6 +204,7 @@ int Boot(int argc, char** argv, const KestaGameHooks& game)
     ResetCurrentDirectory();
     if (!KestaFile::Initialize())
         return Fail("ファイルシステムの初期化に失敗");
+    KestaSound::ConnectMusicLibrary();
     if (!game.gameInit || !game.gameInit()) {
         ShowError("ユーザー初期化に失敗");
         return 0;
@@ -340,6 +342,7 @@ void ResetEngine()
     KestaMedia::Finalize();
     KestaFiber::Finalize();
     KestaMicroThread::Finalize();
+    KestaSound::Reset();
     KestaFEP::Reset();
     KestaNetwork::Reset();
     KestaConsole::Close();
@@ -354,7 +357,7 @@ void ResetEngine()
     SetClock(nullptr);
     KestaInput::Reset();
     SetInputHooks(KestaInput::ModuleHooks());
-    SetSoundHooks({});
+    SetSoundHooks(KestaSound::ModuleHooks());
     KestaMath::ResetRand();
 }
 
