@@ -37,6 +37,8 @@
 #include "engine/gfx3d/KestaModel.h"
 #include "engine/gfx3d/KestaModelEx.h"
 #include "engine/gfx3d/KestaShaderFx.h"
+#include "engine/input/KestaInput.h"
+#include "engine/sound/KestaSound.h"
 #include "platform/PlatClock.h"
 #include "platform/PlatDesktop.h"
 #include "platform/PlatMessageBox.h"
@@ -204,6 +206,7 @@ int Boot(int argc, char** argv, const KestaGameHooks& game)
     ResetCurrentDirectory();
     if (!KestaFile::Initialize())
         return Fail("ファイルシステムの初期化に失敗");
+    KestaSound::ConnectMusicLibrary();
     if (!game.gameInit || !game.gameInit()) {
         ShowError("ユーザー初期化に失敗");
         return 0;
@@ -345,6 +348,7 @@ void ResetEngine()
     KestaMedia::Finalize();
     KestaFiber::Finalize();
     KestaMicroThread::Finalize();
+    KestaSound::Reset();
     KestaFEP::Reset();
     KestaNetwork::Reset();
     KestaConsole::Close();
@@ -357,8 +361,9 @@ void ResetEngine()
     ResetConfig();
     ResetFrameTiming();
     SetClock(nullptr);
-    SetInputHooks({});
-    SetSoundHooks({});
+    KestaInput::Reset();
+    SetInputHooks(KestaInput::ModuleHooks());
+    SetSoundHooks(KestaSound::ModuleHooks());
     KestaMath::ResetRand();
 }
 
