@@ -21,6 +21,8 @@
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
+#include "engine/gfx/KestaFont.h"
+#include "engine/gfx/KestaFontSprite.h"
 #include "engine/gfx/KestaLight.h"
 #include "engine/gfx/KestaLine2D.h"
 #include "engine/gfx/KestaPoint2D.h"
@@ -40,6 +42,7 @@
 #include "engine/gfx3d/KestaShaderFx.h"
 #include "engine/gfx3d/KestaSprite3D.h"
 #include "engine/input/KestaInput.h"
+#include "engine/sound/KestaSound.h"
 #include "platform/PlatClock.h"
 #include "platform/PlatDesktop.h"
 #include "platform/PlatMessageBox.h"
@@ -176,17 +179,17 @@ void EndOptionalModules()
         KestaMedia::Finalize();
 }
 
-// The image sheets, the quad drawer and the 2D drawers' managers, in the
-// engine's start order, then the 2D settings at the centre of the screen,
-// off (no object exists to take them).
+// The image sheets, the quad drawer, the fonts and the 2D drawers' managers,
+// in the engine's start order, then the 2D settings at the centre of the
+// screen, off (no object exists to take them).
 bool Start2DManagers()
 {
-    if (!KestaSheet::Initialize() || !KestaSimple::Initialize())
+    if (!KestaSheet::Initialize() || !KestaSimple::Initialize() || !KestaFont::Initialize())
         return false;
     // Each 3D drawer right after its 2D twin.
     if (!KestaPoint2D::Initialize() || !KestaPoint3D::Initialize() || !KestaLine2D::Initialize() ||
         !KestaLine3D::Initialize() || !KestaPrimitive2D::Initialize() || !KestaPrimitive3D::Initialize() ||
-        !KestaSprite::Initialize() || !KestaSprite3D::Initialize())
+        !KestaSprite::Initialize() || !KestaSprite3D::Initialize() || !KestaFontSprite::Initialize())
         return false;
     int32_t width = 0, height = 0;
     GetScreenInfo(&width, &height, nullptr);
@@ -209,6 +212,7 @@ int Boot(int argc, char** argv, const KestaGameHooks& game)
     ResetCurrentDirectory();
     if (!KestaFile::Initialize())
         return Fail("ファイルシステムの初期化に失敗");
+    KestaSound::ConnectMusicLibrary();
     if (!game.gameInit || !game.gameInit()) {
         ShowError("ユーザー初期化に失敗");
         return 0;
@@ -305,6 +309,8 @@ void Shutdown()
     KestaLine3D::Finalize();
     KestaPrimitive3D::Finalize();
     KestaShaderFx::Finalize();
+    KestaFontSprite::Finalize();
+    KestaFont::Finalize();
     KestaSprite::Finalize();
     KestaPrimitive2D::Finalize();
     KestaSheet::Finalize();
@@ -334,6 +340,8 @@ void SetFrameHook(void (*hook)()) { Run().frameHook = hook; }
 void ResetEngine()
 {
     KestaLog::Reset();
+    KestaFontSprite::Finalize();
+    KestaFont::Finalize();
     KestaSprite3D::Finalize();
     KestaLine3D::Finalize();
     KestaPoint3D::Finalize();
@@ -354,6 +362,7 @@ void ResetEngine()
     KestaMedia::Finalize();
     KestaFiber::Finalize();
     KestaMicroThread::Finalize();
+    KestaSound::Reset();
     KestaFEP::Reset();
     KestaNetwork::Reset();
     KestaConsole::Close();
@@ -368,7 +377,7 @@ void ResetEngine()
     SetClock(nullptr);
     KestaInput::Reset();
     SetInputHooks(KestaInput::ModuleHooks());
-    SetSoundHooks({});
+    SetSoundHooks(KestaSound::ModuleHooks());
     KestaMath::ResetRand();
 }
 

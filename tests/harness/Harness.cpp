@@ -69,6 +69,7 @@ bool Harness::Boot()
     plat::SetMessageBoxRecorder(&m_boxes);
     m_draws.Clear();
     KestaDrawRecord::SetRecorder(m_options.recordDraws ? &m_draws : nullptr);
+    StartAudio();
     Kesta::SetFrameHook(&OnFrame);
     g_current = this;
     m_ended = m_exitAsked = false;
@@ -106,6 +107,7 @@ int Harness::Finish()
     EndInput();
     plat::SetMessageBoxRecorder(nullptr);
     KestaDrawRecord::SetRecorder(nullptr);
+    StopAudio();
     g_current = nullptr;
     return m_result;
 }
@@ -132,8 +134,10 @@ bool Harness::SaveScreenshot(const std::string& pathUtf8) const
 
 void Harness::OnFrame()
 {
-    if (g_current)
-        g_current->PauseInFrame();
+    if (!g_current)
+        return;
+    g_current->MixFrameAudio();
+    g_current->PauseInFrame();
 }
 
 void Harness::PauseInFrame()
