@@ -34,6 +34,7 @@
 #include "engine/gfx/KestaTexture.h"
 #include "engine/gfx3d/KestaAnimation.h"
 #include "engine/gfx3d/KestaField.h"
+#include "engine/gfx3d/KestaFontSprite3D.h"
 #include "engine/gfx3d/KestaLine3D.h"
 #include "engine/gfx3d/KestaModel.h"
 #include "engine/gfx3d/KestaModelEx.h"
@@ -189,7 +190,8 @@ bool Start2DManagers()
     // Each 3D drawer right after its 2D twin.
     if (!KestaPoint2D::Initialize() || !KestaPoint3D::Initialize() || !KestaLine2D::Initialize() ||
         !KestaLine3D::Initialize() || !KestaPrimitive2D::Initialize() || !KestaPrimitive3D::Initialize() ||
-        !KestaSprite::Initialize() || !KestaSprite3D::Initialize() || !KestaFontSprite::Initialize())
+        !KestaSprite::Initialize() || !KestaSprite3D::Initialize() || !KestaFontSprite::Initialize() ||
+        !KestaFontSprite3D::Initialize())
         return false;
     int32_t width = 0, height = 0;
     GetScreenInfo(&width, &height, nullptr);
@@ -302,6 +304,9 @@ void Shutdown()
     KestaCamera::Finalize();
     // The object managers end here through their handle modules, with the
     // shader effects between the 3D primitives and the 3D font sprites.
+    // The 3D font sprites hold 3D sprites: they go first, so that none
+    // releases a sprite its manager has already destroyed.
+    KestaFontSprite3D::Finalize();
     KestaSprite3D::Finalize();
     KestaPoint2D::Finalize();
     KestaPoint3D::Finalize();
@@ -342,6 +347,7 @@ void ResetEngine()
     KestaLog::Reset();
     KestaFontSprite::Finalize();
     KestaFont::Finalize();
+    KestaFontSprite3D::Finalize();
     KestaSprite3D::Finalize();
     KestaLine3D::Finalize();
     KestaPoint3D::Finalize();
