@@ -131,6 +131,18 @@ TEST_F(Deployment, ChapterFifteenDeploysOnlyTheRequiredUnits)
     EXPECT_EQ(Placement(), expected);
     EXPECT_EQ(Unit(0).mustDeploy, 1);
     EXPECT_EQ(Unit(2).mapPresence, PRESENCE_OFF_MAP);
+
+    // Units still deployed from the last battle are neither counted nor
+    // filled in: they take the cells that remain, and without one they stay
+    // behind; a withdrawn unit stays withdrawn.
+    SetUp();
+    StartCells(3);
+    Party({{0, 0}, {1, 0}, {3, 1}, {5, 1}, {6, 2}});
+    Deploy(15);
+    const std::map<int32_t, int32_t> carried = {{0, 0}, {1, 1}, {3, 2}};
+    EXPECT_EQ(Placement(), carried);
+    EXPECT_EQ(Unit(5).mapPresence, PRESENCE_OFF_MAP);
+    EXPECT_EQ(Unit(6).mapPresence, PRESENCE_WITHDRAWN);
 }
 
 TEST_F(Deployment, TheSortieIsCountedAgainstTheStartCells)
