@@ -71,14 +71,14 @@ std::string Flags(const CBaseCharacter& unit)
 
 // The rows up to the last one a constructor filled (an unfilled row holds
 // condition 0, partner -1 and id 0).
-std::string Talks(const FightTriggerRows& rows, int first = 0)
+std::string Talks(const FightTriggerRows& rows)
 {
-    int used = first;
-    for (int i = first; i < kFightRows; ++i)
+    int used = 0;
+    for (int i = 0; i < kFightRows; ++i)
         if (rows.condition[i] != 0 || rows.partner[i] != -1 || rows.id[i] != 0)
             used = i + 1;
     std::string out;
-    for (int i = first; i < used; ++i)
+    for (int i = 0; i < used; ++i)
         out += (out.empty() ? "(" : " (") + std::to_string(rows.condition[i]) + ", " +
                std::to_string(rows.partner[i]) + ", " + std::to_string(rows.id[i]) + ")";
     return out.empty() ? "-" : out;
