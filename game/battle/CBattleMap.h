@@ -6,6 +6,11 @@
 
 constexpr int kStageFlagCount = 100;
 
+// Values of CBattleMap::subState; only those the units set are named yet.
+enum BattleMapState {
+    BMS_PLAYER_IDLE = 10,  // free cursor of the player phase
+};
+
 class CBattleMap {
 public:
     // Members that other subsystems address directly by these names (the

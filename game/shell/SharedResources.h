@@ -5,3 +5,5 @@
 
 // Engine sound slots, one per effect; -1 while nothing is loaded.
 extern int g_SeEnemydead;  // "SE/enemydead.wav"
+extern int g_SeShaki;      // "SE/shaki.wav"
+extern int g_SeFocusCancel;  // "SE/focus_cancel.wav"
