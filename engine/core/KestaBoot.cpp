@@ -29,6 +29,7 @@
 #include "engine/gfx3d/KestaModel.h"
 #include "engine/gfx3d/KestaModelEx.h"
 #include "engine/gfx3d/KestaShaderFx.h"
+#include "engine/input/KestaInput.h"
 #include "platform/PlatClock.h"
 #include "platform/PlatDesktop.h"
 #include "platform/PlatMessageBox.h"
@@ -314,7 +315,8 @@ void ResetEngine()
     ResetConfig();
     ResetFrameTiming();
     SetClock(nullptr);
-    SetInputHooks({});
+    KestaInput::Reset();
+    SetInputHooks(KestaInput::ModuleHooks());
     SetSoundHooks({});
     KestaMath::ResetRand();
 }
