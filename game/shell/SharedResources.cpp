@@ -1,0 +1,3 @@
+#include "game/shell/SharedResources.h"
+
+int g_SeEnemydead = -1;
