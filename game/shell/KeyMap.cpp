@@ -3,8 +3,7 @@
 #include "engine/input/KestaInput.h"
 #include "game/save/SaveFolder.h"
 #include "platform/PlatProfile.h"
-
-#include <cstdio>
+#include "platform/PlatTextFile.h"
 
 int8_t g_PadNumber = 0;
 uint8_t g_KeyboardFlag = 0;
@@ -109,8 +108,11 @@ std::string KeyMapText()
 
 void SaveKeyMap()
 {
-    // A failed write keeps the old file; the player is told nothing.
-    (void)WriteSaveFileAtomically(KeyMapPath(), KeyMapText());
+    // The lines carry their own CR LF. A failed write keeps the old file and
+    // tells the player nothing.
+    plat::TextOutFile out(KeyMapPath(), plat::FileMode::Binary);
+    out << KeyMapText();
+    out.Commit();
 }
 
 bool IsKeyAssigned(int32_t keyCode)
