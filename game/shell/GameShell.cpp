@@ -5,18 +5,17 @@
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
-#include "engine/gfx/KestaFontSprite.h"
+#include "engine/gfx/CSurface.h"
 #include "engine/gfx/KestaSurface.h"
-#include "engine/sound/KestaSound.h"
 #include "game/adv/ADVManager.h"
 #include "game/field/CEffectSystem.h"
-#include "game/field/FieldLifetime.h"
+#include "game/field/CField.h"
 #include "game/save/SaveData.h"
 #include "game/save/SaveFolder.h"
 #include "game/save/SaveTrans.h"
 #include "game/save/Updater.h"
 #include "game/save/VersionCheck.h"
-#include "game/shell/BgmPlayer.h"
+#include "game/shell/BgmPlayerList.h"
 #include "game/shell/KeyMap.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
@@ -98,7 +97,6 @@ void ConfigureEngine()
     KestaFile::SetPackFile(0, "data2", "data2.bin");
     KestaFile::SetPackFile(1, "data", "data.bin");
     Kesta::SetUseOption(Kesta::USE_INPUT | Kesta::USE_SOUND);
-    KestaSound::SetDllPath(".");
 }
 
 void SetRenderDefaults()
@@ -137,10 +135,7 @@ void RunFrame()
 void ReleaseFontEntries()
 {
     for (int entry = 0; entry < kLoadedFontEntries && entry < static_cast<int>(g_FontTable.size()); ++entry) {
-        if (g_FontTable[entry]) {
-            KestaFontSprite::Release(g_FontTable[entry]);
-            g_FontTable[entry] = nullptr;
-        }
+        g_FontTable[entry] = nullptr;
         plat::ConsolePrint("【releaseFontSprite】\n");
     }
 }
@@ -176,7 +171,6 @@ bool GameInit()
     g_SpriteTable.assign(kSpriteTableSize, SpritePair{});
     g_FontTable.assign(kFontTableSize, nullptr);
     g_Camera = -1;
-    KestaSound::SetMaxCount(200);
     CreateSaveFolder();
     ReadLocalVersion();
     ReadUpdateUrl();
