@@ -70,17 +70,17 @@ StartOutcome WaitAndRestart()
     if (args.hasPid)
         plat::WaitForProcessEnd(args.pid);
     const int64_t self = plat::CurrentProcessId();
-    if (!ReplacePendingUpdater()) {
-        // An instance started for the update would fail the same way and
-        // restart again without end: it runs the game itself.
-        if (args.update) {
-            plat::ConsolePrintTo(stderr, "miraveth: the updater could not be replaced; the game starts without it\n");
-            return StartOutcome::GoOn;
-        }
+    switch (ChooseRestart(ReplacePendingUpdater(), args.update)) {
+    case RestartChoice::None:
+        break;
+    case RestartChoice::RestartForUpdate:
         return EndAfterRestart(plat::SpawnSelfDetached(RestartArguments(self, true)));
-    }
-    if (args.update)
+    case RestartChoice::Relaunch:
         return EndAfterRestart(LaunchUnelevated(RestartArguments(self, false)));
+    case RestartChoice::GoOnWithoutUpdate:
+        plat::ConsolePrintTo(stderr, "miraveth: the updater could not be replaced; the game starts without it\n");
+        break;
+    }
     return StartOutcome::GoOn;
 }
 
