@@ -86,7 +86,7 @@ struct WriteFaults {
     int64_t stopAfterBytes = -1;
 };
 
-// Applies to every TextOutFile opened afterwards; WriteFaults{} turns the
+// Applies to every TextOutFile step from now on; WriteFaults{} turns the
 // hooks off.
 void SetWriteFaults(const WriteFaults& faults);
 

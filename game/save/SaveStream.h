@@ -7,7 +7,8 @@
 #include "platform/PlatTextFile.h"
 
 #include <cstddef>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,16 +30,17 @@ public:
     // longer than the buffer puts the stream into its fail state, and every
     // later line reads as empty.
     template <size_t N, class... Dest>
-    void ScanLine(char (&line)[N], Dest*... dests)
+    void ScanLineInto(char (&line)[N], Dest*... dests)
     {
         stream_.getline(line, N);
         ScanSaveLine(line, dests...);
     }
+    // The same with the usual 64-byte buffer.
     template <class... Dest>
     void ScanLine(Dest*... dests)
     {
         char line[kSaveLineBufferSize];
-        ScanLine(line, dests...);
+        ScanLineInto(line, dests...);
     }
 
 private:
