@@ -14,7 +14,7 @@
 
 #include "engine/core/KestaBoot.h"
 #include "platform/PlatMessageBox.h"
-
+#include "tests/harness/DrawRecorder.h"
 #include "tests/support/TempFolder.h"
 
 #include <condition_variable>
@@ -39,6 +39,8 @@ struct Options {
     // without it each harness gets a fresh private folder of its own, so no
     // test touches the user's save folder.
     std::optional<std::string> dataHome;
+    // Record what each frame draws (see DrawRecorder).
+    bool recordDraws = true;
 };
 
 class Harness {
@@ -74,6 +76,8 @@ public:
     // lists); nothing is started. When the game ends its process, Finish and
     // the failed Boot or Step return its exit code.
     const std::vector<std::vector<std::string>>& Spawns() const { return m_spawns; }
+    // What the frames drew (read it while the game waits between steps).
+    DrawRecorder& Draws() { return m_draws; }
 
 private:
     enum class Turn { Test, Game };
@@ -87,6 +91,7 @@ private:
     KestaGameHooks m_game;
     Options m_options;
     std::vector<plat::MessageBoxRecord> m_boxes;
+    DrawRecorder m_draws;
     // An SDL thread, so that SDL frees what it keeps per thread when the
     // thread ends.
     SDL_Thread* m_thread = nullptr;
