@@ -2,11 +2,13 @@
 
 #include "engine/core/Kesta.h"
 #include "engine/core/KestaFrame.h"
+#include "engine/core/KestaMath.h"
 #include "engine/gfx/Kesta3D.h"
 #include "game/shell/GameShell.h"
 #include "engine/gfx/KestaDrawRecorder.h"
 #include "platform/GfxScreenshot.h"
 #include "platform/PlatProcess.h"
+#include "tests/harness/SessionRecorder.h"
 
 #include <SDL.h>
 
@@ -40,6 +42,8 @@ struct ProcessEnded {
 };
 
 void ThrowProcessEnded(int code) { throw ProcessEnded{code}; }
+
+constexpr uint32_t kRandSeed = 20240601;
 
 // One private folder per test process for the single-instance lock files,
 // so that tests running side by side never refuse each other.
@@ -77,11 +81,13 @@ bool Harness::Boot()
 {
     if (m_thread || g_current)
         return false;
-    setenv("MIRAVETH_HEADLESS", "1", 1);
+    if (m_options.headless)
+        setenv("MIRAVETH_HEADLESS", "1", 1);
     setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
     UsePrivateLockFolder();
     Kesta::ResetEngine();
     ResetGameShell();
+    StartInput();
     m_spawns.clear();
     plat::SetSpawnRecorder(&m_spawns);
     plat::SetProcessEndHook(&ThrowProcessEnded);
@@ -99,10 +105,13 @@ bool Harness::Boot()
     m_thread = SDL_CreateThread(&Harness::RunGame, "game", this);
     if (!m_thread) {
         g_current = nullptr;
+        EndInput();
         return false;
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_turn == Turn::Test; });
+    // Every run draws the same random numbers, so recorded sessions replay alike.
+    KestaMath::SetRandSeed(kRandSeed);
     return !m_ended;
 }
 
@@ -122,6 +131,7 @@ int Harness::Finish()
     SDL_WaitThread(m_thread, nullptr);
     m_thread = nullptr;
     Kesta::ResetEngine();
+    EndInput();
     plat::SetMessageBoxRecorder(nullptr);
     plat::SetSpawnRecorder(nullptr);
     plat::SetProcessEndHook(nullptr);

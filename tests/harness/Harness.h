@@ -3,7 +3,9 @@
 // thread of its own, but never at the same time as the test: between steps
 // it waits inside its frame pump (after the frame wait and the input refresh,
 // before the frame is drawn), so the test can read and change the engine's
-// state freely. Message boxes are recorded, never shown.
+// state freely. Message boxes are recorded, never shown. Input comes from
+// HarnessInput.h (and sessions, SessionReplay.h) through the platform's
+// devices; the real keyboard, pads and mouse are ignored unless asked for.
 //
 //   harness::Harness h({&GameInit, &GameMain});
 //   ASSERT_TRUE(h.Boot());        // paused in the pump of frame 1
@@ -29,6 +31,8 @@ struct SDL_Thread;
 
 namespace harness {
 
+class SessionRecorder;
+
 struct Options {
     // Frames are paced by a virtual clock that jumps over every wait, so
     // steps take no wall-clock time; true paces them by the real clock.
@@ -41,6 +45,13 @@ struct Options {
     std::optional<std::string> dataHome;
     // Record what each frame draws (see DrawRecorder).
     bool recordDraws = true;
+    // False opens a real window when a display exists.
+    bool headless = true;
+    // True reads the real keyboard, pads and mouse beside the injected
+    // input (HarnessInput.h); false sees injected input alone.
+    bool realDevices = false;
+    // Records the run's input (SessionRecorder.h) into this file at Finish.
+    std::string recordPath;
 };
 
 class Harness {
@@ -87,6 +98,9 @@ private:
     void PauseInFrame();
     // Hands the turn to the game and waits until it comes back or the game ends.
     void Resume(bool askExit);
+    // Input for the run (HarnessInput.cpp).
+    void StartInput();
+    void EndInput();
 
     KestaGameHooks m_game;
     Options m_options;
@@ -107,6 +121,7 @@ private:
     std::vector<std::vector<std::string>> m_spawns;
     std::vector<std::string> m_argStrings;
     std::vector<char*> m_argv;
+    std::unique_ptr<SessionRecorder> m_recorder;
 };
 
 }  // namespace harness
