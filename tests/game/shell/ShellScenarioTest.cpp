@@ -3,6 +3,7 @@
 // virtual buttons, the chapter flow's stores, a device loss in a talk scene,
 // the save folder and the exit.
 #include "tests/harness/Harness.h"
+#include "tests/harness/HarnessInput.h"
 
 #include "engine/core/Kesta.h"
 #include "engine/core/KestaBoot.h"
@@ -16,7 +17,6 @@
 #include "game/shell/SharedResources.h"
 #include "game/shell/VirtualButtons.h"
 #include "platform/GfxDevice.h"
-#include "platform/PlatInputInject.h"
 #include "platform/PlatMessage.h"
 #include "platform/PlatProcess.h"
 #include "tests/game/shell/RecordingTalkManagers.h"
@@ -41,13 +41,26 @@ const char kSaveFolderBox[] = "セーブフォルダを作れませんでした�
 
 std::vector<std::string> g_calls;
 
+harness::Options Arguments(std::vector<std::string> args)
+{
+    harness::Options options;
+    options.arguments = std::move(args);
+    return options;
+}
+
+harness::Options DataHome(const std::string& data)
+{
+    harness::Options options;
+    options.dataHome = data;
+    return options;
+}
+
 class ShellScenario : public ::testing::Test {
 protected:
     void SetUp() override
     {
         g_calls.clear();
         plat::ResetInputInjection();
-        plat::SetRealInputDevices(false);
     }
     void TearDown() override
     {
@@ -139,7 +152,7 @@ TEST_F(ShellScenario, TheExitReleasesInItsOrderAndSaysSoOnStandardOutput)
 
 TEST_F(ShellScenario, UpdateStartsTheProgramAgainAndEndsBeforeAWindow)
 {
-    harness::Harness h(kGame, {false, {"-update"}, std::nullopt});
+    harness::Harness h(kGame, Arguments({"-update"}));
     EXPECT_FALSE(h.Boot());
     EXPECT_EQ(h.Finish(), 0);
     ASSERT_EQ(h.Spawns().size(), 1u);
@@ -153,7 +166,7 @@ TEST_F(ShellScenario, APidThatNamesNothingToWaitForStartsAtOnce)
 {
     for (const std::string& pid : {std::to_string(getpid()), std::string("0"), std::string("-3"),
                                    std::string("12a"), std::string(""), std::string("99999999999")}) {
-        harness::Harness h(kGame, {false, {"-pid", pid, "-pid"}, std::nullopt});
+        harness::Harness h(kGame, Arguments({"-pid", pid, "-pid"}));
         ASSERT_TRUE(h.Boot()) << pid;
         EXPECT_TRUE(h.Spawns().empty());
         EXPECT_EQ(h.Finish(), 0);
@@ -167,7 +180,7 @@ TEST_F(ShellScenario, APidOfARunningProcessHoldsTheStartUntilItEnds)
         pause();
         _exit(0);
     }
-    harness::Harness h(kGame, {false, {"-pid", std::to_string(sleeper)}, std::nullopt});
+    harness::Harness h(kGame, Arguments({"-pid", std::to_string(sleeper)}));
     auto booted = std::async(std::launch::async, [&] { return h.Boot(); });
     EXPECT_EQ(booted.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
     EXPECT_EQ(Kesta::GetWindowHandle(), nullptr);
@@ -210,7 +223,7 @@ TEST_F(ShellScenario, AReadOnlyDataFolderShowsTheBox)
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
     if (access(readOnly.c_str(), W_OK) == 0)
         GTEST_SKIP() << "this user writes into read-only folders";
-    harness::Harness h(kGame, {false, {}, readOnly});
+    harness::Harness h(kGame, DataHome(readOnly));
     ASSERT_TRUE(h.Boot());
     EXPECT_TRUE(h.Step(2));
     ASSERT_EQ(h.MessageBoxes().size(), 2u);
@@ -230,7 +243,7 @@ TEST_F(ShellScenario, WithoutAUsableDataFolderTheSaveFolderIsUnderTheProgramFold
     const bool existed = fs::exists(local);
     // Unset (empty) with no home, and a plain file, which is no folder.
     for (const std::string& data : {std::string(), plainFile}) {
-        harness::Harness h(kGame, {false, {}, data});
+        harness::Harness h(kGame, DataHome(data));
         ASSERT_TRUE(h.Boot()) << data;
         EXPECT_TRUE(fs::is_directory(local)) << data;
         EXPECT_TRUE(h.MessageBoxes().empty()) << data;
@@ -248,20 +261,20 @@ TEST_F(ShellScenario, WithoutAKeyMapAndAPadEachDefaultKeyRaisesItsOwnBit)
 {
     const uint8_t keys[] = {200, 208, 203, 205, 44, 45, 46, 47, 30, 31, 57, 1};
     // Held before the first frame: a press on that frame.
-    plat::InjectKey(keys[0], true);
+    harness::PressKey(keys[0]);
     harness::Harness h(kGame);
     ASSERT_TRUE(h.Boot());
     ASSERT_TRUE(h.Step(1));
     EXPECT_EQ(g_InputTrigger, INPUT_UP);
     EXPECT_EQ(g_KeyboardFlag, 1);
-    plat::InjectKey(keys[0], false);
+    harness::ReleaseKey(keys[0]);
     StepToPoll(h);
     for (int i = 1; i < 12; ++i) {
-        plat::InjectKey(keys[i], true);
+        harness::PressKey(keys[i]);
         StepToPoll(h);
         EXPECT_EQ(g_InputTrigger, 1u << i) << int(keys[i]);
         EXPECT_EQ(g_InputCurrent, 1u << i) << int(keys[i]);
-        plat::InjectKey(keys[i], false);
+        harness::ReleaseKey(keys[i]);
         StepToPoll(h);
         EXPECT_EQ(g_InputRelease, 1u << i) << int(keys[i]);
     }
@@ -272,7 +285,7 @@ TEST_F(ShellScenario, AStoredConnectedPadDrivesTheButtonsBesideTheKeyboard)
 {
     plat::VirtualPadDesc desc;
     desc.buttons = 16;
-    const int pad = plat::AttachVirtualPad(desc);
+    const int pad = harness::AttachPad(desc);
     ASSERT_EQ(pad, 0);
     harness::Harness h(kGame);
     WriteKeyMap(h, "[CONTROLLER]\r\nPAD=0\r\n");
@@ -282,22 +295,22 @@ TEST_F(ShellScenario, AStoredConnectedPadDrivesTheButtonsBesideTheKeyboard)
 
     const int buttons[] = {0, 1, 2, 3, 6, 7, 8, 9};
     for (int k = 0; k < 8; ++k) {
-        plat::SetVirtualPadButton(pad, buttons[k], true);
+        harness::SetPadButton(pad, buttons[k], true);
         StepToPoll(h);
         EXPECT_EQ(g_InputTrigger, INPUT_BUTTON1 << k) << buttons[k];
-        plat::SetVirtualPadButton(pad, buttons[k], false);
+        harness::SetPadButton(pad, buttons[k], false);
         StepToPoll(h);
     }
     // Z and pad button 0 together are one press of button 1.
-    plat::InjectKey(44, true);
-    plat::SetVirtualPadButton(pad, 0, true);
+    harness::PressKey(44);
+    harness::SetPadButton(pad, 0, true);
     StepToPoll(h);
     EXPECT_EQ(g_InputTrigger, INPUT_BUTTON1);
-    plat::InjectKey(44, false);
+    harness::ReleaseKey(44);
     StepToPoll(h);
     EXPECT_EQ(g_InputHold, INPUT_BUTTON1);
     EXPECT_EQ(g_InputRelease, 0);
-    plat::SetVirtualPadButton(pad, 0, false);
+    harness::SetPadButton(pad, 0, false);
     StepToPoll(h);
     EXPECT_EQ(g_InputRelease, INPUT_BUTTON1);
 
@@ -306,7 +319,7 @@ TEST_F(ShellScenario, AStoredConnectedPadDrivesTheButtonsBesideTheKeyboard)
         uint16_t current;
     } hats[] = {{4500, INPUT_UP | INPUT_RIGHT}, {3000, 0}, {27000, INPUT_LEFT}, {plat::kHatCentred, 0}};
     for (const auto& hat : hats) {
-        plat::SetVirtualPadHat(pad, 0, hat.hundredths);
+        harness::SetPadHat(pad, 0, hat.hundredths);
         StepToPoll(h);
         EXPECT_EQ(g_InputCurrent, hat.current) << hat.hundredths;
     }
@@ -317,20 +330,22 @@ TEST_F(ShellScenario, AStoredPadThatIsNotConnectedLeavesTheKeyboardAlone)
 {
     plat::VirtualPadDesc desc;
     desc.buttons = 16;
-    const int pad = plat::AttachVirtualPad(desc);
     for (const char* stored : {"PAD=1", "PAD=-1", "PAD=200\r\nPAD_1=200"}) {
+        // Only pad 0 is connected (the harness detaches pads at its end).
+        const int pad = harness::AttachPad(desc);
+        ASSERT_EQ(pad, 0);
         harness::Harness h(kGame);
         WriteKeyMap(h, std::string("[CONTROLLER]\r\n") + stored + "\r\n");
         ASSERT_TRUE(h.Boot()) << stored;
         EXPECT_EQ(g_KeyboardFlag, 1) << stored;
-        plat::SetVirtualPadButton(pad, 0, true);
+        harness::SetPadButton(pad, 0, true);
         StepToPoll(h);
         EXPECT_EQ(g_InputCurrent, 0) << stored;
-        plat::InjectKey(44, true);
+        harness::PressKey(44);
         StepToPoll(h);
         EXPECT_EQ(g_InputTrigger, INPUT_BUTTON1) << stored;
-        plat::InjectKey(44, false);
-        plat::SetVirtualPadButton(pad, 0, false);
+        harness::ReleaseKey(44);
+        harness::SetPadButton(pad, 0, false);
         EXPECT_EQ(h.Finish(), 0);
     }
 }
