@@ -36,6 +36,7 @@
 #include "engine/gfx3d/KestaModelEx.h"
 #include "engine/gfx3d/KestaShaderFx.h"
 #include "engine/input/KestaInput.h"
+#include "engine/sound/KestaSound.h"
 #include "platform/PlatClock.h"
 #include "platform/PlatDesktop.h"
 #include "platform/PlatMessageBox.h"
@@ -203,6 +204,10 @@ int Boot(int argc, char** argv, const KestaGameHooks& game)
     ResetCurrentDirectory();
     if (!KestaFile::Initialize())
         return Fail("ファイルシステムの初期化に失敗");
+    // The sound module joins the start and shutdown, unless a test has put
+    // its own hooks in.
+    if (!GetSoundHooks().initialize && !GetSoundHooks().finalize)
+        KestaSound::RegisterWithEngine();
     if (!game.gameInit || !game.gameInit()) {
         ShowError("ユーザー初期化に失敗");
         return 0;
@@ -340,6 +345,7 @@ void ResetEngine()
     KestaMedia::Finalize();
     KestaFiber::Finalize();
     KestaMicroThread::Finalize();
+    KestaSound::Reset();
     KestaFEP::Reset();
     KestaNetwork::Reset();
     KestaConsole::Close();

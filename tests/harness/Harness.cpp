@@ -97,6 +97,7 @@ bool Harness::Boot()
     plat::SetMessageBoxRecorder(&m_boxes);
     m_draws.Clear();
     KestaDrawRecord::SetRecorder(m_options.recordDraws ? &m_draws : nullptr);
+    StartAudio();
     Kesta::SetFrameHook(&OnFrame);
     g_current = this;
     m_ended = m_exitAsked = false;
@@ -136,6 +137,7 @@ int Harness::Finish()
     plat::SetSpawnRecorder(nullptr);
     plat::SetProcessEndHook(nullptr);
     KestaDrawRecord::SetRecorder(nullptr);
+    StopAudio();
     g_current = nullptr;
     return m_result;
 }
@@ -162,8 +164,10 @@ bool Harness::SaveScreenshot(const std::string& pathUtf8) const
 
 void Harness::OnFrame()
 {
-    if (g_current)
-        g_current->PauseInFrame();
+    if (!g_current)
+        return;
+    g_current->MixFrameAudio();
+    g_current->PauseInFrame();
 }
 
 void Harness::PauseInFrame()
