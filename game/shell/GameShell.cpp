@@ -7,6 +7,7 @@
 #include "engine/gfx/KestaCamera.h"
 #include "engine/gfx/CSurface.h"
 #include "engine/gfx/KestaSurface.h"
+#include "engine/sound/KestaSound.h"
 #include "game/adv/ADVManager.h"
 #include "game/field/CEffectSystem.h"
 #include "game/field/CField.h"
@@ -97,6 +98,7 @@ void ConfigureEngine()
     KestaFile::SetPackFile(0, "data2", "data2.bin");
     KestaFile::SetPackFile(1, "data", "data.bin");
     Kesta::SetUseOption(Kesta::USE_INPUT | Kesta::USE_SOUND);
+    KestaSound::SetDllPath(".");
 }
 
 void SetRenderDefaults()
@@ -171,6 +173,7 @@ bool GameInit()
     g_SpriteTable.assign(kSpriteTableSize, SpritePair{});
     g_FontTable.assign(kFontTableSize, nullptr);
     g_Camera = -1;
+    KestaSound::SetMaxCount(200);
     CreateSaveFolder();
     ReadLocalVersion();
     ReadUpdateUrl();

@@ -9,6 +9,7 @@
 #include "engine/core/KestaBoot.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
+#include "engine/sound/KestaSound.h"
 #include "game/adv/ADVManager.h"
 #include "game/field/CEffectSystem.h"
 #include "game/shell/GameShell.h"
@@ -118,6 +119,8 @@ TEST_F(ShellScenario, TheFirstSceneIsTheUpdateCheckWhichHandsOverToTheTitle)
     EXPECT_TRUE(std::equal(keys, keys + kKeyMapKeyCount, kDefaultKeys));
     EXPECT_EQ(g_ADVMapManager->keyConfig().padButtons[4], kDefaultPadButtons[4]);
     EXPECT_TRUE(fs::is_directory(fs::path(h.DataHome()) / "Quorrin" / "Teshmirsave"));
+    EXPECT_STREQ(KestaSound::GetDllPath(), ".\\Ovika.dll");
+    EXPECT_EQ(KestaSound::GetSlotCount(), 200u);
 
     plat::PostMessage(plat::MSG_CLOSE);
     EXPECT_FALSE(h.Step(1));
