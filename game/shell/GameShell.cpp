@@ -5,6 +5,7 @@
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
+#include "engine/gfx/KestaFontSprite.h"
 #include "engine/gfx/CSurface.h"
 #include "engine/gfx/KestaSurface.h"
 #include "engine/sound/KestaSound.h"
@@ -137,7 +138,10 @@ void RunFrame()
 void ReleaseFontEntries()
 {
     for (int entry = 0; entry < kLoadedFontEntries && entry < static_cast<int>(g_FontTable.size()); ++entry) {
-        g_FontTable[entry] = nullptr;
+        if (g_FontTable[entry]) {
+            KestaFontSprite::Release(g_FontTable[entry]);
+            g_FontTable[entry] = nullptr;
+        }
         plat::ConsolePrint("【releaseFontSprite】\n");
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/core/KestaBoot.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
+#include "engine/gfx/KestaSprite.h"
 #include "engine/sound/KestaSound.h"
 #include "game/adv/ADVManager.h"
 #include "game/field/CEffectSystem.h"
@@ -133,6 +134,10 @@ TEST_F(ShellScenario, TheExitReleasesInItsOrderAndSaysSoOnStandardOutput)
     harness::Harness h(kGame);
     ASSERT_TRUE(h.Boot());
     ASSERT_TRUE(h.Step(2));
+    // A slot in use, and one past those the exit releases.
+    g_SpriteTable[109].sprite = KestaSprite::Create(4, 1, false);
+    g_SpriteTable[110].sprite = KestaSprite::Create(4, 1, false);
+    ASSERT_NE(g_SpriteTable[109].sprite, nullptr);
     testing::internal::CaptureStdout();
     EXPECT_EQ(h.Finish(), 0);
     const std::string out = testing::internal::GetCapturedStdout();
@@ -149,6 +154,8 @@ TEST_F(ShellScenario, TheExitReleasesInItsOrderAndSaysSoOnStandardOutput)
     EXPECT_EQ(g_ADVManager, nullptr);
     EXPECT_EQ(g_ADVMapManager, nullptr);
     EXPECT_EQ(g_DepthSurface, nullptr);
+    EXPECT_EQ(g_SpriteTable[109].sprite, nullptr);
+    EXPECT_NE(g_SpriteTable[110].sprite, nullptr);  // left to the engine's shutdown
     // The global save was written on the way out.
     EXPECT_TRUE(fs::exists(fs::path(h.DataHome()) / "Quorrin" / "Teshmirsave" / "globalsave.dat"));
 }
