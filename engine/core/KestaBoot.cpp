@@ -206,10 +206,7 @@ int Boot(int argc, char** argv, const KestaGameHooks& game)
     ResetCurrentDirectory();
     if (!KestaFile::Initialize())
         return Fail("ファイルシステムの初期化に失敗");
-    // The sound module joins the start and shutdown, unless a test has put
-    // its own hooks in.
-    if (!GetSoundHooks().initialize && !GetSoundHooks().finalize)
-        KestaSound::RegisterWithEngine();
+    KestaSound::ConnectMusicLibrary();
     if (!game.gameInit || !game.gameInit()) {
         ShowError("ユーザー初期化に失敗");
         return 0;
@@ -366,7 +363,7 @@ void ResetEngine()
     SetClock(nullptr);
     KestaInput::Reset();
     SetInputHooks(KestaInput::ModuleHooks());
-    SetSoundHooks({});
+    SetSoundHooks(KestaSound::ModuleHooks());
     KestaMath::ResetRand();
 }
 

@@ -5,7 +5,6 @@
 #include "engine/core/KestaBoot.h"
 #include "engine/core/KestaLog.h"
 #include "engine/core/KestaMemory.h"
-#include "engine/core/KestaModuleHooks.h"
 #include "engine/file/KestaFile.h"
 #include "engine/sound/KestaFileSource.h"
 #include "platform/AudioRecord.h"
@@ -16,7 +15,6 @@
 #include "platform/SoundDevice.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -398,11 +396,9 @@ void Finalize()
     ReleaseObject(g_state.device8);
 }
 
-void RegisterWithEngine()
-{
-    Kesta::SetSoundHooks({&Initialize, &Finalize});
-    plat::SetMusicFileOpener(&OpenFileSource);
-}
+KestaSoundHooks ModuleHooks() { return {&Initialize, &Finalize}; }
+
+void ConnectMusicLibrary() { plat::SetMusicFileOpener(&OpenFileSource); }
 
 void Reset()
 {

@@ -10,6 +10,8 @@
 // operation ignores it, as it ignores numbers outside the table.
 #pragma once
 
+#include "engine/core/KestaModuleHooks.h"
+
 #include <cstdint>
 
 struct KestaFileHandle;
@@ -54,11 +56,13 @@ void Finalize();
 bool LoadOvikaDll();
 bool IsOvikaPresent();
 
-// Hands Initialize and Finalize to the engine's start and shutdown, and a
-// reader of the file system to the music library (called by the boot).
-void RegisterWithEngine();
-// Back to a fresh process (Finalize, then the default configuration); used
-// between boots and by tests.
+// The calls the engine makes into this module: Initialize and Finalize.
+KestaSoundHooks ModuleHooks();
+// Hands the music library a reader of the file system (called by the boot),
+// so its players read the archives.
+void ConnectMusicLibrary();
+// Back to a fresh process (Finalize, then the default configuration, and the
+// music library without a reader); used between boots and by tests.
 void Reset();
 
 // ---- Sounds ----

@@ -6,6 +6,11 @@
 
 constexpr int kStageFlagCount = 100;
 
+// Values of CBattleMap::subState; only those the units set are named yet.
+enum BattleMapState {
+    BMS_PLAYER_IDLE = 10,  // free cursor of the player phase
+};
+
 class CBattleMap {
 public:
     // The battle map's drawing requests for one frame (also under the map

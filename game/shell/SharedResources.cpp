@@ -14,6 +14,8 @@ std::vector<SpritePair> g_SpriteTable;
 std::vector<CFontSprite2D*> g_FontTable;
 
 int g_SeEnemydead = -1;
+int g_SeShaki = -1;
+int g_SeFocusCancel = -1;
 
 void LoadSharedResources()
 {

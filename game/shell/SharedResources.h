@@ -23,7 +23,9 @@ extern std::vector<SpritePair> g_SpriteTable;
 extern std::vector<CFontSprite2D*> g_FontTable;
 
 // Engine sound slots, one per effect; -1 while nothing is loaded.
-extern int g_SeEnemydead;  // "SE/enemydead.wav"
+extern int g_SeEnemydead;    // "SE/enemydead.wav"
+extern int g_SeShaki;        // "SE/shaki.wav"
+extern int g_SeFocusCancel;  // "SE/focus_cancel.wav"
 
 // The one-time loader of the main function: the shared images, fonts and
 // sounds, the field-effect ring, the first scene (the update check), the

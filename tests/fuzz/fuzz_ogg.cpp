@@ -26,7 +26,7 @@ struct Music {
 Music StartMusic()
 {
     plat::SetAudioCapture(&g_capture);
-    KestaSound::RegisterWithEngine();  // the library reads through the file system
+    KestaSound::ConnectMusicLibrary();  // the library reads through the file system
     plat::Module* library = plat::LoadModule("BGMPlayer2.dll");
     if (!library || !plat::FindModuleProcAs<plat::BgmLibInitProc>(library, "XAudio2LibInit")())
         std::abort();

@@ -44,8 +44,6 @@ struct Options {
     // without it each harness gets a fresh private folder of its own, so no
     // test touches the user's save folder.
     std::optional<std::string> dataHome;
-    // Record what each frame draws (see DrawRecorder).
-    bool recordDraws = true;
     // False opens a real window when a display exists.
     bool headless = true;
     // True reads the real keyboard, pads and mouse beside the injected
@@ -53,6 +51,8 @@ struct Options {
     bool realDevices = false;
     // Records the run's input (SessionRecorder.h) into this file at Finish.
     std::string recordPath;
+    // Record what each frame draws (see DrawRecorder).
+    bool recordDraws = true;
 };
 
 class Harness {

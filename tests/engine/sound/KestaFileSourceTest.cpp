@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         FileSystemTest::SetUp();
-        KestaSound::RegisterWithEngine();
+        KestaSound::ConnectMusicLibrary();
         m_library = plat::LoadModule(".\\BGMPlayer2.dll");
         ASSERT_NE(m_library, nullptr);
         ASSERT_TRUE(plat::FindModuleProcAs<plat::BgmLibInitProc>(m_library, "XAudio2LibInit")());
