@@ -69,6 +69,7 @@ const char* RuntimeFolder()
 constexpr long kProcessPollMs = 50;
 
 std::atomic<std::vector<std::vector<std::string>>*> g_spawnRecorder{nullptr};
+std::atomic<bool> g_recordedSpawnsStart{true};
 std::atomic<void (*)(int)> g_endHook{nullptr};
 
 // Whether `pid` names another process that may be waited for.
@@ -132,7 +133,7 @@ bool SpawnSelfDetached(const std::vector<std::string>& arguments)
 {
     if (auto* recorder = g_spawnRecorder.load()) {
         recorder->push_back(arguments);
-        return true;
+        return g_recordedSpawnsStart;
     }
     std::error_code ec;
     std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
@@ -170,7 +171,11 @@ void EndProcess(int code)
     std::exit(code);
 }
 
-void SetSpawnRecorder(std::vector<std::vector<std::string>>* recorder) { g_spawnRecorder = recorder; }
+void SetSpawnRecorder(std::vector<std::vector<std::string>>* recorder, bool starts)
+{
+    g_recordedSpawnsStart = starts;
+    g_spawnRecorder = recorder;
+}
 
 void SetProcessEndHook(void (*hook)(int code)) { g_endHook = hook; }
 

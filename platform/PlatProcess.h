@@ -37,8 +37,9 @@ bool SpawnSelfDetached(const std::vector<std::string>& arguments);
 void EndProcess(int code);
 
 // For tests. While a recorder is set, SpawnSelfDetached appends its
-// arguments to it and starts nothing; null starts processes again.
-void SetSpawnRecorder(std::vector<std::vector<std::string>>* recorder);
+// arguments to it, starts nothing and reports `starts` as its result; null
+// starts processes again.
+void SetSpawnRecorder(std::vector<std::vector<std::string>>* recorder, bool starts = true);
 // While a hook is set, EndProcess calls it instead of ending the process; a
 // hook may throw to unwind the caller, or return. Null ends processes again.
 void SetProcessEndHook(void (*hook)(int code));
