@@ -1,9 +1,11 @@
 #include "engine/core/KestaModuleHooks.h"
 
+#include "engine/input/KestaInput.h"
+
 namespace Kesta {
 namespace {
 
-KestaInputHooks g_input;
+KestaInputHooks g_input = KestaInput::ModuleHooks();
 KestaSoundHooks g_sound;
 
 }  // namespace

@@ -6,14 +6,17 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace apptest {
 
 class ChildProcess {
 public:
-    // Starts `program` with the test's environment changed by `env` (an
-    // empty value removes the variable); its standard error goes to a file.
-    ChildProcess(const std::string& program, const std::map<std::string, std::string>& env);
+    // Starts `program` with `args` after its name and the test's environment
+    // changed by `env` (an empty value removes the variable); its standard
+    // error goes to a file.
+    ChildProcess(const std::string& program, const std::map<std::string, std::string>& env,
+                 const std::vector<std::string>& args = {});
     // Kills a child that is still running.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

@@ -15,13 +15,17 @@
 #include "engine/core/KestaBoot.h"
 #include "platform/PlatMessageBox.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-
-struct SDL_Thread;
+#include <optional>
 #include <string>
 #include <vector>
+
+struct SDL_Thread;
 
 namespace harness {
 
@@ -29,6 +33,12 @@ struct Options {
     // Frames are paced by a virtual clock that jumps over every wait, so
     // steps take no wall-clock time; true paces them by the real clock.
     bool realTime = false;
+    // The command line after the program's name.
+    std::vector<std::string> arguments;
+    // XDG_DATA_HOME for the boot, exactly as given (empty: set but empty);
+    // without it each harness gets a fresh private folder of its own, so no
+    // test touches the user's save folder.
+    std::optional<std::string> dataHome;
 };
 
 class Harness {
@@ -58,6 +68,12 @@ public:
     bool SaveScreenshot(const std::string& pathUtf8) const;
     // The message boxes asked for so far, in order.
     const std::vector<plat::MessageBoxRecord>& MessageBoxes() const { return m_boxes; }
+    // The data folder the boot gets as XDG_DATA_HOME.
+    const std::string& DataHome() const { return m_dataHome; }
+    // The starts of the program itself that the game asked for (argument
+    // lists); nothing is started. When the game ends its process, Finish and
+    // the failed Boot or Step return its exit code.
+    const std::vector<std::vector<std::string>>& Spawns() const { return m_spawns; }
 
 private:
     enum class Turn { Test, Game };
@@ -81,8 +97,11 @@ private:
     bool m_exitAsked = false;
     uint64_t m_frames = 0;
     int m_result = 0;
-    char m_programName[9] = "miraveth";
-    char* m_argv[2] = {m_programName, nullptr};
+    std::unique_ptr<testfiles::TempFolder> m_privateData;
+    std::string m_dataHome;
+    std::vector<std::vector<std::string>> m_spawns;
+    std::vector<std::string> m_argStrings;
+    std::vector<char*> m_argv;
 };
 
 }  // namespace harness

@@ -1,0 +1,14 @@
+// The item catalogue: one class per distinct class name of the three
+// factories' tables, and the three factories' number-to-class switches.
+#pragma once
+
+#include <string>
+
+namespace genunits {
+
+// Reads the player, enemy and third-faction tables and writes
+// `outDir`/game/unit/ItemClasses.h and `outDir`/ItemClasses.cpp.
+void EmitItems(const std::string& outDir, const std::string& playerTable, const std::string& enemyTable,
+               const std::string& otherTable);
+
+}  // namespace genunits
