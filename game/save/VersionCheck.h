@@ -4,6 +4,15 @@
 // address, and the scene hands over to the title at once.
 #pragma once
 
+#include <string>
+
+// The program folder (the folder of the running executable) without a
+// trailing separator; empty when it cannot be read.
+std::u16string GetExeFolder();
+// Tests: GetExeFolder reports `folderUtf8` from now on; empty gives the
+// executable's own folder back.
+void SetExeFolderForTests(const std::string& folderUtf8);
+
 // Reads "Version.dat" from the program folder.
 void ReadLocalVersion();
 // Reads "UpdateURL.dat" from the program folder and starts the version
