@@ -13,6 +13,7 @@
 #include "game/save/SaveData.h"
 #include "game/save/SaveFolder.h"
 #include "game/save/SaveTrans.h"
+#include "game/save/UpdateCheckScene.h"
 #include "game/save/Updater.h"
 #include "game/save/VersionCheck.h"
 #include "game/shell/BgmPlayerList.h"
@@ -155,6 +156,7 @@ void ReleaseGame()
     ReleaseBgmPlayerDll();
     ReleaseFontEntries();
     KestaCamera::Release(g_Camera);
+    FinishVersionCheck();
     RemoveCrashDumpHandler(g_CrashHandler);
     g_CrashHandler = nullptr;
 }
@@ -183,6 +185,7 @@ bool GameInit()
 void GameMain()
 {
     if (!Kesta::Start()) {
+        FinishVersionCheck();
         RemoveCrashDumpHandler(g_CrashHandler);
         g_CrashHandler = nullptr;
         return;
@@ -247,4 +250,6 @@ void ResetGameShell()
     g_DepthSurface = nullptr;
     g_PlayFrameCounter = 0;
     g_SaveData.InitStatic();
+    ResetVersionCheck();
+    ResetUpdateCheckScene();
 }
