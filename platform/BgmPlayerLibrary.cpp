@@ -228,12 +228,6 @@ void LibEnd()
     AudioMixer::Close();
 }
 
-template <class F>
-ModuleProc Proc(F f)
-{
-    return reinterpret_cast<ModuleProc>(f);
-}
-
 }  // namespace
 
 void SetMusicFileOpener(MusicFileOpener opener)
@@ -249,12 +243,12 @@ BgmRoot GetBgmRoot(int32_t root)
 }
 
 const ModuleExport kBgmPlayerExports[] = {
-    {"XAudio2LibInit", Proc<BgmLibInitProc>(&LibInit)},
-    {"SetRootPath", Proc<BgmSetRootPathProc>(&SetRootPath)},
-    {"CreateSoundPlayer", Proc<BgmCreatePlayerProc>(&CreateSoundPlayer)},
-    {"CreateSoundPlayerChain", Proc<BgmCreatePlayerChainProc>(&CreateSoundPlayerChain)},
-    {"CommitChanges", Proc<BgmCommitChangesProc>(&CommitChanges)},
-    {"XAudio2LibEnd", Proc<BgmLibEndProc>(&LibEnd)},
+    {"XAudio2LibInit", AsModuleProc<BgmLibInitProc>(&LibInit)},
+    {"SetRootPath", AsModuleProc<BgmSetRootPathProc>(&SetRootPath)},
+    {"CreateSoundPlayer", AsModuleProc<BgmCreatePlayerProc>(&CreateSoundPlayer)},
+    {"CreateSoundPlayerChain", AsModuleProc<BgmCreatePlayerChainProc>(&CreateSoundPlayerChain)},
+    {"CommitChanges", AsModuleProc<BgmCommitChangesProc>(&CommitChanges)},
+    {"XAudio2LibEnd", AsModuleProc<BgmLibEndProc>(&LibEnd)},
 };
 const size_t kBgmPlayerExportCount = sizeof kBgmPlayerExports / sizeof *kBgmPlayerExports;
 

@@ -185,20 +185,14 @@ void GetLastError(char* buffer)
     buffer[n] = '\0';
 }
 
-template <class F>
-ModuleProc Proc(F f)
-{
-    return reinterpret_cast<ModuleProc>(f);
-}
-
 }  // namespace
 
 const ModuleExport kOvikaExports[] = {
-    {"Ovika_Initialize", Proc<OvikaInitializeProc>(&Initialize)},
-    {"Ovika_Uninitialize", Proc<OvikaUninitializeProc>(&Uninitialize)},
-    {"Ovika_CreateInstanceFromFileEx", Proc<OvikaCreateFromFileProc>(&CreateInstanceFromFileEx)},
-    {"Ovika_CreateInstanceFromMemory", Proc<OvikaCreateFromMemoryProc>(&CreateInstanceFromMemory)},
-    {"Ovika_GetLastError", Proc<OvikaGetLastErrorProc>(&GetLastError)},
+    {"Ovika_Initialize", AsModuleProc<OvikaInitializeProc>(&Initialize)},
+    {"Ovika_Uninitialize", AsModuleProc<OvikaUninitializeProc>(&Uninitialize)},
+    {"Ovika_CreateInstanceFromFileEx", AsModuleProc<OvikaCreateFromFileProc>(&CreateInstanceFromFileEx)},
+    {"Ovika_CreateInstanceFromMemory", AsModuleProc<OvikaCreateFromMemoryProc>(&CreateInstanceFromMemory)},
+    {"Ovika_GetLastError", AsModuleProc<OvikaGetLastErrorProc>(&GetLastError)},
 };
 const size_t kOvikaExportCount = sizeof kOvikaExports / sizeof *kOvikaExports;
 

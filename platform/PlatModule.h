@@ -28,6 +28,18 @@ Module* LoadModule(const char* path);
 ModuleProc FindModuleProc(Module* module, const char* name);
 void FreeModule(Module* module);
 
+// An export as its own function type, and a function as an export.
+template <class F>
+F FindModuleProcAs(Module* module, const char* name)
+{
+    return reinterpret_cast<F>(FindModuleProc(module, name));
+}
+template <class F>
+ModuleProc AsModuleProc(F f)
+{
+    return reinterpret_cast<ModuleProc>(f);
+}
+
 // Loads not yet freed, by file name.
 int ModuleLoadCount(const char* fileName);
 

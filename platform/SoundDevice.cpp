@@ -1,9 +1,9 @@
 #include "platform/SoundDevice.h"
 
 #include "platform/AudioMixer.h"
+#include "platform/PlatCounted.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <new>
 #include <vector>
@@ -55,22 +55,6 @@ std::shared_ptr<SampleStore> MakeStore(const WaveFormat& format, uint32_t bytes)
     }
     return store;
 }
-
-template <class Base>
-class Counted : public Base {
-public:
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    std::atomic<uint32_t> m_refs{1};
-};
 
 class DeviceImpl;
 

@@ -21,6 +21,8 @@
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
+#include "engine/gfx/KestaFont.h"
+#include "engine/gfx/KestaFontSprite.h"
 #include "engine/gfx/KestaLight.h"
 #include "engine/gfx/KestaLine2D.h"
 #include "engine/gfx/KestaPoint2D.h"
@@ -36,6 +38,7 @@
 #include "engine/gfx3d/KestaModelEx.h"
 #include "engine/gfx3d/KestaShaderFx.h"
 #include "engine/input/KestaInput.h"
+#include "engine/sound/KestaSound.h"
 #include "platform/PlatClock.h"
 #include "platform/PlatDesktop.h"
 #include "platform/PlatMessageBox.h"
@@ -172,15 +175,15 @@ void EndOptionalModules()
         KestaMedia::Finalize();
 }
 
-// The image sheets, the quad drawer and the 2D drawers' managers, in the
-// engine's start order, then the 2D settings at the centre of the screen,
-// off (no object exists to take them).
+// The image sheets, the quad drawer, the fonts and the 2D drawers' managers,
+// in the engine's start order, then the 2D settings at the centre of the
+// screen, off (no object exists to take them).
 bool Start2DManagers()
 {
-    if (!KestaSheet::Initialize() || !KestaSimple::Initialize())
+    if (!KestaSheet::Initialize() || !KestaSimple::Initialize() || !KestaFont::Initialize())
         return false;
     if (!KestaPoint2D::Initialize() || !KestaLine2D::Initialize() || !KestaPrimitive2D::Initialize() ||
-        !KestaSprite::Initialize())
+        !KestaSprite::Initialize() || !KestaFontSprite::Initialize())
         return false;
     int32_t width = 0, height = 0;
     GetScreenInfo(&width, &height, nullptr);
@@ -203,6 +206,10 @@ int Boot(int argc, char** argv, const KestaGameHooks& game)
     ResetCurrentDirectory();
     if (!KestaFile::Initialize())
         return Fail("ファイルシステムの初期化に失敗");
+    // The sound module joins the start and shutdown, unless a test has put
+    // its own hooks in.
+    if (!GetSoundHooks().initialize && !GetSoundHooks().finalize)
+        KestaSound::RegisterWithEngine();
     if (!game.gameInit || !game.gameInit()) {
         ShowError("ユーザー初期化に失敗");
         return 0;
@@ -295,6 +302,8 @@ void Shutdown()
     KestaPoint2D::Finalize();
     KestaLine2D::Finalize();
     KestaShaderFx::Finalize();
+    KestaFontSprite::Finalize();
+    KestaFont::Finalize();
     KestaSprite::Finalize();
     KestaPrimitive2D::Finalize();
     KestaSheet::Finalize();
@@ -324,6 +333,8 @@ void SetFrameHook(void (*hook)()) { Run().frameHook = hook; }
 void ResetEngine()
 {
     KestaLog::Reset();
+    KestaFontSprite::Finalize();
+    KestaFont::Finalize();
     KestaLine2D::Finalize();
     KestaPoint2D::Finalize();
     KestaSprite::Finalize();
@@ -340,6 +351,7 @@ void ResetEngine()
     KestaMedia::Finalize();
     KestaFiber::Finalize();
     KestaMicroThread::Finalize();
+    KestaSound::Reset();
     KestaFEP::Reset();
     KestaNetwork::Reset();
     KestaConsole::Close();

@@ -7,6 +7,7 @@
 #include "engine/gfx/KestaCamera.h"
 #include "engine/gfx/CSurface.h"
 #include "engine/gfx/KestaSurface.h"
+#include "engine/sound/KestaSound.h"
 #include "game/adv/ADVManager.h"
 #include "game/field/CEffectSystem.h"
 #include "game/field/CField.h"
@@ -71,17 +72,17 @@ StartOutcome WaitAndRestart()
     if (args.hasPid)
         plat::WaitForProcessEnd(args.pid);
     const int64_t self = plat::CurrentProcessId();
-    if (!ReplacePendingUpdater()) {
-        // An instance started for the update would fail the same way and
-        // restart again without end: it runs the game itself.
-        if (args.update) {
-            plat::ConsolePrintTo(stderr, "miraveth: the updater could not be replaced; the game starts without it\n");
-            return StartOutcome::GoOn;
-        }
+    switch (ChooseRestart(ReplacePendingUpdater(), args.update)) {
+    case RestartChoice::None:
+        break;
+    case RestartChoice::RestartForUpdate:
         return EndAfterRestart(plat::SpawnSelfDetached(RestartArguments(self, true)));
-    }
-    if (args.update)
+    case RestartChoice::Relaunch:
         return EndAfterRestart(LaunchUnelevated(RestartArguments(self, false)));
+    case RestartChoice::GoOnWithoutUpdate:
+        plat::ConsolePrintTo(stderr, "miraveth: the updater could not be replaced; the game starts without it\n");
+        break;
+    }
     return StartOutcome::GoOn;
 }
 
@@ -98,6 +99,7 @@ void ConfigureEngine()
     KestaFile::SetPackFile(0, "data2", "data2.bin");
     KestaFile::SetPackFile(1, "data", "data.bin");
     Kesta::SetUseOption(Kesta::USE_INPUT | Kesta::USE_SOUND);
+    KestaSound::SetDllPath(".");
 }
 
 void SetRenderDefaults()
@@ -173,6 +175,7 @@ bool GameInit()
     g_SpriteTable.assign(kSpriteTableSize, SpritePair{});
     g_FontTable.assign(kFontTableSize, nullptr);
     g_Camera = -1;
+    KestaSound::SetMaxCount(200);
     CreateSaveFolder();
     ReadLocalVersion();
     ReadUpdateUrl();

@@ -48,6 +48,13 @@ StartupArguments ParseStartupArguments(int argc, char* const* argv)
     return args;
 }
 
+RestartChoice ChooseRestart(bool updaterReplaced, bool updateArgument)
+{
+    if (!updaterReplaced)
+        return updateArgument ? RestartChoice::GoOnWithoutUpdate : RestartChoice::RestartForUpdate;
+    return updateArgument ? RestartChoice::Relaunch : RestartChoice::None;
+}
+
 std::vector<std::string> RestartArguments(int64_t ownPid, bool update)
 {
     std::vector<std::string> args = {"-pid", std::to_string(ownPid)};

@@ -19,6 +19,17 @@ struct StartupArguments {
 
 StartupArguments ParseStartupArguments(int argc, char* const* argv);
 
+// What the start-up does once the updater replacement has been tried.
+enum class RestartChoice {
+    None,              // go on with the start
+    RestartForUpdate,  // start again with "-pid", this id and "-update"; end
+    Relaunch,          // "-update": start again with "-pid" and this id; end
+    // Started for the update and the updater still cannot be replaced: a
+    // restart would fail the same way without end, so the start goes on.
+    GoOnWithoutUpdate,
+};
+RestartChoice ChooseRestart(bool updaterReplaced, bool updateArgument);
+
 // The arguments of a restart: "-pid" and `ownPid` in decimal, then "-update"
 // when `update` is set.
 std::vector<std::string> RestartArguments(int64_t ownPid, bool update);

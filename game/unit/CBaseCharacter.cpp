@@ -175,7 +175,7 @@ void CBaseCharacter::UpdateDerivedStats()
     }
     if (ailment == STATUS_ACID)
         effStats[STAT_DEF] = static_cast<int32_t>(stats[STAT_DEF] * 0.5);
-    avoid = static_cast<int32_t>(stats[STAT_LUCK] * 0.6 + stats[STAT_SPEED]) + CellAvoidBonus();
+    avoid = SaturatingAdd(SaturatingInt(std::trunc(stats[STAT_LUCK] * 0.6 + stats[STAT_SPEED])), CellAvoidBonus());
 }
 
 void CBaseCharacter::Draw() {}

@@ -41,7 +41,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::map<std::strin
             .string();
     m_outPath = stem + ".out";
     m_errPath = stem + ".err";
-    std::vector<std::string> envStrings = MergedEnvironment(env);
+    std::map<std::string, std::string> changes = env;
+    if (changes.count("XDG_DATA_HOME") == 0) {
+        m_data = std::make_unique<testfiles::TempFolder>("mv_child_data");
+        changes["XDG_DATA_HOME"] = m_data->Path();
+    }
+    std::vector<std::string> envStrings = MergedEnvironment(changes);
     std::vector<char*> envp;
     for (std::string& s : envStrings)
         envp.push_back(s.data());

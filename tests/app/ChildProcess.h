@@ -1,9 +1,12 @@
 // Runs the real program as a child process for the tests of the executable.
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +17,9 @@ class ChildProcess {
 public:
     // Starts `program` with `args` after its name and the test's environment
     // changed by `env` (an empty value removes the variable); its standard
-    // output and error go to files.
+    // output and error go to files. Unless `env` names XDG_DATA_HOME, the
+    // child gets a private data folder of its own, so that no test touches
+    // the user's save folder.
     ChildProcess(const std::string& program, const std::map<std::string, std::string>& env,
                  const std::vector<std::string>& args = {});
     // Kills a child that is still running.
@@ -35,6 +40,7 @@ public:
     std::string StandardError() const;
 
 private:
+    std::unique_ptr<testfiles::TempFolder> m_data;
     pid_t m_pid = -1;
     bool m_reaped = false;
     int m_status = 0;

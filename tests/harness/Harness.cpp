@@ -2,10 +2,13 @@
 
 #include "engine/core/Kesta.h"
 #include "engine/core/KestaFrame.h"
+#include "engine/core/KestaMath.h"
 #include "engine/gfx/Kesta3D.h"
 #include "game/shell/GameShell.h"
+#include "engine/gfx/KestaDrawRecorder.h"
 #include "platform/GfxScreenshot.h"
 #include "platform/PlatProcess.h"
+#include "tests/harness/SessionRecorder.h"
 
 #include <SDL.h>
 
@@ -39,6 +42,8 @@ struct ProcessEnded {
 };
 
 void ThrowProcessEnded(int code) { throw ProcessEnded{code}; }
+
+constexpr uint32_t kRandSeed = 20240601;
 
 // One private folder per test process for the single-instance lock files,
 // so that tests running side by side never refuse each other.
@@ -76,11 +81,13 @@ bool Harness::Boot()
 {
     if (m_thread || g_current)
         return false;
-    setenv("MIRAVETH_HEADLESS", "1", 1);
+    if (m_options.headless)
+        setenv("MIRAVETH_HEADLESS", "1", 1);
     setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
     UsePrivateLockFolder();
     Kesta::ResetEngine();
     ResetGameShell();
+    StartInput();
     m_spawns.clear();
     plat::SetSpawnRecorder(&m_spawns);
     plat::SetProcessEndHook(&ThrowProcessEnded);
@@ -88,6 +95,9 @@ bool Harness::Boot()
         Kesta::SetClock(&g_virtualClock);
     m_boxes.clear();
     plat::SetMessageBoxRecorder(&m_boxes);
+    m_draws.Clear();
+    KestaDrawRecord::SetRecorder(m_options.recordDraws ? &m_draws : nullptr);
+    StartAudio();
     Kesta::SetFrameHook(&OnFrame);
     g_current = this;
     m_ended = m_exitAsked = false;
@@ -96,10 +106,13 @@ bool Harness::Boot()
     m_thread = SDL_CreateThread(&Harness::RunGame, "game", this);
     if (!m_thread) {
         g_current = nullptr;
+        EndInput();
         return false;
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_turn == Turn::Test; });
+    // Every run draws the same random numbers, so recorded sessions replay alike.
+    KestaMath::SetRandSeed(kRandSeed);
     return !m_ended;
 }
 
@@ -119,9 +132,12 @@ int Harness::Finish()
     SDL_WaitThread(m_thread, nullptr);
     m_thread = nullptr;
     Kesta::ResetEngine();
+    EndInput();
     plat::SetMessageBoxRecorder(nullptr);
     plat::SetSpawnRecorder(nullptr);
     plat::SetProcessEndHook(nullptr);
+    KestaDrawRecord::SetRecorder(nullptr);
+    StopAudio();
     g_current = nullptr;
     return m_result;
 }
@@ -148,14 +164,17 @@ bool Harness::SaveScreenshot(const std::string& pathUtf8) const
 
 void Harness::OnFrame()
 {
-    if (g_current)
-        g_current->PauseInFrame();
+    if (!g_current)
+        return;
+    g_current->MixFrameAudio();
+    g_current->PauseInFrame();
 }
 
 void Harness::PauseInFrame()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     ++m_frames;
+    m_draws.StartFrame(m_frames);
     if (!m_exitAsked) {
         m_turn = Turn::Test;
         m_changed.notify_all();

@@ -3,7 +3,9 @@
 // thread of its own, but never at the same time as the test: between steps
 // it waits inside its frame pump (after the frame wait and the input refresh,
 // before the frame is drawn), so the test can read and change the engine's
-// state freely. Message boxes are recorded, never shown.
+// state freely. Message boxes are recorded, never shown. Input comes from
+// HarnessInput.h (and sessions, SessionReplay.h) through the platform's
+// devices; the real keyboard, pads and mouse are ignored unless asked for.
 //
 //   harness::Harness h({&GameInit, &GameMain});
 //   ASSERT_TRUE(h.Boot());        // paused in the pump of frame 1
@@ -13,8 +15,9 @@
 #pragma once
 
 #include "engine/core/KestaBoot.h"
+#include "platform/AudioRecord.h"
 #include "platform/PlatMessageBox.h"
-
+#include "tests/harness/DrawRecorder.h"
 #include "tests/support/TempFolder.h"
 
 #include <condition_variable>
@@ -29,6 +32,8 @@ struct SDL_Thread;
 
 namespace harness {
 
+class SessionRecorder;
+
 struct Options {
     // Frames are paced by a virtual clock that jumps over every wait, so
     // steps take no wall-clock time; true paces them by the real clock.
@@ -39,6 +44,15 @@ struct Options {
     // without it each harness gets a fresh private folder of its own, so no
     // test touches the user's save folder.
     std::optional<std::string> dataHome;
+    // Record what each frame draws (see DrawRecorder).
+    bool recordDraws = true;
+    // False opens a real window when a display exists.
+    bool headless = true;
+    // True reads the real keyboard, pads and mouse beside the injected
+    // input (HarnessInput.h); false sees injected input alone.
+    bool realDevices = false;
+    // Records the run's input (SessionRecorder.h) into this file at Finish.
+    std::string recordPath;
 };
 
 class Harness {
@@ -74,6 +88,17 @@ public:
     // lists); nothing is started. When the game ends its process, Finish and
     // the failed Boot or Step return its exit code.
     const std::vector<std::vector<std::string>>& Spawns() const { return m_spawns; }
+    // What the frames drew (read it while the game waits between steps).
+    DrawRecorder& Draws() { return m_draws; }
+
+    // Sound (HarnessAudio.cpp). No audio device is opened: every frame pump
+    // mixes 735 sample frames of 16-bit stereo (left, right, ...) into the
+    // capture, so captures repeat byte for byte. The records hold each
+    // sound-effect play, stop and volume change and each music-library call.
+    const std::vector<int16_t>& AudioSamples() const { return m_audio; }
+    const std::vector<plat::SoundCall>& SoundCalls() const { return m_audioRecord.sounds; }
+    const std::vector<plat::MusicCall>& MusicCalls() const { return m_audioRecord.music; }
+    void ClearAudio();
 
 private:
     enum class Turn { Test, Game };
@@ -81,12 +106,21 @@ private:
     static void OnFrame();
     static int RunGame(void* harness);
     void PauseInFrame();
+    void StartAudio();
+    void MixFrameAudio();
+    void StopAudio();
     // Hands the turn to the game and waits until it comes back or the game ends.
     void Resume(bool askExit);
+    // Input for the run (HarnessInput.cpp).
+    void StartInput();
+    void EndInput();
 
     KestaGameHooks m_game;
     Options m_options;
     std::vector<plat::MessageBoxRecord> m_boxes;
+    DrawRecorder m_draws;
+    std::vector<int16_t> m_audio;
+    plat::AudioRecord m_audioRecord;
     // An SDL thread, so that SDL frees what it keeps per thread when the
     // thread ends.
     SDL_Thread* m_thread = nullptr;
@@ -102,6 +136,7 @@ private:
     std::vector<std::vector<std::string>> m_spawns;
     std::vector<std::string> m_argStrings;
     std::vector<char*> m_argv;
+    std::unique_ptr<SessionRecorder> m_recorder;
 };
 
 }  // namespace harness

@@ -29,19 +29,14 @@ std::unique_ptr<ByteSource> OpenFromMap(const char* path)
 
 struct BgmLibrary {
     Module* module = LoadModule(".\\BGMPlayer2.dll");
-    BgmLibInitProc init = Get<BgmLibInitProc>("XAudio2LibInit");
-    BgmSetRootPathProc setRootPath = Get<BgmSetRootPathProc>("SetRootPath");
-    BgmCreatePlayerProc create = Get<BgmCreatePlayerProc>("CreateSoundPlayer");
-    BgmCreatePlayerChainProc createChain = Get<BgmCreatePlayerChainProc>("CreateSoundPlayerChain");
-    BgmCommitChangesProc commit = Get<BgmCommitChangesProc>("CommitChanges");
-    BgmLibEndProc end = Get<BgmLibEndProc>("XAudio2LibEnd");
+    BgmLibInitProc init = FindModuleProcAs<BgmLibInitProc>(module, "XAudio2LibInit");
+    BgmSetRootPathProc setRootPath = FindModuleProcAs<BgmSetRootPathProc>(module, "SetRootPath");
+    BgmCreatePlayerProc create = FindModuleProcAs<BgmCreatePlayerProc>(module, "CreateSoundPlayer");
+    BgmCreatePlayerChainProc createChain = FindModuleProcAs<BgmCreatePlayerChainProc>(module, "CreateSoundPlayerChain");
+    BgmCommitChangesProc commit = FindModuleProcAs<BgmCommitChangesProc>(module, "CommitChanges");
+    BgmLibEndProc end = FindModuleProcAs<BgmLibEndProc>(module, "XAudio2LibEnd");
 
     ~BgmLibrary() { FreeModule(module); }
-    template <class F>
-    F Get(const char* name)
-    {
-        return reinterpret_cast<F>(FindModuleProc(module, name));
-    }
 };
 
 class BgmTest : public audiotest::CaptureTest {
@@ -168,7 +163,7 @@ TEST_F(BgmTest, OtherRatesAreResampled)
     player->PlayOnce(0);
     Mix(2100);
     EXPECT_EQ(AudioMixer::StartedCount(), 0u);
-    const std::vector<int16_t> left = audiotest::Channel(m_captured, 0);
+    const std::vector<int16_t> left = audiotest::Channel(Captured(), 0);
     size_t last = 0;
     for (size_t i = 0; i < left.size(); ++i)
         if (left[i] != 0)

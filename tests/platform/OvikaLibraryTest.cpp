@@ -17,18 +17,13 @@ using namespace plat;
 
 struct Ovika {
     Module* module = LoadModule(".\\Ovika.dll");
-    OvikaInitializeProc initialize = Get<OvikaInitializeProc>("Ovika_Initialize");
-    OvikaUninitializeProc uninitialize = Get<OvikaUninitializeProc>("Ovika_Uninitialize");
-    OvikaCreateFromFileProc fromFile = Get<OvikaCreateFromFileProc>("Ovika_CreateInstanceFromFileEx");
-    OvikaCreateFromMemoryProc fromMemory = Get<OvikaCreateFromMemoryProc>("Ovika_CreateInstanceFromMemory");
-    OvikaGetLastErrorProc lastError = Get<OvikaGetLastErrorProc>("Ovika_GetLastError");
+    OvikaInitializeProc initialize = FindModuleProcAs<OvikaInitializeProc>(module, "Ovika_Initialize");
+    OvikaUninitializeProc uninitialize = FindModuleProcAs<OvikaUninitializeProc>(module, "Ovika_Uninitialize");
+    OvikaCreateFromFileProc fromFile = FindModuleProcAs<OvikaCreateFromFileProc>(module, "Ovika_CreateInstanceFromFileEx");
+    OvikaCreateFromMemoryProc fromMemory = FindModuleProcAs<OvikaCreateFromMemoryProc>(module, "Ovika_CreateInstanceFromMemory");
+    OvikaGetLastErrorProc lastError = FindModuleProcAs<OvikaGetLastErrorProc>(module, "Ovika_GetLastError");
 
     ~Ovika() { FreeModule(module); }
-    template <class F>
-    F Get(const char* name)
-    {
-        return reinterpret_cast<F>(FindModuleProc(module, name));
-    }
     std::string LastError() const
     {
         char text[kOvikaErrorBytes];

@@ -9,11 +9,13 @@
 #include "engine/gfx/KestaZimWriter.h"
 
 #include "tests/engine/gfx/Draw2DTestSupport.h"
+#include "tests/engine/file/FileTestUtil.h"
 #include "tests/platform/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 using namespace plat;
@@ -231,6 +233,44 @@ TEST_F(SheetTest, TheQuadDrawersBufferIsMadeAgainAfterADeviceReset)
     sheet->Release();
     KestaSimple::Finalize();
     EXPECT_FALSE(KestaSimple::IsReady());
+}
+
+// The seeds of fuzz_sheet (tests/fuzz/seeds/fuzz_sheet): small images that
+// cut into two tiles across or down, as PNG and TGA. MV_UPDATE_SEEDS=1
+// writes them; every committed seed must make a sheet.
+TEST_F(SheetTest, EverySeedMakesASheet)
+{
+    imagetest::TgaSpec tga;
+    tga.imageType = 10;
+    tga.pixelBits = 24;
+    tga.descriptor = 0x20;
+    tga.width = 257;
+    tga.height = 2;
+    for (int i = 0; i < 257 * 2; ++i)
+        tga.pixels.insert(tga.pixels.end(), {uint8_t(i), uint8_t(i / 3), 0x40});
+    const struct {
+        const char* name;
+        Bytes image;
+        int columns, rows;
+    } seeds[] = {
+        {"wide.png", imagetest::PngFromArgb(300, 3, CodedImage(300, 3)), 2, 1},
+        {"tall.png", imagetest::PngFromArgb(3, 260, CodedImage(3, 260)), 1, 2},
+        {"wide.tga", imagetest::WriteTga(tga), 2, 1},
+    };
+    const std::string dir = std::string(MV_SEED_DIR) + "/fuzz_sheet";
+    const char* update = std::getenv("MV_UPDATE_SEEDS");
+    for (const auto& seed : seeds) {
+        if (update && std::string(update) == "1")
+            filetest::WriteFile(dir + "/" + seed.name, seed.image);
+        const Bytes bytes = filetest::ReadFile(dir + "/" + seed.name);
+        void* data = Kesta::MemAlloc(bytes.size());
+        std::memcpy(data, bytes.data(), bytes.size());
+        CSheet* sheet = Sheets().CreateFromMemory(data, static_cast<uint32_t>(bytes.size()), FORMAT_TEXTURE32, 0);
+        ASSERT_NE(sheet, nullptr) << seed.name;
+        EXPECT_EQ(sheet->GetColumnCount(), seed.columns) << seed.name;
+        EXPECT_EQ(sheet->GetRowCount(), seed.rows) << seed.name;
+        sheet->Release();
+    }
 }
 
 }  // namespace

@@ -194,4 +194,37 @@ TEST_F(KeyMapTest, AKeyIsAssignedOnlyWhileTheKeyboardIsAlone)
     EXPECT_TRUE(IsKeyAssigned(200));
 }
 
+// The seeds of fuzz_keymap (tests/fuzz/seeds/fuzz_keymap) are files written
+// by SaveKeyMap: MV_UPDATE_SEEDS=1 writes them. Every committed seed must
+// read back as the map it was written from.
+TEST_F(KeyMapTest, EverySeedReadsBackAsTheMapItWasWrittenFrom)
+{
+    const struct {
+        const char* name;
+        std::string profile;
+    } seeds[] = {
+        {"defaults.ini", ""},
+        {"pad0.ini", "PAD=0\r\nKEY_1=28\r\nKEY_2=14\r\nPAD_1=1\r\nPAD_2=0\r\n"},
+        {"wide.ini", "PAD=-1\r\nPAD_1=46\r\nPAD_8=255\r\nKEY_UP=17\r\nKEY_LEFT=30\r\nKEY_RIGHT=32\r\n"},
+    };
+    CreateSaveFolder();
+    const std::string dir = std::string(MV_SEED_DIR) + "/fuzz_keymap";
+    const char* update = std::getenv("MV_UPDATE_SEEDS");
+    for (const auto& seed : seeds) {
+        Apply(seed.profile, 1);
+        const MapState written = Current();
+        SaveKeyMap();
+        const std::string path = dir + "/" + seed.name;
+        if (update && std::string(update) == "1") {
+            std::filesystem::create_directories(dir);
+            std::filesystem::copy_file(KeyMapPath(), path, std::filesystem::copy_options::overwrite_existing);
+        }
+        ResetKeyMap();
+        ApplyKeyMapProfile(plat::ProfileFile::Load(path), 1);
+        EXPECT_EQ(Current().pad, written.pad) << seed.name;
+        EXPECT_EQ(Current().padButtons, written.padButtons) << seed.name;
+        EXPECT_EQ(Current().keys, written.keys) << seed.name;
+    }
+}
+
 }  // namespace

@@ -72,6 +72,15 @@ TEST(StartupArguments, UpdateIsAnyArgumentAfterTheProgramNameComparedExactly)
     EXPECT_FALSE(ParseStartupArguments(1, argv).update);
 }
 
+TEST(StartupArguments, AFailedUpdaterRestartsOnlyAnInstanceNotStartedForTheUpdate)
+{
+    EXPECT_EQ(ChooseRestart(true, false), RestartChoice::None);
+    EXPECT_EQ(ChooseRestart(true, true), RestartChoice::Relaunch);
+    EXPECT_EQ(ChooseRestart(false, false), RestartChoice::RestartForUpdate);
+    // The restarted instance fails the same way: it must not restart again.
+    EXPECT_EQ(ChooseRestart(false, true), RestartChoice::GoOnWithoutUpdate);
+}
+
 TEST(StartupArguments, RestartsCarryThisProcessAndTheUpdateFlag)
 {
     EXPECT_EQ(RestartArguments(4321, true), (std::vector<std::string>{"-pid", "4321", "-update"}));

@@ -216,15 +216,18 @@ TEST_F(UnitRules, AddOperationsClamp)
 
 TEST_F(UnitRules, EachStatAddRaisesItsOwnStatUpToItsOwnCap)
 {
-    void (CBaseCharacter::*adds[])(int32_t) = {&CBaseCharacter::AddStr,  &CBaseCharacter::AddMag,
-                                               &CBaseCharacter::AddLuck, &CBaseCharacter::AddDef,
-                                               &CBaseCharacter::AddRes,  &CBaseCharacter::AddSkill,
-                                               &CBaseCharacter::AddSpeed};
+    using Add = void (*)(CBaseCharacter&, int32_t);
+    const Add adds[] = {
+        [](CBaseCharacter& u, int32_t n) { u.AddStr(n); },  [](CBaseCharacter& u, int32_t n) { u.AddMag(n); },
+        [](CBaseCharacter& u, int32_t n) { u.AddLuck(n); }, [](CBaseCharacter& u, int32_t n) { u.AddDef(n); },
+        [](CBaseCharacter& u, int32_t n) { u.AddRes(n); },  [](CBaseCharacter& u, int32_t n) { u.AddSkill(n); },
+        [](CBaseCharacter& u, int32_t n) { u.AddSpeed(n); },
+    };
     for (int s = STAT_STR; s <= STAT_SPEED; ++s) {
         CEnemyCharacter unit;
         for (int i = 0; i < kStatCapCount; ++i)
             unit.statCaps[i] = 10 + i;
-        (unit.*adds[s])(100);
+        adds[s](unit, 100);
         for (int t = 0; t < STAT_COUNT; ++t)
             EXPECT_EQ(unit.stats[t], t == s ? 10 + s : 0) << s << " " << t;
     }
