@@ -381,6 +381,32 @@ TEST_F(VersionCheckTest, NoServerListeningGivesNoVersion)
     EXPECT_EQ(Fetch("http://127.0.0.1:" + std::to_string(port) + "/version"), -1);
 }
 
+TEST(VersionDocument, SeedsOfTheFuzzTargetAndWhatTheyGive)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        int64_t version;  // -1: none
+    } kSeeds[] = {
+        {"crlf", "121\r\nnotes\r\n", 121},
+        {"lone_cr", "121\rnotes", 121},
+        {"leading_lf", "\n121", -1},
+        {"smallest", "-9223372036854775808", -1},
+        {"largest", "9223372036854775807\n", INT64_MAX},
+        {"address", "http://user:pw@127.0.0.1:8080/v/latest.txt?x=1\r\n", -1},
+        {"address_v6", "HTTPS://[::1]:443/version\n", -1},
+    };
+    for (const auto& s : kSeeds) {
+        savetest::CheckSeed("fuzz_version", s.name, s.bytes);
+        int64_t got = -1;
+        try {
+            got = ParseVersionDocument(s.bytes);
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(got, s.version) << s.name;
+    }
+}
+
 // ---- The worker and its bound ----
 
 using Clock = std::chrono::steady_clock;
