@@ -62,6 +62,14 @@ protected:
     {
         std::ofstream(folder_ / name, std::ios::binary) << text;
     }
+    // A server publishing `published`, "Version.dat" holding `local` and
+    // "UpdateURL.dat" its address.
+    void Offer(const std::string& published, const std::string& local)
+    {
+        server_ = std::make_unique<testhttp::Server>(Publish(published));
+        Write("Version.dat", local);
+        Write("UpdateURL.dat", server_->Url() + "\r\n");
+    }
     // Boots with the worker's answer in: the next step shows what the scene
     // makes of it.
     void BootAndWaitForTheWorker(harness::Harness& h)
@@ -78,13 +86,12 @@ protected:
     }
 
     testfiles::TempFolder folder_{"mv_update_scene"};
+    std::unique_ptr<testhttp::Server> server_;
 };
 
 TEST_F(UpdateCheckScene, ANewerVersionIsOfferedAndNoGoesToTheTitle)
 {
-    testhttp::Server server(Publish("121"));
-    Write("Version.dat", "120\r\n");
-    Write("UpdateURL.dat", server.Url() + "\r\n");
+    Offer("121", "120\r\n");
     std::vector<plat::SpawnRecord> starts;
     plat::SetProgramSpawnRecorder(&starts);
     harness::Harness h(kGame);
@@ -105,7 +112,7 @@ TEST_F(UpdateCheckScene, ANewerVersionIsOfferedAndNoGoesToTheTitle)
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(h.Finish(), 0);
     EXPECT_TRUE(h.Spawns().empty());
-    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server_->Requests().size(), 1u);
     EXPECT_EQ(g_UpdateNeedsElevation, 0);
     EXPECT_FALSE(fs::exists(folder_ / "TeshmirUpdater.exe"));
 }
@@ -194,9 +201,7 @@ TEST_F(UpdateCheckScene, AWorkerThatDoesNotAnswerIn180FramesIsLeftBehind)
 
 TEST_F(UpdateCheckScene, HoldingEnterAnswersAtOnceWithTheHighlightedYes)
 {
-    testhttp::Server server(Publish("121"));
-    Write("Version.dat", "120");
-    Write("UpdateURL.dat", server.Url());
+    Offer("121", "120");
     std::vector<plat::SpawnRecord> starts;
     plat::SetProgramSpawnRecorder(&starts);
     harness::Harness h(kGame);
@@ -219,9 +224,7 @@ TEST_F(UpdateCheckScene, HoldingEnterAnswersAtOnceWithTheHighlightedYes)
 
 TEST_F(UpdateCheckScene, YesRunsTheUpdaterWithTheGamesPidAndEndsTheGame)
 {
-    testhttp::Server server(Publish("121"));
-    Write("Version.dat", "120");
-    Write("UpdateURL.dat", server.Url());
+    Offer("121", "120");
     const std::string out = folder_ / "ran.txt";
     Write("TeshmirUpdater.exe", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + out + ".part\"\nmv \"" + out + ".part\" \"" +
                                     out + "\"\n");
@@ -241,9 +244,7 @@ TEST_F(UpdateCheckScene, YesRunsTheUpdaterWithTheGamesPidAndEndsTheGame)
 
 TEST_F(UpdateCheckScene, AnUpdaterThatCannotStartLeavesTheGameOnTheTitle)
 {
-    testhttp::Server server(Publish("121"));
-    Write("Version.dat", "120");
-    Write("UpdateURL.dat", server.Url());
+    Offer("121", "120");
     harness::Harness h(kGame);
     BootAndWaitForTheWorker(h);
     ASSERT_TRUE(h.Step(1));
@@ -281,9 +282,7 @@ bool SameRect(const KestaRect& a, const KestaRect& b) { return a.x == b.x && a.y
 
 TEST_F(UpdateCheckScene, ThePromptIsDrawnOverTheTitleBackdropInItsOrder)
 {
-    testhttp::Server server(Publish("121"));
-    Write("Version.dat", "120");
-    Write("UpdateURL.dat", server.Url());
+    Offer("121", "120");
     harness::Harness h(kGame);
     BootAndWaitForTheWorker(h);
     LoadSlots();
