@@ -175,28 +175,46 @@ TEST_F(UpdateCheckScene, TheProbeMakesNoFile)
     EXPECT_EQ(h.Finish(), 0);
 }
 
-TEST_F(UpdateCheckScene, AWorkerThatDoesNotAnswerIn180FramesIsLeftBehind)
+testhttp::Answer Stall()
 {
     testhttp::Answer stall;
     stall.stall = true;
-    testhttp::Server server(stall);
+    return stall;
+}
+
+TEST_F(UpdateCheckScene, AWorkerThatDoesNotAnswerIn180FramesIsLeftBehind)
+{
+    auto server = std::make_unique<testhttp::Server>(Stall());
+    Write("Version.dat", "120");
+    Write("UpdateURL.dat", server->Url());
+    harness::Harness h(kGame);
+    ASSERT_TRUE(h.Boot());
+    ASSERT_TRUE(h.Step(180));
+    EXPECT_EQ(g_Scene, SCENE_UPDATE_CHECK);
+    EXPECT_EQ(g_UpdatePromptFrames, 180);
+    EXPECT_TRUE(g_VersionCheckThread.joinable());
+    ASSERT_TRUE(h.Step(1));
+    EXPECT_EQ(g_Scene, SCENE_TITLE);
+    server.reset();  // the connection closes: the worker ends without a version
+    EXPECT_EQ(h.Finish(), 0);
+    EXPECT_EQ(g_RemoteVersion.load(), 0);
+}
+
+TEST_F(UpdateCheckScene, AProgramClosedWhileTheWorkerWaitsJoinsItAtItsBound)
+{
+    testhttp::Server server(Stall());
     Write("Version.dat", "120");
     Write("UpdateURL.dat", server.Url());
     SetVersionCheckBoundForTests(300);
     const auto start = std::chrono::steady_clock::now();
     harness::Harness h(kGame);
     ASSERT_TRUE(h.Boot());
-    ASSERT_TRUE(h.Step(180));
-    EXPECT_EQ(g_Scene, SCENE_UPDATE_CHECK);
-    EXPECT_EQ(g_UpdatePromptFrames, 180);
-    ASSERT_TRUE(h.Step(1));
-    EXPECT_EQ(g_Scene, SCENE_TITLE);
-    // Closed while the worker still waits: the end of the main function
-    // joins it, after its bound and not before.
+    ASSERT_TRUE(h.Step(2));
     EXPECT_EQ(h.Finish(), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_FALSE(g_VersionCheckThread.joinable());
     EXPECT_EQ(g_RemoteVersion.load(), 0);
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST_F(UpdateCheckScene, HoldingEnterAnswersAtOnceWithTheHighlightedYes)
@@ -206,9 +224,7 @@ TEST_F(UpdateCheckScene, HoldingEnterAnswersAtOnceWithTheHighlightedYes)
     plat::SetProgramSpawnRecorder(&starts);
     harness::Harness h(kGame);
     harness::PressKey(kKeyEnter);
-    ASSERT_TRUE(h.Boot());
-    ASSERT_TRUE(h.Step(1));
-    ASSERT_TRUE(WaitForVersionCheckForTests(10000));
+    BootAndWaitForTheWorker(h);
     ASSERT_TRUE(h.Step(1));
     EXPECT_EQ(g_UpdatePromptState, 2);
     EXPECT_EQ(cWipeManagerObj.pattern, cWipeManager::LeftFeed_white);
