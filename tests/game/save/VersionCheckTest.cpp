@@ -449,6 +449,24 @@ TEST_F(VersionCheckTest, TheWorkerPublishesTheVersionThroughItsDoneFlag)
     EXPECT_FALSE(g_VersionCheckThread.joinable());
 }
 
+TEST_F(VersionCheckTest, AWorkerStillRunningWhenTheProgramEndsIsJoined)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Answer stall;
+    stall.stall = true;
+    testhttp::Server server(stall);
+    // An end before the main function's (a refused second instance): the
+    // worker is joined at exit instead of ending the program abnormally.
+    EXPECT_EXIT(
+        {
+            SetVersionCheckBoundForTests(300);
+            g_UpdateUrl = U(server.Url());
+            StartVersionCheck();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 int64_t g_now = 0;
 int64_t TestClock() { return g_now; }
 
