@@ -1,6 +1,7 @@
 #include "platform/PlatHttp.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <mutex>
@@ -8,19 +9,25 @@
 namespace plat {
 namespace {
 
+// A request may still run while the program ends (the worker is joined by a
+// static object): nothing it uses may be torn down before it. So the CA
+// name is never destroyed, and OpenSSL is told not to clean up at exit.
 std::mutex g_caMutex;
-std::string g_caFile;
+std::string* const g_caFile = new std::string();
 
 void InitialiseCurlOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 std::string CaFile()
 {
     std::lock_guard<std::mutex> lock(g_caMutex);
-    return g_caFile;
+    return *g_caFile;
 }
 
 bool IsHostByte(unsigned char c)
@@ -149,7 +156,7 @@ const char* HttpErrorText(HttpError error)
 void SetHttpCaFileForTests(const std::string& pemPath)
 {
     std::lock_guard<std::mutex> lock(g_caMutex);
-    g_caFile = pemPath;
+    *g_caFile = pemPath;
 }
 
 // ---- Session ----
