@@ -14,7 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +70,32 @@ void CheckDumpSeed(const std::string& name, const std::string& dumpPath)
     EXPECT_TRUE(ReadDump(seed.string()).ok) << seed;
 }
 
+// "2024_12_31 23_59_59_999.dmp": digits where the pattern has '#'.
+bool IsDumpName(const std::string& name)
+{
+    const std::string pattern = "####_##_## ##_##_##_###.dmp";
+    if (name.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (pattern[i] == '#' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != pattern[i])
+            return false;
+    return true;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 std::string RunMvdump(const std::string& dumpPath, int* status)
 {
     const std::string out = (fs::temp_directory_path() / ("mv_mvdump_" + std::to_string(getpid()) + ".txt")).string();
@@ -95,8 +121,7 @@ TEST_F(CrashTest, NullWriteLeavesOneDumpThatMvdumpReads)
 
     const std::vector<std::string> names = DumpNames(folder.Path());
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\d{4}_\d{2}_\d{2} \d{2}_\d{2}_\d{2}_\d{3}\.dmp)")))
-        << names[0];
+    EXPECT_TRUE(IsDumpName(names[0])) << names[0];
     const ReadBack r = ReadDump(folder / names[0]);
     ASSERT_TRUE(r.ok) << r.error;
     const plat::CrashDump& d = r.dump;
@@ -137,13 +162,18 @@ TEST_F(CrashTest, NullWriteLeavesOneDumpThatMvdumpReads)
     EXPECT_NE(report.find("fault address 0x0000000000000000: in no mapping"), std::string::npos) << report;
     EXPECT_NE(report.find("type flags 0x00001875"), std::string::npos) << report;
 #if defined(__x86_64__)
-    const std::string quotedExe = std::regex_replace(exe, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
-    EXPECT_TRUE(std::regex_search(
-        report, std::regex("instruction pointer 0x[0-9a-f]{16}: [0-9a-f]+-[0-9a-f]+ r.xp [0-9a-f]{8} " + quotedExe)))
-        << report;
-    // Return addresses into the child's own code lie on its stack.
-    EXPECT_TRUE(std::regex_search(report, std::regex(R"(\n  0x[0-9a-f]{16} \+0x[0-9a-f]{4}: 0x[0-9a-f]{16} )" + quotedExe)))
-        << report;
+    // The instruction pointer's mapping is the child's code, and return
+    // addresses into that code lie on its stack.
+    int ipLines = 0, stackLines = 0;
+    for (const std::string& line : Lines(report)) {
+        if (line.rfind("instruction pointer 0x", 0) == 0 && line.find(" r-xp ") != std::string::npos &&
+            EndsWith(line, " " + exe))
+            ++ipLines;
+        if (line.rfind("  0x", 0) == 0 && line.find(": 0x") != std::string::npos && EndsWith(line, " " + exe))
+            ++stackLines;
+    }
+    EXPECT_EQ(ipLines, 1) << report;
+    EXPECT_GT(stackLines, 0) << report;
 #endif
     CheckDumpSeed("null_write.dmp", folder / names[0]);
 }
