@@ -264,9 +264,9 @@ bool Start()
         ShowError("３Ｄシステムの起動に失敗");
         return false;
     }
-    // The object managers, each created by its handle module; the ones not
-    // built yet join in this order: image sheets, the quad drawer, fonts,
-    // points, lines, primitives, sprites, font sprites.
+    // The object managers, each created by its handle module: surfaces,
+    // textures, then (Start2DManagers) image sheets, the quad drawer, fonts,
+    // points, lines, primitives, sprites and font sprites.
     if (!KestaSurface::Initialize() || !KestaTexture::Initialize())
         return false;
     if (!Start2DManagers())
