@@ -172,7 +172,7 @@ void CPlayerCharacter::ListEnemiesInReach()
         const int64_t distance = CellDistance(*this, *enemy);
         if (!InRange(distance, rangeMin, rangeMax))
             continue;
-        if (targetCount == kTargetListSize)
+        if (targetCount >= kTargetListSize)
             break;  // the list is full
         enemyTargets[targetCount++] = enemy->serial;
         g_BattleScene.distance = static_cast<int32_t>(distance);
@@ -194,7 +194,7 @@ void CPlayerCharacter::CheckStatusStaff()
 
 void CPlayerCharacter::AddAllyTarget(int32_t id, int64_t distance)
 {
-    if (targetCount == kTargetListSize)
+    if (targetCount >= kTargetListSize)
         return;
     allyTargets[targetCount++] = id;
     g_BattleScene.distance = static_cast<int32_t>(distance);
