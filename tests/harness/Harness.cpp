@@ -89,7 +89,7 @@ bool Harness::Boot()
     ResetGameShell();
     StartInput();
     m_spawns.clear();
-    plat::SetSpawnRecorder(&m_spawns);
+    plat::SetSpawnRecorder(&m_spawns, m_options.spawnsStart);
     plat::SetProcessEndHook(&ThrowProcessEnded);
     if (!m_options.realTime)
         Kesta::SetClock(&g_virtualClock);

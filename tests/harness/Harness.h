@@ -44,6 +44,9 @@ struct Options {
     // without it each harness gets a fresh private folder of its own, so no
     // test touches the user's save folder.
     std::optional<std::string> dataHome;
+    // Starts of the program itself that the game asks for are recorded (see
+    // Spawns); false makes them fail.
+    bool spawnsStart = true;
     // False opens a real window when a display exists.
     bool headless = true;
     // True reads the real keyboard, pads and mouse beside the injected

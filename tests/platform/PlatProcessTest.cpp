@@ -230,8 +230,10 @@ TEST(ProcessHooks, RecordersTakeTheSpawnAndTheEnd)
     std::vector<std::vector<std::string>> spawns;
     plat::SetSpawnRecorder(&spawns);
     EXPECT_TRUE(plat::SpawnSelfDetached({"-pid", "42"}));
+    plat::SetSpawnRecorder(&spawns, false);
+    EXPECT_FALSE(plat::SpawnSelfDetached({"-x"}));
     plat::SetSpawnRecorder(nullptr);
-    ASSERT_EQ(spawns.size(), 1u);
+    ASSERT_EQ(spawns.size(), 2u);
     EXPECT_EQ(spawns[0], (std::vector<std::string>{"-pid", "42"}));
 
     g_endCodes.clear();

@@ -172,6 +172,21 @@ TEST_F(ShellScenario, UpdateStartsTheProgramAgainAndEndsBeforeAWindow)
     EXPECT_FALSE(fs::exists(fs::path(h.DataHome()) / "Quorrin"));
 }
 
+TEST_F(ShellScenario, AFailedStartOfTheProgramLeavesTheGameRunningHere)
+{
+    harness::Options options = Arguments({"-update"});
+    options.spawnsStart = false;
+    harness::Harness h(kGame, options);
+    testing::internal::CaptureStderr();
+    const bool booted = h.Boot();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(booted);
+    EXPECT_EQ(h.Spawns().size(), 1u);
+    EXPECT_NE(err.find("could not be started again"), std::string::npos) << err;
+    EXPECT_TRUE(h.Step(2));
+    EXPECT_EQ(h.Finish(), 0);
+}
+
 TEST_F(ShellScenario, APidThatNamesNothingToWaitForStartsAtOnce)
 {
     for (const std::string& pid : {std::to_string(getpid()), std::string("0"), std::string("-3"),
