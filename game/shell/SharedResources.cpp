@@ -16,6 +16,10 @@ std::vector<CFontSprite2D*> g_FontTable;
 int g_SeEnemydead = -1;
 int g_SeShaki = -1;
 int g_SeFocusCancel = -1;
+int g_SeCurcor1 = -1;
+int g_SeMainfocus1 = -1;
+int g_SeKey = -1;
+int g_SeWalk = -1;
 
 void LoadSharedResources()
 {

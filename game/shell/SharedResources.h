@@ -26,6 +26,10 @@ extern std::vector<CFontSprite2D*> g_FontTable;
 extern int g_SeEnemydead;    // "SE/enemydead.wav"
 extern int g_SeShaki;        // "SE/shaki.wav"
 extern int g_SeFocusCancel;  // "SE/focus_cancel.wav"
+extern int g_SeCurcor1;      // "SE/curcor1.wav"
+extern int g_SeMainfocus1;   // "SE/mainfocus1.wav"
+extern int g_SeKey;          // "SE/key.wav"
+extern int g_SeWalk;         // "SE/walk.wav"
 
 // The one-time loader of the main function: the shared images, fonts and
 // sounds, the field-effect ring, the first scene (the update check), the
