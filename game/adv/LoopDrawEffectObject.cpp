@@ -1,0 +1,64 @@
+#include "game/adv/LoopDrawEffectObject.h"
+
+#include <algorithm>
+#include <limits>
+
+LoopDrawEffectObject::LoopDrawEffectObject(uint32_t start, uint32_t count, std::shared_ptr<const DrawEffectList> inner)
+    : IDrawEffectObject(start, static_cast<uint32_t>(std::min<uint64_t>(uint64_t{count} * periodBaseOf(inner.get()),
+                                                                         std::numeric_limits<uint32_t>::max()))),
+      m_count(count),
+      m_periodBase(periodBaseOf(inner.get())),
+      m_inner(std::move(inner))
+{
+    setWeight(weightOf(m_inner.get()) + 1);
+}
+
+void LoopDrawEffectObject::apply(CADVPoint& position, uint32_t& colour, uint32_t elapsed) const
+{
+    runAt(m_inner.get(), cycleTime(elapsed, m_periodBase), position, colour);
+}
+
+void LoopDrawEffectObject::finish(CADVPoint& position, uint32_t& colour) const
+{
+    if (!m_inner)
+        return;
+    for (const DrawEffectEntry& entry : *m_inner)
+        entry->finish(position, colour);
+}
+
+uint32_t LoopDrawEffectObject::periodBaseOf(const DrawEffectList* list)
+{
+    uint32_t base = 0;
+    if (list)
+        for (const DrawEffectEntry& entry : *list)
+            base = std::max(base, entry->end());
+    return base;
+}
+
+uint64_t LoopDrawEffectObject::weightOf(const DrawEffectList* list)
+{
+    uint64_t weight = 0;
+    if (list)
+        for (const DrawEffectEntry& entry : *list)
+            weight += entry->weight();
+    return weight;
+}
+
+void LoopDrawEffectObject::runAt(const DrawEffectList* list, uint32_t t, CADVPoint& position, uint32_t& colour)
+{
+    if (!list)
+        return;
+    for (const DrawEffectEntry& entry : *list) {
+        if (t < entry->start())
+            continue;
+        if (t < entry->end())
+            entry->apply(position, colour, t - entry->start());
+        else
+            entry->finish(position, colour);
+    }
+}
+
+uint32_t LoopDrawEffectObject::cycleTime(uint32_t elapsed, uint32_t periodBase)
+{
+    return static_cast<uint32_t>(uint64_t{elapsed} % (uint64_t{periodBase} + 1));
+}
