@@ -22,6 +22,12 @@
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
 #include "engine/gfx/KestaLight.h"
+#include "engine/gfx/KestaLine2D.h"
+#include "engine/gfx/KestaPoint2D.h"
+#include "engine/gfx/KestaPrimitive2D.h"
+#include "engine/gfx/KestaSheet.h"
+#include "engine/gfx/KestaSimple.h"
+#include "engine/gfx/KestaSprite.h"
 #include "engine/gfx/KestaSurface.h"
 #include "engine/gfx/KestaTexture.h"
 #include "engine/gfx3d/KestaAnimation.h"
@@ -166,6 +172,23 @@ void EndOptionalModules()
         KestaMedia::Finalize();
 }
 
+// The image sheets, the quad drawer and the 2D drawers' managers, in the
+// engine's start order, then the 2D settings at the centre of the screen,
+// off (no object exists to take them).
+bool Start2DManagers()
+{
+    if (!KestaSheet::Initialize() || !KestaSimple::Initialize())
+        return false;
+    if (!KestaPoint2D::Initialize() || !KestaLine2D::Initialize() || !KestaPrimitive2D::Initialize() ||
+        !KestaSprite::Initialize())
+        return false;
+    int32_t width = 0, height = 0;
+    GetScreenInfo(&width, &height, nullptr);
+    Kesta3D::Set2DZoom(false, static_cast<float>(width / 2), static_cast<float>(height / 2), 1.0f);
+    Kesta3D::Set2DPerspective(false, static_cast<float>(width / 2), static_cast<float>(height / 2), 100.0f);
+    return true;
+}
+
 }  // namespace
 
 int Boot(int argc, char** argv, const KestaGameHooks& game)
@@ -234,6 +257,8 @@ bool Start()
     // points, lines, primitives, sprites, font sprites.
     if (!KestaSurface::Initialize() || !KestaTexture::Initialize())
         return false;
+    if (!Start2DManagers())
+        return false;
     if (!KestaShaderFx::Initialize() || !KestaModelEx::Initialize())
         return false;
     if (!StartOptionalModules() || !KestaDialog::Initialize(run.windowHandle))
@@ -260,13 +285,19 @@ void Shutdown()
     EndOptionalModules();
     KestaDialog::Finalize();
     KestaDebug::Close();
+    KestaSimple::Finalize();
     KestaField::Finalize();
     KestaModelEx::Finalize();
     KestaModel::Finalize();
     KestaCamera::Finalize();
     // The object managers end here through their handle modules, with the
     // shader effects between the 3D primitives and the 3D font sprites.
+    KestaPoint2D::Finalize();
+    KestaLine2D::Finalize();
     KestaShaderFx::Finalize();
+    KestaSprite::Finalize();
+    KestaPrimitive2D::Finalize();
+    KestaSheet::Finalize();
     KestaTexture::Finalize();
     KestaSurface::Finalize();
     KestaNetwork::Finalize();
@@ -293,6 +324,12 @@ void SetFrameHook(void (*hook)()) { Run().frameHook = hook; }
 void ResetEngine()
 {
     KestaLog::Reset();
+    KestaLine2D::Finalize();
+    KestaPoint2D::Finalize();
+    KestaSprite::Finalize();
+    KestaPrimitive2D::Finalize();
+    KestaSheet::Finalize();
+    KestaSimple::Finalize();
     KestaTexture::Finalize();
     KestaSurface::Finalize();
     KestaShaderFx::Finalize();

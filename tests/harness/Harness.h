@@ -16,6 +16,7 @@
 
 #include "engine/core/KestaBoot.h"
 #include "platform/PlatMessageBox.h"
+#include "tests/harness/DrawRecorder.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -41,6 +42,8 @@ struct Options {
     bool realDevices = false;
     // Records the run's input (SessionRecorder.h) into this file at Finish.
     std::string recordPath;
+    // Record what each frame draws (see DrawRecorder).
+    bool recordDraws = true;
 };
 
 class Harness {
@@ -70,6 +73,8 @@ public:
     bool SaveScreenshot(const std::string& pathUtf8) const;
     // The message boxes asked for so far, in order.
     const std::vector<plat::MessageBoxRecord>& MessageBoxes() const { return m_boxes; }
+    // What the frames drew (read it while the game waits between steps).
+    DrawRecorder& Draws() { return m_draws; }
 
 private:
     enum class Turn { Test, Game };
@@ -86,6 +91,7 @@ private:
     KestaGameHooks m_game;
     Options m_options;
     std::vector<plat::MessageBoxRecord> m_boxes;
+    DrawRecorder m_draws;
     // An SDL thread, so that SDL frees what it keeps per thread when the
     // thread ends.
     SDL_Thread* m_thread = nullptr;

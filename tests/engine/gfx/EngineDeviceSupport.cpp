@@ -33,6 +33,7 @@ void CountingDevice::ClearCounts()
 {
     calls.clear();
     renderStateSets.clear();
+    draws.clear();
 }
 
 void CountingDevice::Note(const char* call) { ++calls[call]; }
@@ -258,6 +259,8 @@ Result CountingDevice::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer,
 
 Result CountingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
 {
+    Note("DrawPrimitive");
+    draws.push_back({type, primitiveCount});
     return m_inner->DrawPrimitive(type, startVertex, primitiveCount);
 }
 

@@ -35,6 +35,8 @@ public:
     std::map<std::string, int> calls;
     // Render states as they reached the device, in order.
     std::vector<std::pair<uint32_t, uint32_t>> renderStateSets;
+    // DrawPrimitive calls (type, primitive count), in order.
+    std::vector<std::pair<plat::PrimitiveType, uint32_t>> draws;
     std::vector<std::string>* events = nullptr;
     // When set, Present answers this instead of the device's answer.
     std::optional<plat::Result> presentAnswer;
