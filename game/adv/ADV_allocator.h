@@ -69,13 +69,6 @@ class ADV_allocator {
 public:
     using value_type = T;
 
-    // Pool chunks are only pointer-aligned.
-    static_assert(alignof(T) <= alignof(void*), "talk objects are at most pointer-aligned");
-
-#ifndef MV_ADV_PLAIN_ALLOC
-    using pool_type = typename adv_pool::Pool<sizeof(T)>::type;
-#endif
-
     ADV_allocator() noexcept = default;
     template <class U>
     ADV_allocator(const ADV_allocator<U>&) noexcept
@@ -86,13 +79,16 @@ public:
     // memory can be had (n = 0 is treated as 1).
     T* allocate(std::size_t n)
     {
+        // Pool chunks are only pointer-aligned.
+        static_assert(alignof(T) <= alignof(void*), "talk objects are at most pointer-aligned");
         if (n > max_size())
             throw ADVBadAlloc();
 #ifdef MV_ADV_PLAIN_ALLOC
         void* p = ::operator new(n == 0 ? sizeof(T) : n * sizeof(T), std::nothrow);
 #else
-        adv_pool::Pool<sizeof(T)>::registerOnce();
-        void* p = n <= 1 ? pool_type::malloc() : pool_type::ordered_malloc(n);
+        using Pool = adv_pool::Pool<sizeof(T)>;
+        Pool::registerOnce();
+        void* p = n <= 1 ? Pool::type::malloc() : Pool::type::ordered_malloc(n);
 #endif
         if (!p)
             throw ADVBadAlloc();
@@ -107,10 +103,23 @@ public:
         (void)n;
         ::operator delete(p);
 #else
+        using Pool = typename adv_pool::Pool<sizeof(T)>::type;
         if (n <= 1)
-            pool_type::free(p);
+            Pool::free(p);
         else
-            pool_type::ordered_free(p, n);
+            Pool::ordered_free(p, n);
+#endif
+    }
+
+    // Whether p is memory of this element size's pool (false in the plain
+    // build).
+    static bool fromPool(const void* p)
+    {
+#ifdef MV_ADV_PLAIN_ALLOC
+        (void)p;
+        return false;
+#else
+        return adv_pool::Pool<sizeof(T)>::type::is_from(const_cast<void*>(p));
 #endif
     }
 
