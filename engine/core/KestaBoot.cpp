@@ -21,6 +21,8 @@
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
+#include "engine/gfx/KestaFont.h"
+#include "engine/gfx/KestaFontSprite.h"
 #include "engine/gfx/KestaLight.h"
 #include "engine/gfx/KestaLine2D.h"
 #include "engine/gfx/KestaPoint2D.h"
@@ -172,15 +174,15 @@ void EndOptionalModules()
         KestaMedia::Finalize();
 }
 
-// The image sheets, the quad drawer and the 2D drawers' managers, in the
-// engine's start order, then the 2D settings at the centre of the screen,
-// off (no object exists to take them).
+// The image sheets, the quad drawer, the fonts and the 2D drawers' managers,
+// in the engine's start order, then the 2D settings at the centre of the
+// screen, off (no object exists to take them).
 bool Start2DManagers()
 {
-    if (!KestaSheet::Initialize() || !KestaSimple::Initialize())
+    if (!KestaSheet::Initialize() || !KestaSimple::Initialize() || !KestaFont::Initialize())
         return false;
     if (!KestaPoint2D::Initialize() || !KestaLine2D::Initialize() || !KestaPrimitive2D::Initialize() ||
-        !KestaSprite::Initialize())
+        !KestaSprite::Initialize() || !KestaFontSprite::Initialize())
         return false;
     int32_t width = 0, height = 0;
     GetScreenInfo(&width, &height, nullptr);
@@ -295,6 +297,8 @@ void Shutdown()
     KestaPoint2D::Finalize();
     KestaLine2D::Finalize();
     KestaShaderFx::Finalize();
+    KestaFontSprite::Finalize();
+    KestaFont::Finalize();
     KestaSprite::Finalize();
     KestaPrimitive2D::Finalize();
     KestaSheet::Finalize();
@@ -324,6 +328,8 @@ void SetFrameHook(void (*hook)()) { Run().frameHook = hook; }
 void ResetEngine()
 {
     KestaLog::Reset();
+    KestaFontSprite::Finalize();
+    KestaFont::Finalize();
     KestaLine2D::Finalize();
     KestaPoint2D::Finalize();
     KestaSprite::Finalize();

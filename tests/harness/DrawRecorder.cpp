@@ -71,6 +71,21 @@ std::vector<DrawRecord> DrawRecorder::Frame(uint64_t frame) const
 
 std::vector<DrawRecord> DrawRecorder::LastFrame() const { return m_frame == 0 ? Frame(0) : Frame(m_frame - 1); }
 
+std::vector<DrawRecord> DrawRecorder::FontStrings(const std::vector<DrawRecord>& records, const std::string& font)
+{
+    return Filter(font.empty() ? records : OnTexture(records, font), [](const DrawRecord& r) {
+        return r.kind == KestaDrawKind::FontString || r.kind == KestaDrawKind::FontStringP;
+    });
+}
+
+std::vector<std::string> DrawRecorder::Texts(const std::vector<DrawRecord>& records)
+{
+    std::vector<std::string> texts;
+    for (const DrawRecord& r : records)
+        texts.push_back(r.text);
+    return texts;
+}
+
 std::vector<DrawRecord> DrawRecorder::OnTexture(const std::vector<DrawRecord>& records, const std::string& name)
 {
     return Filter(records, [&](const DrawRecord& r) {

@@ -57,6 +57,14 @@ public:
     // is `name` (ASCII letters in any case).
     static std::vector<DrawRecord> OnTexture(const std::vector<DrawRecord>& records, const std::string& name);
     static std::vector<DrawRecord> OfKind(const std::vector<DrawRecord>& records, KestaDrawKind kind);
+    // The font strings of `records` (fixed pitch and proportional) on the
+    // font whose file name, or whole name, is `font` (any font when empty):
+    // each has the font's file in `texture`, the Shift-JIS bytes in `text`,
+    // the position in dest.x and dest.y, the depth and the colour; the kind
+    // tells fixed pitch (FontString) from proportional (FontStringP).
+    static std::vector<DrawRecord> FontStrings(const std::vector<DrawRecord>& records, const std::string& font = "");
+    // The texts of `records`, in order.
+    static std::vector<std::string> Texts(const std::vector<DrawRecord>& records);
     // The texture file names of the sprites rendered, in order; with
     // `drawnOnly`, only renderings that drew something.
     static std::vector<std::string> RenderOrder(const std::vector<DrawRecord>& records, bool drawnOnly = true);

@@ -68,7 +68,13 @@ Result CountingDevice::Reset(PresentParameters* params)
     return r;
 }
 
-Result CountingDevice::GetDeviceCaps(DeviceCaps* caps) { return m_inner->GetDeviceCaps(caps); }
+Result CountingDevice::GetDeviceCaps(DeviceCaps* caps)
+{
+    if (!capsAnswer)
+        return m_inner->GetDeviceCaps(caps);
+    *caps = *capsAnswer;
+    return RESULT_OK;
+}
 
 uint32_t CountingDevice::GetAvailableTextureMem() { return m_inner->GetAvailableTextureMem(); }
 
@@ -355,6 +361,7 @@ Result TestSystem::CreateDevice(uint32_t adapter, DeviceType type, Window* focus
         return r;
     *m_deviceDestroyed = false;
     device = new CountingDevice(inner, m_deviceDestroyed);
+    device->capsAnswer = m_answers.deviceCaps;
     *out = device;
     return RESULT_OK;
 }
