@@ -12,6 +12,7 @@
 #include "tests/game/adv/TalkScene.h"
 #include "tests/harness/Harness.h"
 
+#include "engine/gfx/CTexture.h"
 #include "engine/gfx/Kesta3D.h"
 #include "platform/PlatProcess.h"
 
@@ -26,7 +27,7 @@ namespace {
 uint32_t Sky(uint32_t x, uint32_t y)
 {
     const uint32_t shade = 255 - y * 160 / 240;
-    return 0xFF000000 | (shade / 3) << 16 | (shade * 2 / 3) << 8 | shade ^ (x & 8);
+    return 0xFF000000 | (shade / 3) << 16 | (shade * 2 / 3) << 8 | (shade ^ (x & 8));
 }
 
 // A card with a border.
