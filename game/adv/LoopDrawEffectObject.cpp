@@ -3,11 +3,27 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// count x period base, kept at 2^32 - 1.
+uint32_t LoopDuration(uint32_t count, uint32_t periodBase)
+{
+    const uint64_t frames = uint64_t{count} * periodBase;
+    return static_cast<uint32_t>(std::min<uint64_t>(frames, std::numeric_limits<uint32_t>::max()));
+}
+
+}  // namespace
+
 LoopDrawEffectObject::LoopDrawEffectObject(uint32_t start, uint32_t count, std::shared_ptr<const DrawEffectList> inner)
-    : IDrawEffectObject(start, static_cast<uint32_t>(std::min<uint64_t>(uint64_t{count} * periodBaseOf(inner.get()),
-                                                                         std::numeric_limits<uint32_t>::max()))),
+    : LoopDrawEffectObject(start, count, periodBaseOf(inner.get()), std::move(inner))
+{
+}
+
+LoopDrawEffectObject::LoopDrawEffectObject(uint32_t start, uint32_t count, uint32_t periodBase,
+                                           std::shared_ptr<const DrawEffectList>&& inner)
+    : IDrawEffectObject(start, LoopDuration(count, periodBase)),
       m_count(count),
-      m_periodBase(periodBaseOf(inner.get())),
+      m_periodBase(periodBase),
       m_inner(std::move(inner))
 {
     setWeight(weightOf(m_inner.get()) + 1);

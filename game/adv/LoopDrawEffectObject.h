@@ -31,6 +31,10 @@ public:
     static uint32_t cycleTime(uint32_t elapsed, uint32_t periodBase);
 
 private:
+    // `inner` by reference: it is read for the period base before it moves.
+    LoopDrawEffectObject(uint32_t start, uint32_t count, uint32_t periodBase,
+                         std::shared_ptr<const DrawEffectList>&& inner);
+
     uint32_t m_count;
     uint32_t m_periodBase;
     std::shared_ptr<const DrawEffectList> m_inner;

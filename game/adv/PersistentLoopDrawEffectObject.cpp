@@ -4,7 +4,9 @@
 
 PersistentLoopDrawEffectObject::PersistentLoopDrawEffectObject(uint32_t start,
                                                                std::shared_ptr<const DrawEffectList> inner)
-    : IDrawEffectObject(start, 0), m_periodBase(LoopDrawEffectObject::periodBaseOf(inner.get())), m_inner(std::move(inner))
+    : IDrawEffectObject(start, 0),
+      m_periodBase(LoopDrawEffectObject::periodBaseOf(inner.get())),
+      m_inner(std::move(inner))
 {
     setWeight(LoopDrawEffectObject::weightOf(m_inner.get()) + 1);
 }

@@ -286,7 +286,8 @@ TEST(DrawObjects, AStringDrivesItsGlyphs)
     const char* const glyphs[] = {"a", "b", "c"};
     line.addGlyph(ADV_make_shared<TextChangeObject>(26, 0, 0xFFFFFFFF));
     for (int i = 0; i < 3; ++i)
-        line.addGlyph(ADV_make_shared<TextDrawObject>(CADVPoint(100.0f + 13 * i, i < 2 ? 200.0f : 229.0f), glyphs[i], 1));
+        line.addGlyph(
+            ADV_make_shared<TextDrawObject>(CADVPoint(100.0f + 13 * i, i < 2 ? 200.0f : 229.0f), glyphs[i], 1));
     line.addGlyph(nullptr);
     ASSERT_EQ(line.glyphs().size(), 4u);
 
