@@ -38,6 +38,7 @@
 #include "engine/gfx3d/KestaModelEx.h"
 #include "engine/gfx3d/KestaShaderFx.h"
 #include "engine/input/KestaInput.h"
+#include "engine/sound/KestaSound.h"
 #include "platform/PlatClock.h"
 #include "platform/PlatDesktop.h"
 #include "platform/PlatMessageBox.h"
@@ -205,6 +206,7 @@ int Boot(int argc, char** argv, const KestaGameHooks& game)
     ResetCurrentDirectory();
     if (!KestaFile::Initialize())
         return Fail("ファイルシステムの初期化に失敗");
+    KestaSound::ConnectMusicLibrary();
     if (!game.gameInit || !game.gameInit()) {
         ShowError("ユーザー初期化に失敗");
         return 0;
@@ -254,9 +256,9 @@ bool Start()
         ShowError("３Ｄシステムの起動に失敗");
         return false;
     }
-    // The object managers, each created by its handle module; the ones not
-    // built yet join in this order: image sheets, the quad drawer, fonts,
-    // points, lines, primitives, sprites, font sprites.
+    // The object managers, each created by its handle module: surfaces,
+    // textures, then (Start2DManagers) image sheets, the quad drawer, fonts,
+    // points, lines, primitives, sprites and font sprites.
     if (!KestaSurface::Initialize() || !KestaTexture::Initialize())
         return false;
     if (!Start2DManagers())
@@ -346,6 +348,7 @@ void ResetEngine()
     KestaMedia::Finalize();
     KestaFiber::Finalize();
     KestaMicroThread::Finalize();
+    KestaSound::Reset();
     KestaFEP::Reset();
     KestaNetwork::Reset();
     KestaConsole::Close();
@@ -360,7 +363,7 @@ void ResetEngine()
     SetClock(nullptr);
     KestaInput::Reset();
     SetInputHooks(KestaInput::ModuleHooks());
-    SetSoundHooks({});
+    SetSoundHooks(KestaSound::ModuleHooks());
     KestaMath::ResetRand();
 }
 

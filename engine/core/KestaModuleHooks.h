@@ -1,6 +1,6 @@
 // The calls that the engine's start, pump, window procedure and shutdown make
 // into the input and sound modules. The engine's own modules are the
-// default (KestaInput's hooks; `Kesta::ResetEngine` puts them back); tests
+// default (KestaInput's and KestaSound's hooks; `Kesta::ResetEngine` puts them back); tests
 // may hand in functions of their own. An empty entry is skipped and an
 // empty start counts as success.
 #pragma once

@@ -6,8 +6,17 @@
 
 constexpr int kStageFlagCount = 100;
 
+// Values of CBattleMap::subState; only those the units set are named yet.
+enum BattleMapState {
+    BMS_PLAYER_IDLE = 10,  // free cursor of the player phase
+};
+
 class CBattleMap {
 public:
+    // The battle map's drawing requests for one frame (also under the map
+    // talk, scene 10).
+    void DrawBattleMap();
+
     // Members that other subsystems address directly by these names (the
     // references below).
     int32_t g_DeploySlotCount = 0;          // player start cells of the stage
@@ -24,3 +33,6 @@ extern CBattleMap g_BattleMap;
 extern int32_t& g_DeploySlotCount;
 extern int32_t (&g_StageFlags)[kStageFlagCount];
 extern int32_t& g_PlayerActionCount;
+
+// One frame of the battle map (scene 7), drawing included.
+void UpdateBattleMap();

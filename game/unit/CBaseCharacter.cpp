@@ -9,15 +9,10 @@
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/UnitMath.h"
+#include "game/unit/UnitSound.h"
 
 #include <algorithm>
 #include <cmath>
-
-// The sound module plays the defeat sound once it is part of the engine.
-#if __has_include("engine/sound/KestaSound.h")
-#include "engine/sound/KestaSound.h"
-#define MV_UNIT_HAS_SOUND 1
-#endif
 
 namespace {
 
@@ -53,13 +48,6 @@ bool IsEnemyKind(int32_t kind)
 bool StageFlagSet(int32_t number)
 {
     return number >= 1 && number < kStageFlagCount && g_StageFlags[number] >= 1;
-}
-
-void PlayDefeatSound()
-{
-#ifdef MV_UNIT_HAS_SOUND
-    KestaSound::Play(g_SeEnemydead, 0);
-#endif
 }
 
 }  // namespace
@@ -225,7 +213,7 @@ void CBaseCharacter::PickEquippedWeapon()
 void CBaseCharacter::OnDefeated()
 {
     defeated = 1;
-    PlayDefeatSound();
+    PlayUnitSound(g_SeEnemydead);
     if (IsEnemyKind(kind))
         DropItemsOnDefeat();
     LeaveBombOnDefeat();

@@ -17,12 +17,17 @@ inline int32_t SaturatingInt(double value)
     return static_cast<int32_t>(value);
 }
 
+// A 64-bit sum of 32-bit values brought back into 32 bits at its ends.
+inline int32_t ClampToInt32(int64_t value)
+{
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
 inline int32_t SaturatingAdd(int32_t a, int32_t b)
 {
-    const int64_t sum = int64_t{a} + b;
-    if (sum > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(sum);
+    return ClampToInt32(int64_t{a} + b);
 }

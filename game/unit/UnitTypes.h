@@ -62,3 +62,24 @@ enum MapPresence {
 // Behaviour modes that keep a computer unit in place; a behaviour switch to
 // mode 8 keeps the unit's move as it is.
 constexpr int kBehaviourStand = 8;
+
+// The stat a bond lends to adjacent partners. Its order is not StatId's:
+// StatOfBond maps a code to the stat it raises.
+enum BondStat {
+    BOND_STR = 0,
+    BOND_MAG = 1,
+    BOND_SKILL = 2,
+    BOND_SPEED = 3,
+    BOND_LUCK = 4,
+    BOND_DEF = 5,
+    BOND_RES = 6,
+    BOND_STAT_COUNT = 7,
+};
+
+// The StatId a BondStat code raises; -1 for a code outside 0 to 6.
+constexpr int StatOfBond(int bondStat)
+{
+    constexpr int kStats[BOND_STAT_COUNT] = {STAT_STR,   STAT_MAG, STAT_SKILL, STAT_SPEED,
+                                             STAT_LUCK,  STAT_DEF, STAT_RES};
+    return bondStat >= 0 && bondStat < BOND_STAT_COUNT ? kStats[bondStat] : -1;
+}

@@ -76,6 +76,22 @@ const std::string& Table::Text(const TableRow& row, const std::string& column) c
     return row.cells[Column(column)];
 }
 
+const std::string& Table::Identifier(const TableRow& row, const std::string& column) const
+{
+    const std::string& cell = Text(row, column);
+    if (!IsIdentifier(cell))
+        Fail(row, column + " \"" + cell + "\" is not an identifier");
+    return cell;
+}
+
+const std::string& Table::NonEmpty(const TableRow& row, const std::string& column) const
+{
+    const std::string& cell = Text(row, column);
+    if (cell.empty())
+        Fail(row, "the " + column + " is empty");
+    return cell;
+}
+
 int32_t Table::Int(const TableRow& row, const std::string& column) const
 {
     return IntOf(row, column, Text(row, column));

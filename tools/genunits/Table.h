@@ -31,6 +31,10 @@ public:
     const std::vector<TableRow>& Rows() const { return m_rows; }
 
     const std::string& Text(const TableRow& row, const std::string& column) const;
+    // A cell that must name a C++ class (ASCII identifier).
+    const std::string& Identifier(const TableRow& row, const std::string& column) const;
+    // A cell that must not be empty.
+    const std::string& NonEmpty(const TableRow& row, const std::string& column) const;
     // A whole decimal number inside int32, nothing else in the cell.
     int32_t Int(const TableRow& row, const std::string& column) const;
     // The same rule for a part of a cell (`text`), reported as `column`.

@@ -2,129 +2,45 @@
 // data tables under game/unit/data, so the output can be compared with them.
 //
 //   mvroster items [player|enemy|other]
-//
-// builds every number from -100 to 9999 through each item factory and prints
-// a header line, then one tab-separated UTF-8 row per item made.
-#include "game/unit/CItemPool.h"
-#include "platform/PlatText.h"
-
-#include <cxxabi.h>
+//       every number from -100 to 9999 through each item factory: a header
+//       line, then one tab-separated UTF-8 row per item made;
+//   mvroster units [enemy|hard|player|other]
+//       every roster class with its constructor's values: the enemies and
+//       bosses, their hard twins (in full), the player characters and the
+//       third faction, each roster with its table's header line;
+//   mvroster grow TYPE LEVEL [--hard]
+//       the enemy (or third-faction unit) the field's factory would place
+//       for type TYPE at level LEVEL: built, then raised with GrowToLevel.
+#include "RosterText.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
-#include <typeinfo>
 
 namespace {
 
-constexpr int32_t kFirstNumber = -100;
-constexpr int32_t kLastNumber = 9999;
-
-struct Factory {
-    const char* name;
-    int32_t (CItemPool::*create)(int32_t);
-    CBaseItem* (CItemPool::*at)(int32_t) const;
-    int32_t CBaseItem::*serial;
-};
-
-const Factory kFactories[] = {
-    {"player", &CItemPool::CreatePlayerItem, &CItemPool::PlayerItem, &CBaseItem::playerSerial},
-    {"enemy", &CItemPool::CreateEnemyItem, &CItemPool::EnemyItem, &CBaseItem::enemySerial},
-    {"other", &CItemPool::CreateOtherItem, &CItemPool::OtherItem, &CBaseItem::otherSerial},
-};
-
-std::string Text(const std::string& gameText)
+int Usage()
 {
-#if MV_EXEC_CP932
-    return plat::Cp932ToUtf8(gameText);
-#else
-    return gameText;
-#endif
-}
-
-std::string ClassName(const CBaseItem& item)
-{
-    const char* mangled = typeid(item).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
-}
-
-std::string Range(const CBaseItem& item)
-{
-    if (item.rangeMin == item.rangeMax)
-        return std::to_string(item.rangeMin);
-    return std::to_string(item.rangeMin) + "-" + std::to_string(item.rangeMax);
-}
-
-std::string Flags(const CBaseItem& item)
-{
-    std::string flags;
-    if (item.restoresEachChapter)
-        flags += 'R';
-    if (item.isSupport)
-        flags += 'S';
-    if (item.fixedDamage)
-        flags += 'F';
-    if (item.effective[EFFECTIVE_VS_FLYING])
-        flags += 'V';
-    if (item.effective[EFFECTIVE_VS_ARMOURED])
-        flags += 'A';
-    return flags.empty() ? "-" : flags;
-}
-
-void PrintRow(const CBaseItem& item)
-{
-    std::printf("%d\t%s\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\n", item.number, ClassName(item).c_str(),
-                Text(item.name).c_str(), item.kind, item.power, item.hit, item.critical, item.maxUses,
-                Range(item).c_str(), Flags(item).c_str(), Text(item.description).c_str(),
-                Text(item.effectText).c_str(), Text(item.tag).c_str());
-}
-
-// False when a factory's stamps disagree with where it put the item.
-bool PrintFactory(const Factory& factory)
-{
-    for (int32_t number = kFirstNumber; number <= kLastNumber; ++number) {
-        const int32_t index = (g_ItemPool.*factory.create)(number);
-        if (index < 0)
-            continue;
-        const CBaseItem* item = (g_ItemPool.*factory.at)(index);
-        if (!item || item->number != number || item->*factory.serial != index) {
-            std::fprintf(stderr, "mvroster: the %s factory stamped number %d wrongly\n", factory.name, number);
-            return false;
-        }
-        PrintRow(*item);
-    }
-    return true;
+    std::fprintf(stderr,
+                 "usage: mvroster items [player|enemy|other]\n"
+                 "       mvroster units [enemy|hard|player|other]\n"
+                 "       mvroster grow TYPE LEVEL [--hard]\n");
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3 || std::strcmp(argv[1], "items") != 0) {
-        std::fprintf(stderr, "usage: mvroster items [player|enemy|other]\n");
-        return 2;
-    }
-    const char* only = argc == 3 ? argv[2] : nullptr;
-    bool known = only == nullptr;
-    for (const Factory& f : kFactories)
-        known |= only && std::strcmp(only, f.name) == 0;
-    if (!known) {
-        std::fprintf(stderr, "mvroster: no item factory \"%s\" (player, enemy or other)\n", only);
-        return 2;
-    }
-    std::printf("number\tclass\tname\tkind\tpower\thit\tcritical\tuses\trange\tflags\tdescription\teffectText\ttag\n");
-    for (const Factory& f : kFactories) {
-        if (only && std::strcmp(only, f.name) != 0)
-            continue;
-        if (!PrintFactory(f))
-            return 1;
-    }
-    g_ItemPool.ClearPlayerItems();
-    g_ItemPool.ClearEnemyItems();
-    g_ItemPool.ClearOtherItems();
-    return 0;
+    if (argc < 2)
+        return Usage();
+    const std::string command = argv[1];
+    if (command == "items" && argc <= 3)
+        return mvroster::PrintItems(argc == 3 ? argv[2] : nullptr);
+    if (command == "units" && argc <= 3)
+        return mvroster::PrintUnits(argc == 3 ? argv[2] : nullptr);
+    if (command == "grow" && argc == 4)
+        return mvroster::PrintGrown(argv[2], argv[3], false);
+    if (command == "grow" && argc == 5 && std::strcmp(argv[4], "--hard") == 0)
+        return mvroster::PrintGrown(argv[2], argv[3], true);
+    return Usage();
 }

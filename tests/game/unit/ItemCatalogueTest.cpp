@@ -3,6 +3,7 @@
 // texts come through as Shift-JIS, and the Part's particular rows.
 #include "game/unit/ItemClasses.h"
 
+#include "tests/game/unit/RosterTool.h"
 #include "tests/game/unit/UnitTestWorld.h"
 #include "tests/support/TestFiles.h"
 
@@ -18,28 +19,13 @@ namespace {
 
 std::string RunRoster(const std::string& factory)
 {
-    const std::string cmd = std::string(MVROSTER_PATH) + " items " + factory;
-    std::string out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(pclose(pipe), 0) << cmd;
-    return out;
+    return rostertool::Run("items " + factory);
 }
 
 // The table without its comment lines.
 std::string TableRows(const std::string& factory)
 {
-    std::istringstream in(testfiles::ReadWholeFile(std::string(MV_UNIT_DATA_DIR) + "/items_" + factory + ".tsv"));
-    std::string line, out;
-    while (std::getline(in, line))
-        if (!line.empty() && line[0] != '#')
-            out += line + "\n";
-    return out;
+    return rostertool::TableText("items_" + factory + ".tsv");
 }
 
 std::vector<std::vector<std::string>> Rows(const std::string& text)
