@@ -4,6 +4,7 @@
 
 #include "platform/GfxDevice.h"
 #include "platform/GfxFormat.h"
+#include "platform/PlatCounted.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,23 +15,6 @@
 namespace plat::gfx {
 
 class DeviceImpl;
-
-// Counts references of a stand-alone object; at zero the object deletes itself.
-template <class Base>
-class Counted : public Base {
-public:
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --refs_;
-        if (left == 0)
-            delete this;  // the one place an object ends its own life
-        return left;
-    }
-
-private:
-    uint32_t refs_ = 1;
-};
 
 // Pixels of one surface. Rows are `pitch` bytes apart; the pitch is a
 // multiple of four bytes.
