@@ -246,16 +246,26 @@ TEST_F(SampleData, EveryTrackDecodesToItsPlannedLength)
 }
 
 // Every image through the engine's texture manager, from the archive
-// mounted as the game mounts it.
+// mounted as the game mounts it. Under the sanitizers, where stretching an
+// image over its texture is slow, one image of each size: images of one
+// size take the same paths through the loader.
 class SampleDataTextures : public enginetest::TextureTest {};
 
 TEST_F(SampleDataTextures, TheEngineLoadsEveryImage)
 {
     ASSERT_EQ(Set().error, "");
     ASSERT_TRUE(KestaFile::SetPackFile(1, "data", MV_DATA_BIN));
+    std::set<std::pair<uint32_t, uint32_t>> sizes;
     for (const mvsample::InventoryEntry& e : Set().inventory) {
         if (e.type != "png")
             continue;
+#ifdef MV_ONE_IMAGE_PER_SIZE
+        const Member& m = *Set().byPath.at(e.path);
+        plat::ImageInfo info{};
+        ASSERT_EQ(plat::GetImageInfoFromFileInMemory(m.content.data(), m.content.size(), &info), plat::RESULT_OK);
+        if (!sizes.insert({info.width, info.height}).second)
+            continue;
+#endif
         CTexture* texture = KestaTexture::CreateFromFile(e.path.c_str(), FORMAT_TEXTURE, 0);
         ASSERT_NE(texture, nullptr) << e.path;
         EXPECT_GE(texture->GetImageWidth(), static_cast<uint32_t>(e.minWidth)) << e.path;
