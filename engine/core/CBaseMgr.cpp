@@ -1,6 +1,10 @@
 #include "engine/core/CBaseMgr.h"
 
 #include "engine/core/CDeviceObject.h"
+#include "engine/file/KestaFile.h"
+#include "engine/file/KestaSjis.h"
+
+#include <cstdio>
 
 CBaseMgr::CBaseMgr(IKestaDevice* device) : m_device(device)
 {
@@ -43,3 +47,33 @@ void* CBaseMgr::GetFocusWindow() { return m_device ? m_device->GetFocusWindow() 
 void CBaseMgr::OnLostDevice() {}
 
 void CBaseMgr::OnResetDevice() {}
+
+CBaseObject* CBaseMgr::FindObjectByName(const char* name)
+{
+    for (CBaseObject* object = GetTop(); object; object = GetNext(object))
+        if (Kesta::EqualsIgnoreCaseSjis(object->GetName(), name)) {
+            object->AddRef();
+            return object;
+        }
+    return nullptr;
+}
+
+bool CBaseMgr::FileKey(const char* file, char (&key)[kNameSize])
+{
+    char path[KestaFile::kMaxPath];
+    key[0] = '\0';
+    if (!file || !KestaFile::ResolvePath(path, file))
+        return false;
+    std::snprintf(key, sizeof key, "%s", path);
+    return true;
+}
+
+bool CBaseMgr::ArchiveImageKey(const char* archive, const char* image, char (&key)[kNameSize])
+{
+    char path[KestaFile::kMaxPath];
+    key[0] = '\0';
+    if (!archive || !image || !KestaFile::ResolvePath(path, archive))
+        return false;
+    const int length = std::snprintf(key, sizeof key, "%s[%s]", path, image);
+    return length >= 0 && static_cast<size_t>(length) < sizeof key;
+}

@@ -23,7 +23,34 @@ public:
     virtual void OnLostDevice();
     virtual void OnResetDevice();
 
+    // The first listed object (from the head) whose name equals `name`
+    // without regard to ASCII case, with one more reference; null when none.
+    CBaseObject* FindObjectByName(const char* name);
+
 protected:
+    // The sharing keys of objects loaded from files: the path the file
+    // system resolves `file` to (false, key empty, when it finds none), and
+    // "resolved archive path[image]" (false when the archive is not found or
+    // the key does not fit the name whole: a cut key could be another
+    // image's, so it must not be looked up).
+    static bool FileKey(const char* file, char (&key)[kNameSize]);
+    static bool ArchiveImageKey(const char* archive, const char* image, char (&key)[kNameSize]);
+
+    // The object already listed under `key` when `share` is set and there is
+    // one (one more reference), else a new one made by Construct and named
+    // `key`.
+    template <class T, class Create>
+    T* ConstructShared(const char* key, bool share, Create&& create)
+    {
+        if (share)
+            if (CBaseObject* shared = FindObjectByName(key))
+                return static_cast<T*>(shared);
+        T* object = Construct<T>(create);
+        if (object)
+            object->SetName(key);
+        return object;
+    }
+
     // Constructs a T registered with this manager and has `create` fill it;
     // when that fails the half-made object is released and null returned.
     // Objects delete themselves when their last reference goes.

@@ -1,6 +1,7 @@
 #include "engine/core/CDeviceObject.h"
 
 #include "engine/core/CBaseMgr.h"
+#include "engine/gfx/CBaseSurface.h"
 #include "engine/gfx/Kesta3D.h"
 
 #include <cstring>
@@ -19,6 +20,15 @@ CDeviceObject::~CDeviceObject()
         return;
     m_manager->Erase(this);
     m_manager->Release();
+}
+
+plat::Result CDeviceObject::SetTexture(uint32_t stage, CBaseSurface* texture) const
+{
+    plat::GfxDevice* device = Kesta3D::GetDevice();
+    if (!device)
+        return plat::GFXERR_INVALIDCALL;
+    plat::GfxRef<plat::GfxTexture> bound(texture ? texture->GetTexture() : nullptr);
+    return device->SetTexture(stage, bound.Get());
 }
 
 const char* CDeviceObject::GetErrorString(plat::Result result) const

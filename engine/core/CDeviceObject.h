@@ -6,6 +6,7 @@
 #include "platform/GfxTypes.h"
 
 class CBaseMgr;
+class CBaseSurface;
 class IKestaDevice;
 
 class CDeviceObject : public CBaseObject {
@@ -21,6 +22,9 @@ public:
     virtual void OnLostDevice() = 0;
     virtual void OnResetDevice() = 0;
 
+    // Binds the texture's device texture to device stage `stage` (null
+    // unbinds it); the device's result.
+    plat::Result SetTexture(uint32_t stage, CBaseSurface* texture) const;
     // The text of a device result code, in one buffer of this class that the
     // next call overwrites.
     const char* GetErrorString(plat::Result result) const;

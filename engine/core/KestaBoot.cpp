@@ -21,7 +21,15 @@
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaCamera.h"
+#include "engine/gfx/KestaFont.h"
+#include "engine/gfx/KestaFontSprite.h"
 #include "engine/gfx/KestaLight.h"
+#include "engine/gfx/KestaLine2D.h"
+#include "engine/gfx/KestaPoint2D.h"
+#include "engine/gfx/KestaPrimitive2D.h"
+#include "engine/gfx/KestaSheet.h"
+#include "engine/gfx/KestaSimple.h"
+#include "engine/gfx/KestaSprite.h"
 #include "engine/gfx/KestaSurface.h"
 #include "engine/gfx/KestaTexture.h"
 #include "engine/gfx3d/KestaAnimation.h"
@@ -165,6 +173,23 @@ void EndOptionalModules()
         KestaMedia::Finalize();
 }
 
+// The image sheets, the quad drawer, the fonts and the 2D drawers' managers,
+// in the engine's start order, then the 2D settings at the centre of the
+// screen, off (no object exists to take them).
+bool Start2DManagers()
+{
+    if (!KestaSheet::Initialize() || !KestaSimple::Initialize() || !KestaFont::Initialize())
+        return false;
+    if (!KestaPoint2D::Initialize() || !KestaLine2D::Initialize() || !KestaPrimitive2D::Initialize() ||
+        !KestaSprite::Initialize() || !KestaFontSprite::Initialize())
+        return false;
+    int32_t width = 0, height = 0;
+    GetScreenInfo(&width, &height, nullptr);
+    Kesta3D::Set2DZoom(false, static_cast<float>(width / 2), static_cast<float>(height / 2), 1.0f);
+    Kesta3D::Set2DPerspective(false, static_cast<float>(width / 2), static_cast<float>(height / 2), 100.0f);
+    return true;
+}
+
 }  // namespace
 
 int Boot(int argc, char** argv, const KestaGameHooks& game)
@@ -233,6 +258,8 @@ bool Start()
     // points, lines, primitives, sprites, font sprites.
     if (!KestaSurface::Initialize() || !KestaTexture::Initialize())
         return false;
+    if (!Start2DManagers())
+        return false;
     if (!KestaShaderFx::Initialize() || !KestaModelEx::Initialize())
         return false;
     if (!StartOptionalModules() || !KestaDialog::Initialize(run.windowHandle))
@@ -259,13 +286,21 @@ void Shutdown()
     EndOptionalModules();
     KestaDialog::Finalize();
     KestaDebug::Close();
+    KestaSimple::Finalize();
     KestaField::Finalize();
     KestaModelEx::Finalize();
     KestaModel::Finalize();
     KestaCamera::Finalize();
     // The object managers end here through their handle modules, with the
     // shader effects between the 3D primitives and the 3D font sprites.
+    KestaPoint2D::Finalize();
+    KestaLine2D::Finalize();
     KestaShaderFx::Finalize();
+    KestaFontSprite::Finalize();
+    KestaFont::Finalize();
+    KestaSprite::Finalize();
+    KestaPrimitive2D::Finalize();
+    KestaSheet::Finalize();
     KestaTexture::Finalize();
     KestaSurface::Finalize();
     KestaNetwork::Finalize();
@@ -292,6 +327,14 @@ void SetFrameHook(void (*hook)()) { Run().frameHook = hook; }
 void ResetEngine()
 {
     KestaLog::Reset();
+    KestaFontSprite::Finalize();
+    KestaFont::Finalize();
+    KestaLine2D::Finalize();
+    KestaPoint2D::Finalize();
+    KestaSprite::Finalize();
+    KestaPrimitive2D::Finalize();
+    KestaSheet::Finalize();
+    KestaSimple::Finalize();
     KestaTexture::Finalize();
     KestaSurface::Finalize();
     KestaShaderFx::Finalize();

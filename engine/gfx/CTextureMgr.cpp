@@ -1,10 +1,6 @@
 #include "engine/gfx/CTextureMgr.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/file/KestaSjis.h"
 #include "engine/gfx/CTexture.h"
-
-#include <cstdio>
 
 CTexture* CTextureMgr::Create(uint32_t width, uint32_t height, int32_t formatCode)
 {
@@ -45,35 +41,19 @@ CTexture* CTextureMgr::CreateFromZIM(const char* archive, const char* image, int
 {
     // An archive the file system cannot find goes on to the load, which
     // fails and says so in the log.
-    char path[KestaFile::kMaxPath];
-    char key[CBaseObject::kNameSize] = {};
-    if (archive && image && KestaFile::ResolvePath(path, archive)) {
-        const int length = std::snprintf(key, sizeof key, "%s[%s]", path, image);
-        // A key cut short by the name buffer could be another image's.
-        const bool whole = length >= 0 && static_cast<size_t>(length) < sizeof key;
-        if (whole)
-            if (CTexture* shared = FindByName(key))
-                return shared;
-    }
-    CTexture* texture =
-        Construct<CTexture>([&](CTexture& t) { return t.CreateFromZIM(archive, image, formatCode); });
-    if (texture)
-        texture->SetName(key);
-    return texture;
+    char key[kNameSize];
+    const bool share = ArchiveImageKey(archive, image, key);
+    return ConstructShared<CTexture>(key, share,
+                                     [&](CTexture& t) { return t.CreateFromZIM(archive, image, formatCode); });
 }
 
 CTexture* CTextureMgr::CreateFromFile(const char* file, int32_t formatCode, uint32_t colorKey)
 {
-    char path[KestaFile::kMaxPath];
-    if (!file || !KestaFile::ResolvePath(path, file))
+    char key[kNameSize];
+    if (!FileKey(file, key))
         return nullptr;
-    if (CTexture* shared = FindByName(path))
-        return shared;
-    CTexture* texture =
-        Construct<CTexture>([&](CTexture& t) { return t.CreateFromFile(file, formatCode, colorKey); });
-    if (texture)
-        texture->SetName(path);
-    return texture;
+    return ConstructShared<CTexture>(key, true,
+                                     [&](CTexture& t) { return t.CreateFromFile(file, formatCode, colorKey); });
 }
 
 CTexture* CTextureMgr::CreateFromMemory(const void* data, uint32_t size, int32_t formatCode, uint32_t colorKey)
@@ -81,12 +61,4 @@ CTexture* CTextureMgr::CreateFromMemory(const void* data, uint32_t size, int32_t
     return Construct<CTexture>([&](CTexture& t) { return t.CreateFromMemory(data, size, formatCode, colorKey); });
 }
 
-CTexture* CTextureMgr::FindByName(const char* name)
-{
-    for (CBaseObject* object = GetTop(); object; object = GetNext(object))
-        if (Kesta::EqualsIgnoreCaseSjis(object->GetName(), name)) {
-            object->AddRef();
-            return static_cast<CTexture*>(object);
-        }
-    return nullptr;
-}
+CTexture* CTextureMgr::FindByName(const char* name) { return static_cast<CTexture*>(FindObjectByName(name)); }

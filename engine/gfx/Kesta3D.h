@@ -237,6 +237,11 @@ bool SetDepthStencilSurface(CBaseSurface* surface);
 bool RestoreBackBufferTarget();
 // Z test and Z write follow whether the depth surface covers the target.
 void UpdateDepthTest();
+// Hand the pseudo-perspective and the zoom to every 2D sprite, triangle
+// list, line list and point list that exists (objects made later start
+// with both off).
+void Set2DPerspective(bool on, float centerX, float centerY, float strength);
+void Set2DZoom(bool on, float centerX, float centerY, float scale);
 
 // ---- Tests ----
 // Where the graphics system comes from (null: the platform's own).

@@ -3,6 +3,7 @@
 #include "engine/core/Kesta.h"
 #include "engine/core/KestaFrame.h"
 #include "engine/gfx/Kesta3D.h"
+#include "engine/gfx/KestaDrawRecorder.h"
 #include "platform/GfxScreenshot.h"
 
 #include <SDL.h>
@@ -60,6 +61,8 @@ bool Harness::Boot()
         Kesta::SetClock(&g_virtualClock);
     m_boxes.clear();
     plat::SetMessageBoxRecorder(&m_boxes);
+    m_draws.Clear();
+    KestaDrawRecord::SetRecorder(m_options.recordDraws ? &m_draws : nullptr);
     Kesta::SetFrameHook(&OnFrame);
     g_current = this;
     m_ended = m_exitAsked = false;
@@ -92,6 +95,7 @@ int Harness::Finish()
     m_thread = nullptr;
     Kesta::ResetEngine();
     plat::SetMessageBoxRecorder(nullptr);
+    KestaDrawRecord::SetRecorder(nullptr);
     g_current = nullptr;
     return m_result;
 }
@@ -126,6 +130,7 @@ void Harness::PauseInFrame()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     ++m_frames;
+    m_draws.StartFrame(m_frames);
     if (!m_exitAsked) {
         m_turn = Turn::Test;
         m_changed.notify_all();

@@ -14,6 +14,7 @@
 
 #include "engine/core/KestaBoot.h"
 #include "platform/PlatMessageBox.h"
+#include "tests/harness/DrawRecorder.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -29,6 +30,8 @@ struct Options {
     // Frames are paced by a virtual clock that jumps over every wait, so
     // steps take no wall-clock time; true paces them by the real clock.
     bool realTime = false;
+    // Record what each frame draws (see DrawRecorder).
+    bool recordDraws = true;
 };
 
 class Harness {
@@ -58,6 +61,8 @@ public:
     bool SaveScreenshot(const std::string& pathUtf8) const;
     // The message boxes asked for so far, in order.
     const std::vector<plat::MessageBoxRecord>& MessageBoxes() const { return m_boxes; }
+    // What the frames drew (read it while the game waits between steps).
+    DrawRecorder& Draws() { return m_draws; }
 
 private:
     enum class Turn { Test, Game };
@@ -71,6 +76,7 @@ private:
     KestaGameHooks m_game;
     Options m_options;
     std::vector<plat::MessageBoxRecord> m_boxes;
+    DrawRecorder m_draws;
     // An SDL thread, so that SDL frees what it keeps per thread when the
     // thread ends.
     SDL_Thread* m_thread = nullptr;

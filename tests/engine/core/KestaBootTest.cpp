@@ -23,6 +23,7 @@
 #include "platform/PlatMessage.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatWindow.h"
+#include "tests/support/ResetProbe.h"
 #include "tests/support/TestFiles.h"
 
 #include <SDL.h>
@@ -544,20 +545,6 @@ TEST_F(KestaBootTest, LogShowsTheBootInOrder)
 
 // ---- The 3D modules in a device reset ------------------------------------------------
 
-class ResetProbe final : public CDeviceObject {
-public:
-    ResetProbe(CBaseMgr* manager, std::vector<std::string>* events, std::string name)
-        : CDeviceObject(manager), m_events(events), m_name(std::move(name))
-    {
-    }
-    ~ResetProbe() override { m_events->push_back("deleted " + m_name); }
-    void OnLostDevice() override { m_events->push_back("lost " + m_name); }
-    void OnResetDevice() override { m_events->push_back("reset " + m_name); }
-
-private:
-    std::vector<std::string>* m_events;
-    std::string m_name;
-};
 
 TEST_F(KestaBootTest, ModelsAndEffectsTakePartInADeviceResetAndEndWithTheEngine)
 {

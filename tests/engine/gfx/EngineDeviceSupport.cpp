@@ -33,6 +33,7 @@ void CountingDevice::ClearCounts()
 {
     calls.clear();
     renderStateSets.clear();
+    draws.clear();
 }
 
 void CountingDevice::Note(const char* call) { ++calls[call]; }
@@ -67,7 +68,13 @@ Result CountingDevice::Reset(PresentParameters* params)
     return r;
 }
 
-Result CountingDevice::GetDeviceCaps(DeviceCaps* caps) { return m_inner->GetDeviceCaps(caps); }
+Result CountingDevice::GetDeviceCaps(DeviceCaps* caps)
+{
+    if (!capsAnswer)
+        return m_inner->GetDeviceCaps(caps);
+    *caps = *capsAnswer;
+    return RESULT_OK;
+}
 
 uint32_t CountingDevice::GetAvailableTextureMem() { return m_inner->GetAvailableTextureMem(); }
 
@@ -258,6 +265,8 @@ Result CountingDevice::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer,
 
 Result CountingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
 {
+    Note("DrawPrimitive");
+    draws.push_back({type, primitiveCount});
     return m_inner->DrawPrimitive(type, startVertex, primitiveCount);
 }
 
@@ -352,6 +361,7 @@ Result TestSystem::CreateDevice(uint32_t adapter, DeviceType type, Window* focus
         return r;
     *m_deviceDestroyed = false;
     device = new CountingDevice(inner, m_deviceDestroyed);
+    device->capsAnswer = m_answers.deviceCaps;
     *out = device;
     return RESULT_OK;
 }

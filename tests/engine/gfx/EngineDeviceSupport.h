@@ -35,9 +35,13 @@ public:
     std::map<std::string, int> calls;
     // Render states as they reached the device, in order.
     std::vector<std::pair<uint32_t, uint32_t>> renderStateSets;
+    // DrawPrimitive calls (type, primitive count), in order.
+    std::vector<std::pair<plat::PrimitiveType, uint32_t>> draws;
     std::vector<std::string>* events = nullptr;
     // When set, Present answers this instead of the device's answer.
     std::optional<plat::Result> presentAnswer;
+    // When set, the device's capabilities.
+    std::optional<plat::DeviceCaps> capsAnswer;
     // When set, texture creation goes here instead of to the device.
     std::function<plat::Result(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, plat::Format format,
                                plat::Pool pool, plat::GfxTexture** texture)>
@@ -122,6 +126,7 @@ struct CreateAttempt {
 struct SystemAnswers {
     std::optional<std::vector<plat::DisplayMode>> modes;  // the display modes of every format
     std::optional<plat::DeviceCaps> caps;                 // the adapter's capabilities
+    std::optional<plat::DeviceCaps> deviceCaps;           // the created device's capabilities
     std::set<plat::DeviceType> failingTypes;              // device kinds that cannot be created
 };
 
