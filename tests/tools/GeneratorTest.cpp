@@ -210,6 +210,8 @@ TEST(SampleSet, TheSameSeedGivesTheSameBytes)
     options.manifest = dir + "/data.manifest";
     options.context.sources = MV_SAMPLE_SOURCES;
     options.context.stages = options.context.sources + "/stage";
+    options.context.charList = MV_CHAR_LIST;
+    options.context.fontBuilder = MV_FONT_BUILDER;
     std::string error;
     ASSERT_TRUE(Generate(options, &error)) << error;
     EXPECT_EQ(filetest::ReadFile(options.output), filetest::ReadFile(MV_DATA_BIN));

@@ -5,14 +5,18 @@
 // The sanitizer build runs these on the normal build's data.bin.
 #include "engine/core/KestaMemory.h"
 #include "engine/file/KestaFile.h"
+#include "engine/gfx/CFontSprite2D.h"
+#include "engine/gfx/KestaFontSprite.h"
 #include "engine/gfx/KestaTexture.h"
+#include "engine/file/KestaSjis.h"
 #include "game/shell/SheetRects.h"
 #include "platform/AudioWave.h"
 #include "platform/GfxImage.h"
 #include "platform/OggDecoder.h"
+#include "platform/PlatText.h"
 #include "tools/mvsample/Inventory.h"
 
-#include "tests/engine/gfx/TextureTestSupport.h"
+#include "tests/engine/gfx/FontTestSupport.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +278,70 @@ TEST_F(SampleDataTextures, TheEngineLoadsEveryImage)
         EXPECT_LE(texture->GetHeight(), 4096u);
         KestaTexture::Release(texture);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The character list the fonts were made with, beside data.bin, as
+// Shift-JIS codes.
+std::vector<uint16_t> ListedCodes()
+{
+    std::string path = MV_DATA_BIN;
+    path = path.substr(0, path.rfind('/') + 1) + "charlist.txt";
+    const std::string sjis = plat::Utf8ToCp932(testfiles::ReadWholeFile(path));
+    std::vector<uint16_t> codes;
+    for (size_t i = 0; i < sjis.size();) {
+        uint16_t code = 0;
+        i += Kesta::ReadSjisChar(sjis.c_str() + i, &code);
+        if (code != '\n')
+            codes.push_back(code);
+    }
+    return codes;
+}
+
+class SampleDataFonts : public enginetest::FontTest {};
+
+// Every font through the engine's font sprites, from the archive: its sheets
+// load, its glyph cells lie inside them, and every character of the list
+// (the standard set and every character of the game's texts) has a glyph.
+TEST_F(SampleDataFonts, TheEngineLoadsEveryFontWithEveryCharacter)
+{
+    ASSERT_EQ(Set().error, "");
+    ASSERT_TRUE(KestaFile::SetPackFile(1, "data", MV_DATA_BIN));
+    const std::vector<uint16_t> codes = ListedCodes();
+    ASSERT_GT(codes.size(), 3500u) << "ASCII, JIS X 0208 rows 1-8 and the level-1 kanji at least";
+    int fonts = 0;
+    for (const mvsample::InventoryEntry& e : Set().inventory) {
+        if (e.type != "zot")
+            continue;
+        ++fonts;
+        CFontSprite2D* font = KestaFontSprite::Create(e.path.c_str(), ".tga", 1, 3048, false, FORMAT_TEXTURE);
+        ASSERT_NE(font, nullptr) << e.path;
+        ASSERT_GE(font->GetSheetCount(), 1);
+        for (int32_t i = 0; i < font->GetSheetCount(); ++i)
+            ASSERT_NE(font->GetSheet(i), nullptr) << e.path << " sheet " << i;
+        int32_t size = 0;
+        font->GetFontSize(&size);
+        for (const KestaFontGlyph& g : font->GetGlyphTable()) {
+            if (g.sheet == KestaZot::kUnusedSheet)
+                continue;
+            ASSERT_LT(g.sheet, font->GetSheetCount()) << e.path;
+            const CTexture* sheet = font->GetSheet(g.sheet);
+            EXPECT_TRUE(g.left >= 0 && g.top >= 0 && g.right <= int32_t(sheet->GetImageWidth()) &&
+                        g.bottom <= int32_t(sheet->GetImageHeight()))
+                << e.path << ": a glyph cell outside its sheet at " << g.left << "," << g.top;
+            EXPECT_EQ(g.bottom - g.top, size + 2) << e.path;
+        }
+        int missing = 0;
+        for (uint16_t code : codes)
+            if (!font->FindGlyph(code) && ++missing <= 5)
+                ADD_FAILURE() << e.path << " has no glyph for code " << std::hex << code;
+        EXPECT_EQ(missing, 0) << e.path;
+        KestaFontSprite::Release(font);
+    }
+    EXPECT_EQ(fonts, 8);
 }
 
 }  // namespace

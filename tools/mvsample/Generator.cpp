@@ -5,6 +5,7 @@
 #include "platform/PlatText.h"
 #include "tools/common/Sha256.h"
 #include "tools/common/ToolFiles.h"
+#include "tools/mvsample/Fonts.h"
 #include "tools/mvsample/Inventory.h"
 #include "tools/mvsample/Modules.h"
 
@@ -110,9 +111,12 @@ bool MakeMembers(const Options& options, std::vector<MadeMember>* members, std::
 {
     const Module* modules = options.modules ? options.modules : kModules;
     const size_t moduleCount = options.modules ? options.moduleCount : std::size(kModules);
+    const int jobs = options.jobs > 0 ? options.jobs : DefaultJobs();
+    Context context = options.context;
+    context.jobs = jobs;
     std::vector<MemberPlan> plans;
     for (size_t i = 0; i < moduleCount; ++i)
-        if (!modules[i].plan(options.context, &plans, error)) {
+        if (!modules[i].plan(context, &plans, error)) {
             *error = std::string(modules[i].name) + ": " + *error;
             return false;
         }
@@ -136,7 +140,6 @@ bool MakeMembers(const Options& options, std::vector<MadeMember>* members, std::
         (*members)[i].use = uses[plans[i].path];
         (*members)[i].plan = std::move(plans[i]);
     }
-    const int jobs = options.jobs > 0 ? options.jobs : DefaultJobs();
     return RunAll(
         members->size(), jobs,
         [members](size_t i, std::string* err) {
@@ -162,7 +165,8 @@ bool MakeMembers(const Options& options, std::vector<MadeMember>* members, std::
         error);
 }
 
-std::string ManifestText(const Options& options, const std::vector<MadeMember>& members, const Bytes& archive)
+std::string ManifestText(const Options& options, const std::vector<MadeMember>& members, const Bytes& archive,
+                         const FontFacts* face)
 {
     std::vector<const MadeMember*> sorted;
     for (const MadeMember& m : members)
@@ -176,6 +180,10 @@ std::string ManifestText(const Options& options, const std::vector<MadeMember>& 
     out += std::string("# libpng\t") + png_get_libpng_ver(nullptr) + "\n";
     out += std::string("# zlib\t") + zlibVersion() + "\n";
     out += std::string("# libvorbis\t") + vorbis_version_string() + "\n";
+    if (face) {
+        out += "# freetype\t" + face->freetype + "\n";
+        out += "# font\t" + face->file + "\tsha256 " + face->sha256 + "\n";
+    }
     out += "# path\tsize\tstored\tcrc32\tsha256\tread\tlzss\tuse\n";
     for (const MadeMember* m : sorted) {
         out += m->plan.path + "\t" + std::to_string(m->content.size()) + "\t" + std::to_string(m->stored.size()) +
@@ -206,7 +214,12 @@ bool Generate(const Options& options, std::string* error)
     if (!toolfiles::WriteWholeFile(options.output, archive.data(), archive.size(), error))
         return false;
     if (!options.manifest.empty()) {
-        const std::string text = ManifestText(options, members, archive);
+        FontFacts face;
+        const bool fonts = std::any_of(members.begin(), members.end(),
+                                       [](const MadeMember& m) { return m.plan.type == "zot"; });
+        if (fonts && !FindGameFace(&face, error))
+            return false;
+        const std::string text = ManifestText(options, members, archive, fonts ? &face : nullptr);
         if (!toolfiles::WriteWholeFile(options.manifest, text.data(), text.size(), error))
             return false;
     }

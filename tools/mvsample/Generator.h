@@ -37,7 +37,11 @@ bool MakeMembers(const Options& options, std::vector<MadeMember>* members, std::
 // then.
 bool Generate(const Options& options, std::string* error);
 
-// The manifest's text for the members of an archive.
-std::string ManifestText(const Options& options, const std::vector<MadeMember>& members, const Bytes& archive);
+struct FontFacts;
+
+// The manifest's text for the members of an archive; `face` (may be null)
+// is the face the fonts were drawn from.
+std::string ManifestText(const Options& options, const std::vector<MadeMember>& members, const Bytes& archive,
+                         const FontFacts* face);
 
 }  // namespace mvsample

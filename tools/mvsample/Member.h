@@ -30,8 +30,10 @@ struct Context {
     uint64_t seed = 1;
     std::string sources;   // the sample sources (data/sample)
     std::string stages;    // the stage tables (sources/stage unless given)
-    std::string charList;  // the character list the fonts hold
-    std::string font;      // the font file the sheets are rendered from
+    std::string charList;     // the character list the fonts hold ("": every code)
+    std::string fontBuilder;  // the font builder (tools/mvzot)
+    std::string sourceRoot;   // the source tree whose string literals the list takes in
+    int jobs = 1;             // processes or threads at once
 };
 
 // A generator module: plans every member of its kind. Adding a kind is one

@@ -9,6 +9,7 @@ bool PlanSheetImages(const Context& context, std::vector<MemberPlan>* plans, std
 bool PlanStageImages(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanSounds(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanMusic(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
+bool PlanFonts(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 
 // Every module, in the order their members are planned.
 inline constexpr Module kModules[] = {
@@ -16,6 +17,7 @@ inline constexpr Module kModules[] = {
     {"stages", &PlanStageImages},
     {"sounds", &PlanSounds},
     {"music", &PlanMusic},
+    {"fonts", &PlanFonts},
 };
 
 }  // namespace mvsample
