@@ -19,10 +19,12 @@ struct MixerState {
     std::vector<int16_t>* captureSink = nullptr;
 };
 
+// Never destroyed: an audio device left open at exit keeps calling back from
+// its own thread while static objects are torn down.
 MixerState& State()
 {
-    static MixerState state;
-    return state;
+    static MixerState* const state = new MixerState();
+    return *state;
 }
 
 void SDLCALL DeviceCallback(void*, Uint8* stream, int length)

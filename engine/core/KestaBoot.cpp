@@ -37,6 +37,7 @@
 #include "engine/gfx3d/KestaModel.h"
 #include "engine/gfx3d/KestaModelEx.h"
 #include "engine/gfx3d/KestaShaderFx.h"
+#include "engine/sound/KestaSound.h"
 #include "platform/PlatClock.h"
 #include "platform/PlatDesktop.h"
 #include "platform/PlatMessageBox.h"
@@ -204,6 +205,7 @@ int Boot(int argc, char** argv, const KestaGameHooks& game)
     ResetCurrentDirectory();
     if (!KestaFile::Initialize())
         return Fail("ファイルシステムの初期化に失敗");
+    KestaSound::ConnectMusicLibrary();
     if (!game.gameInit || !game.gameInit()) {
         ShowError("ユーザー初期化に失敗");
         return 0;
@@ -345,6 +347,7 @@ void ResetEngine()
     KestaMedia::Finalize();
     KestaFiber::Finalize();
     KestaMicroThread::Finalize();
+    KestaSound::Reset();
     KestaFEP::Reset();
     KestaNetwork::Reset();
     KestaConsole::Close();
@@ -358,7 +361,7 @@ void ResetEngine()
     ResetFrameTiming();
     SetClock(nullptr);
     SetInputHooks({});
-    SetSoundHooks({});
+    SetSoundHooks(KestaSound::ModuleHooks());
     KestaMath::ResetRand();
 }
 

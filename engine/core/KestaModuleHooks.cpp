@@ -1,10 +1,12 @@
 #include "engine/core/KestaModuleHooks.h"
 
+#include "engine/sound/KestaSound.h"
+
 namespace Kesta {
 namespace {
 
 KestaInputHooks g_input;
-KestaSoundHooks g_sound;
+KestaSoundHooks g_sound = KestaSound::ModuleHooks();
 
 }  // namespace
 

@@ -63,6 +63,7 @@ bool Harness::Boot()
     plat::SetMessageBoxRecorder(&m_boxes);
     m_draws.Clear();
     KestaDrawRecord::SetRecorder(m_options.recordDraws ? &m_draws : nullptr);
+    StartAudio();
     Kesta::SetFrameHook(&OnFrame);
     g_current = this;
     m_ended = m_exitAsked = false;
@@ -96,6 +97,7 @@ int Harness::Finish()
     Kesta::ResetEngine();
     plat::SetMessageBoxRecorder(nullptr);
     KestaDrawRecord::SetRecorder(nullptr);
+    StopAudio();
     g_current = nullptr;
     return m_result;
 }
@@ -122,8 +124,10 @@ bool Harness::SaveScreenshot(const std::string& pathUtf8) const
 
 void Harness::OnFrame()
 {
-    if (g_current)
-        g_current->PauseInFrame();
+    if (!g_current)
+        return;
+    g_current->MixFrameAudio();
+    g_current->PauseInFrame();
 }
 
 void Harness::PauseInFrame()

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/core/KestaBoot.h"
+#include "platform/AudioRecord.h"
 #include "platform/PlatMessageBox.h"
 #include "tests/harness/DrawRecorder.h"
 
@@ -64,12 +65,24 @@ public:
     // What the frames drew (read it while the game waits between steps).
     DrawRecorder& Draws() { return m_draws; }
 
+    // Sound (HarnessAudio.cpp). No audio device is opened: every frame pump
+    // mixes 735 sample frames of 16-bit stereo (left, right, ...) into the
+    // capture, so captures repeat byte for byte. The records hold each
+    // sound-effect play, stop and volume change and each music-library call.
+    const std::vector<int16_t>& AudioSamples() const { return m_audio; }
+    const std::vector<plat::SoundCall>& SoundCalls() const { return m_audioRecord.sounds; }
+    const std::vector<plat::MusicCall>& MusicCalls() const { return m_audioRecord.music; }
+    void ClearAudio();
+
 private:
     enum class Turn { Test, Game };
 
     static void OnFrame();
     static int RunGame(void* harness);
     void PauseInFrame();
+    void StartAudio();
+    void MixFrameAudio();
+    void StopAudio();
     // Hands the turn to the game and waits until it comes back or the game ends.
     void Resume(bool askExit);
 
@@ -77,6 +90,8 @@ private:
     Options m_options;
     std::vector<plat::MessageBoxRecord> m_boxes;
     DrawRecorder m_draws;
+    std::vector<int16_t> m_audio;
+    plat::AudioRecord m_audioRecord;
     // An SDL thread, so that SDL frees what it keeps per thread when the
     // thread ends.
     SDL_Thread* m_thread = nullptr;

@@ -163,7 +163,7 @@ TEST_F(BgmTest, OtherRatesAreResampled)
     player->PlayOnce(0);
     Mix(2100);
     EXPECT_EQ(AudioMixer::StartedCount(), 0u);
-    const std::vector<int16_t> left = audiotest::Channel(m_captured, 0);
+    const std::vector<int16_t> left = audiotest::Channel(Captured(), 0);
     size_t last = 0;
     for (size_t i = 0; i < left.size(); ++i)
         if (left[i] != 0)

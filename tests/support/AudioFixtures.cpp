@@ -1,9 +1,12 @@
 #include "tests/support/AudioFixtures.h"
 
+#include "platform/AudioMixer.h"
+
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace audiotest {
@@ -159,6 +162,42 @@ Bytes OggVorbis(uint16_t channels, uint32_t rate, const std::vector<int16_t>& sa
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
+    return out;
+}
+
+CaptureSink::CaptureSink() { plat::SetAudioCapture(&m_samples); }
+CaptureSink::~CaptureSink() { plat::SetAudioCapture(nullptr); }
+
+std::vector<int16_t> CaptureSink::Mix(uint32_t frames)
+{
+    const size_t at = m_samples.size();
+    plat::MixAudioCapture(frames);
+    return std::vector<int16_t>(m_samples.begin() + static_cast<std::ptrdiff_t>(at), m_samples.end());
+}
+
+std::vector<int16_t> Channel(const std::vector<int16_t>& stereo, int channel)
+{
+    std::vector<int16_t> out;
+    for (size_t i = static_cast<size_t>(channel); i < stereo.size(); i += 2)
+        out.push_back(stereo[i]);
+    return out;
+}
+
+int PeakOf(const std::vector<int16_t>& samples)
+{
+    int peak = 0;
+    for (int16_t s : samples)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+}
+
+std::vector<int16_t> BothSides(const std::vector<int16_t>& mono)
+{
+    std::vector<int16_t> out;
+    for (int16_t s : mono) {
+        out.push_back(s);
+        out.push_back(s);
+    }
     return out;
 }
 
