@@ -8,11 +8,13 @@
 #include "engine/gfx/CFontSprite2D.h"
 #include "engine/gfx/KestaFontSprite.h"
 #include "engine/gfx/KestaTexture.h"
+#include "engine/sound/KestaSound.h"
 #include "engine/file/KestaSjis.h"
 #include "game/shell/SheetRects.h"
 #include "platform/AudioWave.h"
 #include "platform/GfxImage.h"
 #include "platform/OggDecoder.h"
+#include "platform/PlatModule.h"
 #include "platform/PlatText.h"
 #include "tools/mvsample/Inventory.h"
 
@@ -342,6 +344,43 @@ TEST_F(SampleDataFonts, TheEngineLoadsEveryFontWithEveryCharacter)
         KestaFontSprite::Release(font);
     }
     EXPECT_EQ(fonts, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Every sound into the engine's sound slots as the game loads them (path,
+// 1, 1, 1, 1), from the archive: as instances of the sound library, which
+// reads them out of the archive at their offset, and, with the library
+// missing, as PCM buffers.
+TEST(SampleDataSounds, TheEngineLoadsEverySoundOnBothPaths)
+{
+    ASSERT_EQ(Set().error, "");
+    for (const bool library : {true, false}) {
+        ASSERT_TRUE(KestaFile::Initialize());
+        ASSERT_TRUE(KestaFile::SetPackFile(1, "data", MV_DATA_BIN));
+        plat::HideModule("Ovika.dll", !library);
+        KestaSound::SetMaxCount(200);
+        ASSERT_TRUE(KestaSound::Initialize());
+        ASSERT_EQ(KestaSound::IsOvikaPresent(), library);
+        int sounds = 0;
+        for (const mvsample::InventoryEntry& e : Set().inventory) {
+            if (e.type != "wav")
+                continue;
+            const uint32_t slot = KestaSound::CreateFromFile(e.path.c_str(), 1, true, true, 1);
+            ASSERT_NE(slot, KESTA_SOUND_NONE) << e.path << (library ? " as an instance" : " as a buffer");
+            const KestaSoundSlot* s = KestaSound::GetSlot(slot);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->instance != nullptr, library) << e.path;
+            EXPECT_EQ(s->buffers[0] != nullptr, !library) << e.path;
+            ++sounds;
+        }
+        EXPECT_EQ(sounds, 59 + 28);
+        KestaSound::Reset();
+        plat::ResetModuleOverrides();
+        KestaFile::Finalize();
+    }
 }
 
 }  // namespace
