@@ -1,13 +1,16 @@
-// The images the game holds from start-up on (the shared sprite slots, the
-// title loader's slots and the talk scenes' pictures), loaded from the
-// sample data set (build/data.bin) as engine textures on the headless
-// software device: how long the loads take, how large their power-of-two
-// textures are, and how much the process grows (resident set, from
-// /proc/self/status).
+// What the game holds from start-up on, loaded from the sample data set
+// (build/data.bin) on the headless software device: the images of the
+// shared sprite slots, the title loader's slots and the talk scenes as
+// engine textures, then the eight fonts as font sprites. For each: how long
+// the loads take, how large their textures are, and how much the process
+// grows (resident set, from /proc/self/status).
 #include "engine/core/Kesta.h"
 #include "engine/file/KestaFile.h"
+#include "engine/gfx/CFontSprite2D.h"
 #include "engine/gfx/CTexture.h"
 #include "engine/gfx/Kesta3D.h"
+#include "engine/gfx/KestaFontSprite.h"
+#include "engine/gfx/KestaSprite.h"
 #include "engine/gfx/KestaTexture.h"
 #include "tools/mvsample/Inventory.h"
 
@@ -31,13 +34,15 @@ long ResidentKiB()
     return -1;
 }
 
+bool IsFont(const mvsample::InventoryEntry& e) { return e.type == "zot"; }
+
 bool LoadedAtStartUp(const mvsample::InventoryEntry& e)
 {
     return e.type == "png" && (e.use.compare(0, 11, "sprite slot") == 0 || e.use.compare(0, 12, "title loader") == 0 ||
                                e.use.compare(0, 4, "talk") == 0);
 }
 
-std::vector<std::string> StartUpImages()
+std::vector<std::string> Members(bool (*wanted)(const mvsample::InventoryEntry&))
 {
     std::ifstream in(MV_SAMPLE_SOURCES "/inventory.tsv");
     std::stringstream text;
@@ -47,23 +52,49 @@ std::vector<std::string> StartUpImages()
     std::vector<std::string> paths;
     if (mvsample::ParseInventory(text.str(), &entries, &error))
         for (const auto& e : entries)
-            if (LoadedAtStartUp(e))
+            if (wanted(e))
                 paths.push_back(e.path);
     return paths;
 }
 
-void BM_StartUpImages(benchmark::State& state)
+// The engine's device, textures, sprites and font sprites, with data.bin
+// mounted; false when any is missing.
+bool StartEngine(benchmark::State& state)
 {
-    const std::vector<std::string> paths = StartUpImages();
-    if (paths.empty() || !Kesta3D::Initialize() || !Kesta3D::Start(nullptr, true) || !KestaTexture::Initialize()) {
-        state.SkipWithError("no inventory or no device");
-        return;
+    if (!Kesta3D::Initialize() || !Kesta3D::Start(nullptr, true) || !KestaTexture::Initialize() ||
+        !KestaSprite::Initialize() || !KestaFontSprite::Initialize()) {
+        state.SkipWithError("no device");
+        return false;
     }
     KestaFile::Initialize();
     if (!KestaFile::SetPackFile(1, "data", MV_DATA_BIN)) {
         state.SkipWithError(MV_DATA_BIN " cannot be mounted");
-        return;
+        return false;
     }
+    return true;
+}
+
+void StopEngine()
+{
+    KestaFontSprite::Finalize();
+    KestaSprite::Finalize();
+    KestaTexture::Finalize();
+    KestaFile::Finalize();
+    Kesta3D::Finalize();
+}
+
+void Report(benchmark::State& state, size_t count, double textureBytes, double grownKiB)
+{
+    state.counters["files"] = static_cast<double>(count);
+    state.counters["texture_MiB"] = textureBytes / (1024.0 * 1024.0);
+    state.counters["rss_growth_MiB"] = grownKiB / 1024.0;
+}
+
+void BM_StartUpImages(benchmark::State& state)
+{
+    const std::vector<std::string> paths = Members(&LoadedAtStartUp);
+    if (paths.empty() || !StartEngine(state))
+        return;
     double textureBytes = 0, grownKiB = 0;
     for (auto _ : state) {
         const long before = ResidentKiB();
@@ -81,15 +112,38 @@ void BM_StartUpImages(benchmark::State& state)
             KestaTexture::Release(t);
         state.ResumeTiming();
     }
-    state.counters["images"] = static_cast<double>(paths.size());
-    state.counters["texture_MiB"] = textureBytes / (1024.0 * 1024.0);
-    state.counters["rss_growth_MiB"] = grownKiB / 1024.0;
-    state.counters["rss_MiB"] = static_cast<double>(ResidentKiB()) / 1024.0;
-    KestaTexture::Finalize();
-    KestaFile::Finalize();
-    Kesta3D::Finalize();
+    Report(state, paths.size(), textureBytes, grownKiB);
+    StopEngine();
 }
 BENCHMARK(BM_StartUpImages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Fonts(benchmark::State& state)
+{
+    const std::vector<std::string> paths = Members(&IsFont);
+    if (paths.empty() || !StartEngine(state))
+        return;
+    double textureBytes = 0, grownKiB = 0;
+    for (auto _ : state) {
+        const long before = ResidentKiB();
+        std::vector<CFontSprite2D*> fonts;
+        textureBytes = 0;
+        for (const std::string& path : paths) {
+            CFontSprite2D* f = KestaFontSprite::Create(path.c_str(), ".tga", 1, 3048, false, FORMAT_TEXTURE);
+            for (int32_t i = 0; f && i < f->GetSheetCount(); ++i)
+                if (const CTexture* t = f->GetSheet(i))
+                    textureBytes += 4.0 * t->GetWidth() * t->GetHeight();
+            fonts.push_back(f);
+        }
+        grownKiB = static_cast<double>(ResidentKiB() - before);
+        state.PauseTiming();
+        for (CFontSprite2D* f : fonts)
+            KestaFontSprite::Release(f);
+        state.ResumeTiming();
+    }
+    Report(state, paths.size(), textureBytes, grownKiB);
+    StopEngine();
+}
+BENCHMARK(BM_Fonts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
