@@ -322,8 +322,12 @@ TEST_F(SampleDataFonts, TheEngineLoadsEveryFontWithEveryCharacter)
         CFontSprite2D* font = KestaFontSprite::Create(e.path.c_str(), ".tga", 1, 3048, false, FORMAT_TEXTURE);
         ASSERT_NE(font, nullptr) << e.path;
         ASSERT_GE(font->GetSheetCount(), 1);
-        for (int32_t i = 0; i < font->GetSheetCount(); ++i)
+        EXPECT_LE(font->GetSheetCount(), 32);
+        for (int32_t i = 0; i < font->GetSheetCount(); ++i) {
             ASSERT_NE(font->GetSheet(i), nullptr) << e.path << " sheet " << i;
+            EXPECT_LE(font->GetSheet(i)->GetImageWidth(), 4096u);
+            EXPECT_LE(font->GetSheet(i)->GetImageHeight(), 4096u);
+        }
         int32_t size = 0;
         font->GetFontSize(&size);
         for (const KestaFontGlyph& g : font->GetGlyphTable()) {
