@@ -73,6 +73,19 @@ public:
         Kesta3D::Reset();
     }
 
+    // Every quad as a sprite request, a sprite a group, each ended.
+    void Request()
+    {
+        for (size_t i = 0; i < groups.size(); ++i) {
+            KestaSprite::Begin(sprites[i]);
+            for (const Quad& q : groups[i].quads) {
+                const KestaRect source{q.u, q.v, q.tw, q.th};
+                KestaSprite::DrawSquare(sprites[i], {q.x, q.y, q.w, q.h}, 32767.0f, &source, q.color, 1, false);
+            }
+            KestaSprite::End(sprites[i]);
+        }
+    }
+
     // Clear, the scene with `draw` inside, present.
     template <class Draw>
     void Run(Draw draw)
@@ -137,15 +150,7 @@ void BM_EngineSprites(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        for (size_t i = 0; i < frame.groups.size(); ++i) {
-            CSprite2D* sprite = frame.sprites[i];
-            KestaSprite::Begin(sprite);
-            for (const Quad& q : frame.groups[i].quads) {
-                const KestaRect source{q.u, q.v, q.tw, q.th};
-                KestaSprite::DrawSquare(sprite, {q.x, q.y, q.w, q.h}, 32767.0f, &source, q.color, 1, false);
-            }
-            KestaSprite::End(sprite);
-        }
+        frame.Request();
         frame.Run([&] {
             for (CSprite2D* sprite : frame.sprites)
                 KestaSprite::Rendering(sprite);
@@ -168,15 +173,7 @@ void BM_SpriteRequestsOnly(benchmark::State& state)
     for (const Group& g : frame.groups)
         quads += g.quads.size();
     for (auto _ : state) {
-        for (size_t i = 0; i < frame.groups.size(); ++i) {
-            CSprite2D* sprite = frame.sprites[i];
-            KestaSprite::Begin(sprite);
-            for (const Quad& q : frame.groups[i].quads) {
-                const KestaRect source{q.u, q.v, q.tw, q.th};
-                KestaSprite::DrawSquare(sprite, {q.x, q.y, q.w, q.h}, 32767.0f, &source, q.color, 1, false);
-            }
-            KestaSprite::End(sprite);
-        }
+        frame.Request();
         benchmark::ClobberMemory();
     }
     state.counters["per_quad"] = benchmark::Counter(static_cast<double>(quads),

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class CBaseList;
 
@@ -55,3 +56,14 @@ private:
     uint32_t m_childCount = 0;
     char m_name[kNameSize] = {};
 };
+
+// Holds one reference of an engine object and gives it back when it goes.
+struct KestaReleaser {
+    void operator()(CBaseObject* object) const
+    {
+        if (object)
+            object->Release();
+    }
+};
+template <class T>
+using KestaHeld = std::unique_ptr<T, KestaReleaser>;

@@ -37,6 +37,7 @@
 #include "engine/gfx3d/KestaModel.h"
 #include "engine/gfx3d/KestaModelEx.h"
 #include "engine/gfx3d/KestaShaderFx.h"
+#include "engine/input/KestaInput.h"
 #include "engine/sound/KestaSound.h"
 #include "platform/PlatClock.h"
 #include "platform/PlatDesktop.h"
@@ -255,9 +256,9 @@ bool Start()
         ShowError("３Ｄシステムの起動に失敗");
         return false;
     }
-    // The object managers, each created by its handle module; the ones not
-    // built yet join in this order: image sheets, the quad drawer, fonts,
-    // points, lines, primitives, sprites, font sprites.
+    // The object managers, each created by its handle module: surfaces,
+    // textures, then (Start2DManagers) image sheets, the quad drawer, fonts,
+    // points, lines, primitives, sprites and font sprites.
     if (!KestaSurface::Initialize() || !KestaTexture::Initialize())
         return false;
     if (!Start2DManagers())
@@ -360,7 +361,8 @@ void ResetEngine()
     ResetConfig();
     ResetFrameTiming();
     SetClock(nullptr);
-    SetInputHooks({});
+    KestaInput::Reset();
+    SetInputHooks(KestaInput::ModuleHooks());
     SetSoundHooks(KestaSound::ModuleHooks());
     KestaMath::ResetRand();
 }

@@ -1,11 +1,12 @@
 #include "engine/core/KestaModuleHooks.h"
 
+#include "engine/input/KestaInput.h"
 #include "engine/sound/KestaSound.h"
 
 namespace Kesta {
 namespace {
 
-KestaInputHooks g_input;
+KestaInputHooks g_input = KestaInput::ModuleHooks();
 KestaSoundHooks g_sound = KestaSound::ModuleHooks();
 
 }  // namespace

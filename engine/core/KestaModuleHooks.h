@@ -1,7 +1,8 @@
 // The calls that the engine's start, pump, window procedure and shutdown make
-// into the input and sound modules. Those modules hand in their functions
-// (from the boot, before the game's start-up hook) when they are built into
-// the engine; an empty entry is skipped and an empty start counts as success.
+// into the input and sound modules. The engine's own modules are the
+// default (KestaInput's and KestaSound's hooks; `Kesta::ResetEngine` puts them back); tests
+// may hand in functions of their own. An empty entry is skipped and an
+// empty start counts as success.
 #pragma once
 
 #include <cstdint>

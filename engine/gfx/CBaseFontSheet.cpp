@@ -45,7 +45,10 @@ uint32_t SquareSide(uint64_t area)
 
 }  // namespace
 
-CBaseFontSheet::CBaseFontSheet(CBaseMgr* manager) : CDeviceObject(manager), m_index(KestaZot::kIndexEntries, KestaZot::kNoGlyph) {}
+CBaseFontSheet::CBaseFontSheet(CBaseMgr* manager)
+    : CDeviceObject(manager), m_index(KestaZot::kIndexEntries, KestaZot::kNoGlyph)
+{
+}
 
 CBaseFontSheet::~CBaseFontSheet()
 {

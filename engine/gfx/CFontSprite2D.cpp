@@ -38,8 +38,11 @@ bool CFontSprite2D::MakeSprites(uint32_t capacity, bool depthSort)
 {
     ReleaseSprites();
     m_depthSort = depthSort;
+    // Straight from the manager: the font sprite's lock is held here, and a
+    // module never takes another module's lock inside its own.
+    CSprite2DMgr* sprites = KestaSprite::GetManager();
     for (int32_t i = 0; i < GetSheetCount(); ++i) {
-        m_sprites[i] = KestaSprite::Create(capacity, 1, depthSort);
+        m_sprites[i] = sprites ? sprites->Create(capacity, 1, depthSort) : nullptr;
         if (!m_sprites[i])
             return false;
         m_sprites[i]->SetTexture(0, GetSheet(i));
@@ -254,7 +257,8 @@ CFontSprite2D* CFontSprite2DMgr::CreateLogged(const char* name, Fill fill)
 CFontSprite2D* CFontSprite2DMgr::Create(const char* characters, uint32_t capacity, CFont* font, bool depthSort,
                                         bool antiAlias)
 {
-    return CreateLogged("", [&](CFontSprite2D& f) { return f.Create(characters, capacity, font, depthSort, antiAlias); });
+    return CreateLogged("",
+                        [&](CFontSprite2D& f) { return f.Create(characters, capacity, font, depthSort, antiAlias); });
 }
 
 CFontSprite2D* CFontSprite2DMgr::CreateFromFile(const char* file, const char* sheetExtension, uint32_t capacity,

@@ -12,6 +12,7 @@
 #include "platform/GfxImage.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace plat;
 

@@ -9,6 +9,7 @@
 #include "engine/gfx/KestaTexture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 

@@ -1,11 +1,108 @@
-// The one record of everything the game keeps between runs and of the save
-// menus' state. Only the fields other subsystems already read are here yet;
-// the save-data work completes the record.
+// The one record of everything the game keeps between runs, of the summaries
+// the save menus show for the sixty slots, and of the save menus' state.
 #pragma once
+
+#include <cstdint>
+#include <string>
+
+// Modes of the save and load menus (CSaveData::menuMode); no other value is
+// used.
+enum SaveMenuMode {
+    SAVEMENU_SAVE = 0,         // save between chapters
+    SAVEMENU_SAVE_PREP = 1,    // save from the preparation screen
+    SAVEMENU_LOAD = 2,         // the title's load menu
+    SAVEMENU_RESUME = 3,       // the title's resume menu
+    SAVEMENU_SUSPEND = 4,      // the battle map's suspend save (no menu)
+    SAVEMENU_DELETE = 5,       // delete a slot file
+    SAVEMENU_COPY_SOURCE = 7,  // choose the slot to copy from
+    SAVEMENU_COPY_TARGET = 8,  // choose the slot to copy to
+    SAVEMENU_CLEAR_SAVE = 11,  // save after the ending
+};
+
+constexpr int kSaveSlotCount = 60;
+constexpr int kSaveSlotsPerPage = 12;
+constexpr int kSaveChapterCount = 30;
+constexpr int kSaveKeptValueCount = 10;
+// Play-time counters stop here (999:59:59).
+constexpr int kMaxPlaySeconds = 3599999;
+
+// Rows of CSaveData::slotDate and CSaveData::suspendDate.
+enum SaveDatePart { SAVEDATE_YEAR = 0, SAVEDATE_MONTH = 1, SAVEDATE_DAY = 2 };
+
+// What a save-file read came to; the game itself does not look at it, the
+// save inspector and the tests do.
+enum class SaveReadResult {
+    Read,     // every line scanned
+    Missing,  // the file could not be opened
+    BadLine,  // a line did not scan (its message was printed)
+    Failed,   // another failure (its message was printed)
+};
 
 class CSaveData {
 public:
-    int difficulty = 0;  // game in progress: 1 normal, 2 hard
+    CSaveData() { InitStatic(); }
+
+    // Every field back to its initial value: the static initialisation, and
+    // the reset between test scenarios.
+    void InitStatic();
+
+    // The save and load menus' opening state; cursor and page stay.
+    void ResetMenu();
+
+    // ---- The global save ("globalsave.dat") ----
+    void LoadGlobal();
+    void WriteGlobal();
+    // The same on a file of any path.
+    SaveReadResult LoadGlobalFile(const std::string& path);
+    bool WriteGlobalFile(const std::string& path);
+
+    // ---- Save dates ("SaveDate.dat") and slot summaries ----
+    void WriteSaveDates();
+    void ReadSaveDates();
+    void ScanSlots();
+    void ReadSlotHeader();
+    SaveReadResult ReadSaveDatesFile(const std::string& path);
+    bool WriteSaveDatesFile(const std::string& path);
+
+    int seVolume;     // 0-100 in steps of 5
+    int bgmVolume;    // 0-100; the music player gets bgmVolume / 100
+    int voiceVolume;  // 0-100, narration
+    int difficulty;   // game in progress: 1 normal, 2 hard
+    int slotChapter[kSaveSlotCount];
+    int slotDifficulty[kSaveSlotCount];  // 0: no usable slot file
+    int slotStep[kSaveSlotCount];
+    int slotPlaySeconds[kSaveSlotCount];
+    int suspendChapter[kSaveSlotCount];
+    int suspendDifficulty[kSaveSlotCount];  // 0: no suspend file
+    int suspendStep[kSaveSlotCount];
+    int suspendPlaySeconds[kSaveSlotCount];
+    uint8_t loadFromSuspend;  // 1: the next load reads the slot's suspend file
+    int totalPlaySeconds;     // since the program started, capped
+    int gamePlaySeconds;      // of the game in progress, capped
+    uint32_t keptUnsigned;    // kept only in the global save
+    int keptGameValue;        // kept only in the global save; 0 in a new game
+    int chapterClearTurns[kSaveChapterCount];
+    int chapterMvp[kSaveChapterCount];  // player id of each chapter's best unit
+    int keptLastValue;                  // kept only in the global save
+    int slot;                           // slot of the game in progress, 0-59
+    int slotDate[3][kSaveSlotCount];    // [SaveDatePart][slot], 0 when never saved
+    int suspendDate[3][kSaveSlotCount];
+    float slotCursor[4];  // drawn slot cursor: target x, y, shown x, y
+    int keptValues[kSaveKeptValueCount];
+    uint8_t promptOpen;  // the resume menu's yes/no prompt
+    int promptChoice;    // 0 yes, 1 no
+    uint8_t confirmOpen;  // the load menu's delete or overwrite confirmation
+    int confirmChoice;
+    int boxX, boxY;  // slot box being drawn
+    int copySource;
+    int copySourceBox[2];
+    int copySourcePage;
+    int cursor;    // slot grid: 0-11 boxes of the page, 12 and 13 the buttons
+    int menuMode;  // a SaveMenuMode
+    int clearCount;
+    int page;  // shown page of the slot grid, 0 to lastPage
+    int lastPage;
+    uint8_t busy;  // 1 while a load is under way
 };
 
 extern CSaveData g_SaveData;

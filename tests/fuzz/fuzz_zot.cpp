@@ -9,13 +9,8 @@
 #include "tests/fuzz/FuzzMemFile.h"
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
-
-struct ReleaseObject {
-    void operator()(CBaseObject* object) const { object->Release(); }
-};
 
 // Single bytes, kana, kanji, a code outside the index, controls and a lead
 // byte cut off by the end.
@@ -55,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KestaFile::Initialize();
     // A font sprite without a device: no sheet textures and no sprites, so
     // the layouts run and queue nothing.
-    std::unique_ptr<CFontSprite2D, ReleaseObject> font(new CFontSprite2D(nullptr));
+    KestaHeld<CFontSprite2D> font(new CFontSprite2D(nullptr));
     if (font->CBaseFontSheet::CreateFromFile(path, nullptr, 14))
         CheckFont(*font);
     KestaFile::Finalize();

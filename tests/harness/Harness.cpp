@@ -2,9 +2,11 @@
 
 #include "engine/core/Kesta.h"
 #include "engine/core/KestaFrame.h"
+#include "engine/core/KestaMath.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaDrawRecorder.h"
 #include "platform/GfxScreenshot.h"
+#include "tests/harness/SessionRecorder.h"
 
 #include <SDL.h>
 
@@ -31,6 +33,8 @@ private:
 
 VirtualClock g_virtualClock;
 
+constexpr uint32_t kRandSeed = 20240601;
+
 // One private folder per test process for the single-instance lock files,
 // so that tests running side by side never refuse each other.
 void UsePrivateLockFolder()
@@ -54,9 +58,11 @@ bool Harness::Boot()
 {
     if (m_thread || g_current)
         return false;
-    setenv("MIRAVETH_HEADLESS", "1", 1);
+    if (m_options.headless)
+        setenv("MIRAVETH_HEADLESS", "1", 1);
     UsePrivateLockFolder();
     Kesta::ResetEngine();
+    StartInput();
     if (!m_options.realTime)
         Kesta::SetClock(&g_virtualClock);
     m_boxes.clear();
@@ -72,10 +78,13 @@ bool Harness::Boot()
     m_thread = SDL_CreateThread(&Harness::RunGame, "game", this);
     if (!m_thread) {
         g_current = nullptr;
+        EndInput();
         return false;
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_turn == Turn::Test; });
+    // Every run draws the same random numbers, so recorded sessions replay alike.
+    KestaMath::SetRandSeed(kRandSeed);
     return !m_ended;
 }
 
@@ -95,6 +104,7 @@ int Harness::Finish()
     SDL_WaitThread(m_thread, nullptr);
     m_thread = nullptr;
     Kesta::ResetEngine();
+    EndInput();
     plat::SetMessageBoxRecorder(nullptr);
     KestaDrawRecord::SetRecorder(nullptr);
     StopAudio();

@@ -3,7 +3,9 @@
 // thread of its own, but never at the same time as the test: between steps
 // it waits inside its frame pump (after the frame wait and the input refresh,
 // before the frame is drawn), so the test can read and change the engine's
-// state freely. Message boxes are recorded, never shown.
+// state freely. Message boxes are recorded, never shown. Input comes from
+// HarnessInput.h (and sessions, SessionReplay.h) through the platform's
+// devices; the real keyboard, pads and mouse are ignored unless asked for.
 //
 //   harness::Harness h({&GameInit, &GameMain});
 //   ASSERT_TRUE(h.Boot());        // paused in the pump of frame 1
@@ -22,15 +24,25 @@
 #include <mutex>
 
 struct SDL_Thread;
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace harness {
 
+class SessionRecorder;
+
 struct Options {
     // Frames are paced by a virtual clock that jumps over every wait, so
     // steps take no wall-clock time; true paces them by the real clock.
     bool realTime = false;
+    // False opens a real window when a display exists.
+    bool headless = true;
+    // True reads the real keyboard, pads and mouse beside the injected
+    // input (HarnessInput.h); false sees injected input alone.
+    bool realDevices = false;
+    // Records the run's input (SessionRecorder.h) into this file at Finish.
+    std::string recordPath;
     // Record what each frame draws (see DrawRecorder).
     bool recordDraws = true;
 };
@@ -85,6 +97,9 @@ private:
     void StopAudio();
     // Hands the turn to the game and waits until it comes back or the game ends.
     void Resume(bool askExit);
+    // Input for the run (HarnessInput.cpp).
+    void StartInput();
+    void EndInput();
 
     KestaGameHooks m_game;
     Options m_options;
@@ -104,6 +119,7 @@ private:
     int m_result = 0;
     char m_programName[9] = "miraveth";
     char* m_argv[2] = {m_programName, nullptr};
+    std::unique_ptr<SessionRecorder> m_recorder;
 };
 
 }  // namespace harness

@@ -74,10 +74,15 @@ Image ReadPng(const std::string& path)
 
 ::testing::AssertionResult MatchesGolden(GfxSurface* surface, const std::string& name)
 {
-    const std::string golden = std::string(MV_GOLDEN_DIR) + "/" + name + ".png";
     const std::string written = (std::filesystem::temp_directory_path() / ("mv_" + name + ".png")).string();
     if (Failed(SaveSurfacePng(surface, written)))
         return ::testing::AssertionFailure() << "cannot write " << written;
+    return MatchesGoldenFile(written, name);
+}
+
+::testing::AssertionResult MatchesGoldenFile(const std::string& written, const std::string& name)
+{
+    const std::string golden = std::string(MV_GOLDEN_DIR) + "/" + name + ".png";
     const char* update = std::getenv("MV_UPDATE_GOLDEN");
     if (update && std::strcmp(update, "1") == 0) {
         std::filesystem::copy_file(written, golden, std::filesystem::copy_options::overwrite_existing);

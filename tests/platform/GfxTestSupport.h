@@ -44,6 +44,8 @@ Image ReadSurface(plat::GfxDevice* device, plat::GfxSurface* surface);
 // Compares the surface with tests/golden/<name>.png pixel for pixel. With
 // MV_UPDATE_GOLDEN=1 in the environment the golden file is written instead.
 ::testing::AssertionResult MatchesGolden(plat::GfxSurface* surface, const std::string& name);
+// The same for a PNG file already written; a match removes the file.
+::testing::AssertionResult MatchesGoldenFile(const std::string& writtenPng, const std::string& name);
 
 // Reads a PNG as ARGB; empty on failure.
 Image ReadPng(const std::string& path);

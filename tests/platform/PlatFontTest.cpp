@@ -43,7 +43,8 @@ TEST(PlatFont, Cp932CodesMapToUnicode)
     } cases[] = {
         {0x41, 'A'},        {0x20, ' '},        {0xA1, 0xFF61},     {0xDF, 0xFF9F},   {0x8140, 0x3000},
         {0x82A0, 0x3042},   {0x889F, 0x4E9C},   {0x9872, 0x8155},   {0x8740, 0x2460}, {0xFA40, 0x2170},
-        {0x0000, 0},        {0x09, 0},          {0x7F, 0},        {0x8100, 0},        {0x817F, 0},        {0x81FD, 0},      {0xFCFC, 0},
+        {0x0000, 0},        {0x09, 0},          {0x7F, 0},          {0x8100, 0},
+        {0x817F, 0},        {0x81FD, 0},        {0xFCFC, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat::Cp932CodeToUnicode(c.code), c.unicode) << std::hex << c.code;

@@ -76,17 +76,6 @@ int BadUsage(const char* reason = nullptr)
     return 2;
 }
 
-// Engine objects hold themselves; this gives one back when it goes.
-struct ReleaseObject {
-    void operator()(CBaseObject* object) const
-    {
-        if (object)
-            object->Release();
-    }
-};
-template <class T>
-using Held = std::unique_ptr<T, ReleaseObject>;
-
 // The engine's device (headless), textures and fonts, for the whole run.
 class EngineSession {
 public:
@@ -282,8 +271,8 @@ bool BuildFont(const FontJob& job, const std::filesystem::path& outDir)
     size_t missing = 0;
     const std::string list = BuildList(std::move(codes), *face, &missing);
 
-    Held<CFont> font(KestaFont::GetManager()->Create(plat::Utf8ToCp932(job.face).c_str(), job.size, false, false));
-    Held<CBaseFontSheet> sheet(new CBaseFontSheet(nullptr));
+    KestaHeld<CFont> font(KestaFont::GetManager()->Create(plat::Utf8ToCp932(job.face).c_str(), job.size, false, false));
+    KestaHeld<CBaseFontSheet> sheet(new CBaseFontSheet(nullptr));
     if (!font)
         return Fail("the font renderer cannot make " + job.face);
     if (!sheet->Build(list.c_str(), font.get(), !job.mono))

@@ -79,31 +79,29 @@ TEST(FontBlit, MonoBitsAreReadMostSignificantFirst)
 
 TEST(FontBlit, ClipRectCutsBothRectanglesAlike)
 {
+    using Edges = std::vector<int32_t>;  // left, top, right, bottom
     const struct {
         const char* name;
-        CFont::BlitRecord dest, source;
+        Edges dest, source;
         bool visible;
-        CFont::BlitRecord wantDest, wantSource;
+        Edges wantDest, wantSource;
     } cases[] = {
-        {"inside", {2, 3, 6, 8, 0, nullptr}, {0, 0, 4, 5, 0, nullptr}, true, {2, 3, 6, 8, 0, nullptr}, {0, 0, 4, 5, 0, nullptr}},
-        {"left", {-3, 0, 4, 5, 0, nullptr}, {0, 0, 7, 5, 0, nullptr}, true, {0, 0, 4, 5, 0, nullptr}, {3, 0, 7, 5, 0, nullptr}},
-        {"top", {0, -2, 4, 3, 0, nullptr}, {0, 0, 4, 5, 0, nullptr}, true, {0, 0, 4, 3, 0, nullptr}, {0, 2, 4, 5, 0, nullptr}},
-        {"right", {8, 0, 12, 5, 0, nullptr}, {0, 0, 4, 5, 0, nullptr}, true, {8, 0, 10, 5, 0, nullptr}, {0, 0, 2, 5, 0, nullptr}},
-        {"bottom", {0, 7, 4, 12, 0, nullptr}, {0, 0, 4, 5, 0, nullptr}, true, {0, 7, 4, 10, 0, nullptr}, {0, 0, 4, 3, 0, nullptr}},
-        {"touching the right edge", {10, 0, 12, 5, 0, nullptr}, {0, 0, 2, 5, 0, nullptr}, true, {10, 0, 10, 5, 0, nullptr}, {0, 0, 0, 5, 0, nullptr}},
-        {"past the right edge", {12, 0, 15, 5, 0, nullptr}, {0, 0, 3, 5, 0, nullptr}, false, {12, 0, 10, 5, 0, nullptr}, {0, 0, -2, 5, 0, nullptr}},
-        {"above the top", {0, -9, 4, -4, 0, nullptr}, {0, 0, 4, 5, 0, nullptr}, false, {0, 0, 4, -4, 0, nullptr}, {0, 9, 4, 5, 0, nullptr}},
+        {"inside", {2, 3, 6, 8}, {0, 0, 4, 5}, true, {2, 3, 6, 8}, {0, 0, 4, 5}},
+        {"left", {-3, 0, 4, 5}, {0, 0, 7, 5}, true, {0, 0, 4, 5}, {3, 0, 7, 5}},
+        {"top", {0, -2, 4, 3}, {0, 0, 4, 5}, true, {0, 0, 4, 3}, {0, 2, 4, 5}},
+        {"right", {8, 0, 12, 5}, {0, 0, 4, 5}, true, {8, 0, 10, 5}, {0, 0, 2, 5}},
+        {"bottom", {0, 7, 4, 12}, {0, 0, 4, 5}, true, {0, 7, 4, 10}, {0, 0, 4, 3}},
+        {"touching the right edge", {10, 0, 12, 5}, {0, 0, 2, 5}, true, {10, 0, 10, 5}, {0, 0, 0, 5}},
+        {"past the right edge", {12, 0, 15, 5}, {0, 0, 3, 5}, false, {12, 0, 10, 5}, {0, 0, -2, 5}},
+        {"above the top", {0, -9, 4, -4}, {0, 0, 4, 5}, false, {0, 0, 4, -4}, {0, 9, 4, 5}},
     };
+    auto record = [](const Edges& e) { return CFont::BlitRecord{e[0], e[1], e[2], e[3], 0, nullptr}; };
+    auto edges = [](const CFont::BlitRecord& r) { return Edges{r.left, r.top, r.right, r.bottom}; };
     for (const auto& c : cases) {
-        CFont::BlitRecord d = c.dest, s = c.source;
+        CFont::BlitRecord d = record(c.dest), s = record(c.source);
         EXPECT_EQ(CFont::ClipRect(&d, &s, 10, 10), c.visible) << c.name;
-        EXPECT_EQ(std::vector<int32_t>({d.left, d.top, d.right, d.bottom}),
-                  std::vector<int32_t>({c.wantDest.left, c.wantDest.top, c.wantDest.right, c.wantDest.bottom}))
-            << c.name;
-        EXPECT_EQ(std::vector<int32_t>({s.left, s.top, s.right, s.bottom}),
-                  std::vector<int32_t>({c.wantSource.left, c.wantSource.top, c.wantSource.right,
-                                        c.wantSource.bottom}))
-            << c.name;
+        EXPECT_EQ(edges(d), c.wantDest) << c.name;
+        EXPECT_EQ(edges(s), c.wantSource) << c.name;
     }
 }
 

@@ -16,16 +16,8 @@
 
 namespace enginetest {
 
-// Gives an engine object's reference back when it goes.
-struct ReleaseObject {
-    void operator()(CBaseObject* object) const
-    {
-        if (object)
-            object->Release();
-    }
-};
 template <class T>
-using Held = std::unique_ptr<T, ReleaseObject>;
+using Held = KestaHeld<T>;
 
 // The code of the first character of a Shift-JIS string.
 uint16_t Code(const char* sjis);

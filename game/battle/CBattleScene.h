@@ -1,0 +1,26 @@
+// The fight or exchange in progress. Only what the units' commands and items
+// set and call is here yet; the fight work completes the class.
+#pragma once
+
+#include <cstdint>
+
+class CBattleScene {
+public:
+    // Fills both combatants' snapshots and computes the forecast.
+    void ComputeForecast();
+    // Resets the two combatants' picture positions.
+    void ResetActorPositions();
+    // Draws the portraits of the two units of the fight or exchange.
+    void DrawPortraits();
+
+    int32_t leftSide = 0;      // 0 player units, 1 enemies, 2 third faction; 3 trap cell, 4 item
+    int32_t rightSide = 0;
+    int32_t firstStriker = 0;  // 0 left acts first, 1 right
+    int32_t distance = 0;      // cell distance between the two units
+    int32_t enemyUnit = 0;     // index of the left unit in its list
+    int32_t playerUnit = 0;    // index of the right unit; the acting player unit
+    uint8_t canHeal = 0;       // set by the support check
+    uint8_t canCure = 0;
+};
+
+extern CBattleScene g_BattleScene;

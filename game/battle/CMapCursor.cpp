@@ -1,0 +1,3 @@
+#include "game/battle/CMapCursor.h"
+
+CMapCursor g_MapCursor;

@@ -1,0 +1,22 @@
+// The map cursor and the walker of the moving unit. Only the members the
+// units read and write are here yet; the player-phase work completes it.
+#pragma once
+
+#include <cstdint>
+
+class CMapCursor {
+public:
+    int32_t movePoints = 0;   // movement allowance of the unit being moved
+    int32_t pathIndex = 0;    // next direction code during a walk
+    int32_t stepsLeft = 0;    // number of codes in the path
+    int32_t startX = 0;       // cell where the path starts
+    int32_t startY = 0;
+    int32_t cellX = 0;        // cursor cell
+    int32_t cellY = 0;
+    float pixelX = 0.0f;      // map pixels (cell x 60), eased toward the cell
+    float pixelY = 0.0f;
+    int32_t actingUnit = 0;   // player id under the cursor or being moved
+    uint8_t showEnemyRanges = 0;
+};
+
+extern CMapCursor g_MapCursor;

@@ -1,0 +1,18 @@
+// The preparation screen between battles. Only what other subsystems read is
+// here yet; the preparation-screen work completes it.
+#pragma once
+
+#include <cstdint>
+
+enum PrepScreenId {
+    PREP_TOP_MENU = -1,
+    PREP_ORGANISE = 0,
+    PREP_MAP = 1,
+    PREP_ITEMS = 2,
+    PREP_BONDS = 3,
+    PREP_OPTIONS = 4,
+    PREP_SAVE = 5,
+};
+
+// The current sub-screen (PrepScreenId).
+extern int32_t g_PrepScreen;
