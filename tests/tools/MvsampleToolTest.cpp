@@ -37,13 +37,16 @@ TEST_F(MvsampleTool, WrongUsage)
 TEST_F(MvsampleTool, TheCharacterListIsRewrittenOnlyWhenItChanges)
 {
     const std::string root = m_dir + "/root", list = m_dir + "/chars.txt";
-    filetest::WriteFile(root + "/game/a.cpp", B(u8"auto s = \"鬱\";\n"));
+    filetest::WriteFile(root + "/game/a.cpp", B(u8"auto s = \"鬱\"; // 齟\n"));
+    filetest::WriteFile(root + "/game/unit/data/items.tsv", B(u8"1\t罠\n"));
     for (const char* folder : {"/app", "/engine", "/platform"})
         ASSERT_EQ(mkdir((root + folder).c_str(), 0755), 0);
     ASSERT_EQ(Run({"chars", list, "--root", root, "--sources", m_dir + "/none"}).status, 0);
     const filetest::Bytes first = filetest::ReadFile(list);
     const std::string text(first.begin(), first.end());
     EXPECT_NE(text.find(u8"鬱"), std::string::npos);
+    EXPECT_NE(text.find(u8"罠"), std::string::npos) << "the texts of the tables the build turns into code";
+    EXPECT_EQ(text.find(u8"齟"), std::string::npos) << "comments are no texts";
     EXPECT_NE(text.find(u8"亜"), std::string::npos);
 
     struct stat before, after;

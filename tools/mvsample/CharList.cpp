@@ -164,11 +164,17 @@ bool ScanProject(const std::vector<std::string>& sourceFolders, const std::strin
             return false;
     toolfiles::Bytes bytes;
     for (const std::string& file : files) {
-        if (!EndsWith(file, ".cpp") && !EndsWith(file, ".h"))
+        const bool source = EndsWith(file, ".cpp") || EndsWith(file, ".h");
+        // Tables the build turns into sources (item and unit texts).
+        const bool table = EndsWith(file, ".tsv");
+        if (!source && !table)
             continue;
         if (!toolfiles::ReadWholeFile(file, &bytes, error))
             return false;
-        ScanLiterals(std::string(bytes.begin(), bytes.end()), characters);
+        if (source)
+            ScanLiterals(std::string(bytes.begin(), bytes.end()), characters);
+        else
+            ScanText(std::string(bytes.begin(), bytes.end()), characters);
     }
     struct stat st;
     if (stat(textFolder.c_str(), &st) != 0)

@@ -23,7 +23,8 @@ void ScanText(const std::string& text, std::set<std::string>* characters);
 // are left out (they cannot be in the game's Shift-JIS texts).
 std::string CharacterListText(const std::set<std::string>& extra);
 
-// Scans the C++ sources (.cpp, .h) under `sourceFolders` and the texts under
+// Scans the C++ sources (.cpp, .h) under `sourceFolders`, the tables there
+// that the build turns into sources (.tsv), and the texts under
 // `textFolder` (which may be missing); false with the reason when a folder
 // or file cannot be read.
 bool ScanProject(const std::vector<std::string>& sourceFolders, const std::string& textFolder,
