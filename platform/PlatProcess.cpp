@@ -1,13 +1,22 @@
 #include "platform/PlatProcess.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace plat {
 namespace {
@@ -57,7 +66,118 @@ const char* RuntimeFolder()
     return runtime && runtime[0] == '/' && std::filesystem::is_directory(runtime, ec) ? runtime : nullptr;
 }
 
+constexpr long kProcessPollMs = 50;
+
+std::atomic<std::vector<std::vector<std::string>>*> g_spawnRecorder{nullptr};
+std::atomic<bool> g_recordedSpawnsStart{true};
+std::atomic<void (*)(int)> g_endHook{nullptr};
+
+// Whether `pid` names another process that may be waited for.
+bool IsWaitableId(int64_t pid) { return pid > 0 && pid <= INT_MAX && pid != CurrentProcessId(); }
+
+// Whether the process exists; a process that may not be signalled exists too.
+bool ProcessExists(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+void SleepPollPeriod()
+{
+    timespec t{0, kProcessPollMs * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+int OpenPidfd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 }  // namespace
+
+int64_t CurrentProcessId() { return getpid(); }
+
+bool WaitForProcessEndByPolling(int64_t pid)
+{
+    if (!IsWaitableId(pid) || !ProcessExists(static_cast<pid_t>(pid)))
+        return false;
+    while (ProcessExists(static_cast<pid_t>(pid)))
+        SleepPollPeriod();
+    return true;
+}
+
+bool WaitForProcessEnd(int64_t pid)
+{
+    if (!IsWaitableId(pid))
+        return false;
+    const int fd = OpenPidfd(static_cast<pid_t>(pid));
+    if (fd < 0) {
+        // No such process (or an id beyond the system's range): nothing to
+        // wait for. Any other refusal leaves the polling form.
+        if (errno == ESRCH || errno == EINVAL)
+            return false;
+        return WaitForProcessEndByPolling(pid);
+    }
+    // The pidfd becomes readable when the process ends.
+    pollfd watch{fd, POLLIN, 0};
+    while (poll(&watch, 1, -1) < 0 && errno == EINTR) {
+    }
+    close(fd);
+    return true;
+}
+
+bool SpawnSelfDetached(const std::vector<std::string>& arguments)
+{
+    if (auto* recorder = g_spawnRecorder.load()) {
+        recorder->push_back(arguments);
+        return g_recordedSpawnsStart;
+    }
+    std::error_code ec;
+    std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec)
+        program = "/proc/self/exe";
+    std::vector<std::string> strings;
+    strings.reserve(arguments.size() + 1);
+    strings.push_back(program);
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : strings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    if (posix_spawnattr_init(&attr) != 0)
+        return false;
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t child = 0;
+    // /proc/self/exe still names this program's image in the new process
+    // until it runs, even when the file has been replaced on disk.
+    const int result = posix_spawn(&child, "/proc/self/exe", nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    return result == 0;
+}
+
+void EndProcess(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (auto hook = g_endHook.load()) {
+        hook(code);
+        return;
+    }
+    std::exit(code);
+}
+
+void SetSpawnRecorder(std::vector<std::vector<std::string>>* recorder, bool starts)
+{
+    g_recordedSpawnsStart = starts;
+    g_spawnRecorder = recorder;
+}
+
+void SetProcessEndHook(void (*hook)(int code)) { g_endHook = hook; }
 
 std::string ExecutableFolder()
 {

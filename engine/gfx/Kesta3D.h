@@ -171,6 +171,9 @@ bool Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil, const plat
 void Refresh(plat::Window* windowOverride = nullptr);
 void SetCallbackDeviceLost(KestaDeviceCallback callback);
 void SetCallbackDeviceReset(KestaDeviceCallback callback);
+// The registered hooks (null when none); for tests.
+KestaDeviceCallback GetCallbackDeviceLost();
+KestaDeviceCallback GetCallbackDeviceReset();
 // Called when presenting reports an internal driver error: the application
 // has to end.
 void SetCallbackDriverError(KestaDeviceCallback callback);

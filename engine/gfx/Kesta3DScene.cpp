@@ -137,6 +137,10 @@ void SetCallbackDeviceLost(KestaDeviceCallback callback) { g_onDeviceLost = call
 
 void SetCallbackDeviceReset(KestaDeviceCallback callback) { g_onDeviceReset = callback; }
 
+KestaDeviceCallback GetCallbackDeviceLost() { return g_onDeviceLost; }
+
+KestaDeviceCallback GetCallbackDeviceReset() { return g_onDeviceReset; }
+
 void SetCallbackDriverError(KestaDeviceCallback callback) { g_onDriverError = callback; }
 
 void SetDeviceHandlers(KestaDeviceModule module, KestaDeviceCallback onLost, KestaDeviceCallback onReset)

@@ -13,6 +13,10 @@ enum BattleMapState {
 
 class CBattleMap {
 public:
+    // The battle map's drawing requests for one frame (also under the map
+    // talk, scene 10).
+    void DrawBattleMap();
+
     // Members that other subsystems address directly by these names (the
     // references below).
     int32_t g_DeploySlotCount = 0;          // player start cells of the stage
@@ -29,3 +33,6 @@ extern CBattleMap g_BattleMap;
 extern int32_t& g_DeploySlotCount;
 extern int32_t (&g_StageFlags)[kStageFlagCount];
 extern int32_t& g_PlayerActionCount;
+
+// One frame of the battle map (scene 7), drawing included.
+void UpdateBattleMap();

@@ -1,3 +1,14 @@
 #include "game/camp/Preparation.h"
 
 int32_t g_PrepScreen = PREP_TOP_MENU;
+
+#include "game/shell/ChapterFlow.h"
+#include "game/shell/SceneDispatcher.h"
+
+void UpdatePreparation() {}
+
+void ReturnToPreparationAfterTalk()
+{
+    g_Scene = SCENE_PREPARATION;
+    g_ChapterStep = 4;
+}

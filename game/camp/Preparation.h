@@ -16,3 +16,9 @@ enum PrepScreenId {
 
 // The current sub-screen (PrepScreenId).
 extern int32_t g_PrepScreen;
+
+// One frame of the preparation screen (scene 3), drawing included.
+void UpdatePreparation();
+// Ends a talk opened from the preparation screen: back to scene 3 at chapter
+// step 4.
+void ReturnToPreparationAfterTalk();

@@ -76,3 +76,10 @@ void ClearFieldLayers();
 
 // True when the cell lies on the loaded map (and so inside the layers).
 bool IsCellOnMap(int32_t x, int32_t y);
+
+// At program exit: frees the stage's enemies, map objects, traps, events and
+// third-faction units and empties their lists.
+void DestroyStageObjects();
+// At program exit: frees the player units, every item of the three item
+// lists (their serial counters stay) and the field-effect ring's entries.
+void DestroyPlayersAndItems();

@@ -64,6 +64,11 @@ public:
     SaveReadResult ReadSaveDatesFile(const std::string& path);
     bool WriteSaveDatesFile(const std::string& path);
 
+    // ---- The story's save menu (scene 6) ----
+    // One frame of its update, and its drawing requests on the title group.
+    void UpdateSaveMenu();
+    void DrawSaveMenu();
+
     int seVolume;     // 0-100 in steps of 5
     int bgmVolume;    // 0-100; the music player gets bgmVolume / 100
     int voiceVolume;  // 0-100, narration

@@ -32,25 +32,36 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::stri
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::map<std::string, std::string>& env)
+ChildProcess::ChildProcess(const std::string& program, const std::map<std::string, std::string>& env,
+                           const std::vector<std::string>& args)
 {
     static int counter = 0;
     m_errPath = (std::filesystem::temp_directory_path() /
                  ("mv_child_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + ".err"))
                     .string();
-    std::vector<std::string> envStrings = MergedEnvironment(env);
+    std::map<std::string, std::string> changes = env;
+    if (changes.count("XDG_DATA_HOME") == 0) {
+        m_data = std::make_unique<testfiles::TempFolder>("mv_child_data");
+        changes["XDG_DATA_HOME"] = m_data->Path();
+    }
+    std::vector<std::string> envStrings = MergedEnvironment(changes);
     std::vector<char*> envp;
     for (std::string& s : envStrings)
         envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
+    std::vector<std::string> argStrings = {program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string path = program;
     m_pid = fork();
     if (m_pid == 0) {
         const int err = open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err >= 0)
             dup2(err, STDERR_FILENO);
-        execve(path.c_str(), argv, envp.data());
+        execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
 }

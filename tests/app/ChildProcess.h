@@ -1,19 +1,27 @@
 // Runs the real program as a child process for the tests of the executable.
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace apptest {
 
 class ChildProcess {
 public:
-    // Starts `program` with the test's environment changed by `env` (an
-    // empty value removes the variable); its standard error goes to a file.
-    ChildProcess(const std::string& program, const std::map<std::string, std::string>& env);
+    // Starts `program` with `args` after its name and the test's environment
+    // changed by `env` (an empty value removes the variable); its standard
+    // error goes to a file. Unless `env` names XDG_DATA_HOME, the child gets
+    // a private data folder of its own, so that no test touches the user's
+    // save folder.
+    ChildProcess(const std::string& program, const std::map<std::string, std::string>& env,
+                 const std::vector<std::string>& args = {});
     // Kills a child that is still running.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -28,6 +36,7 @@ public:
     std::string StandardError() const;
 
 private:
+    std::unique_ptr<testfiles::TempFolder> m_data;
     pid_t m_pid = -1;
     bool m_reaped = false;
     int m_status = 0;

@@ -4,8 +4,10 @@
 #include "engine/core/KestaFrame.h"
 #include "engine/core/KestaMath.h"
 #include "engine/gfx/Kesta3D.h"
+#include "game/shell/GameShell.h"
 #include "engine/gfx/KestaDrawRecorder.h"
 #include "platform/GfxScreenshot.h"
+#include "platform/PlatProcess.h"
 #include "tests/harness/SessionRecorder.h"
 
 #include <SDL.h>
@@ -33,6 +35,14 @@ private:
 
 VirtualClock g_virtualClock;
 
+// The game ending its process: thrown by the process-end hook and caught
+// where the boot was called, so the test process lives on.
+struct ProcessEnded {
+    int code;
+};
+
+void ThrowProcessEnded(int code) { throw ProcessEnded{code}; }
+
 constexpr uint32_t kRandSeed = 20240601;
 
 // One private folder per test process for the single-instance lock files,
@@ -50,7 +60,20 @@ void UsePrivateLockFolder()
 
 }  // namespace
 
-Harness::Harness(KestaGameHooks game, Options options) : m_game(game), m_options(options) {}
+Harness::Harness(KestaGameHooks game, Options options) : m_game(game), m_options(options)
+{
+    if (m_options.dataHome) {
+        m_dataHome = *m_options.dataHome;
+    } else {
+        m_privateData = std::make_unique<testfiles::TempFolder>("miraveth-data");
+        m_dataHome = m_privateData->Path();
+    }
+    m_argStrings.push_back("miraveth");
+    m_argStrings.insert(m_argStrings.end(), m_options.arguments.begin(), m_options.arguments.end());
+    for (std::string& a : m_argStrings)
+        m_argv.push_back(a.data());
+    m_argv.push_back(nullptr);
+}
 
 Harness::~Harness() { Finish(); }
 
@@ -60,9 +83,14 @@ bool Harness::Boot()
         return false;
     if (m_options.headless)
         setenv("MIRAVETH_HEADLESS", "1", 1);
+    setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
     UsePrivateLockFolder();
     Kesta::ResetEngine();
+    ResetGameShell();
     StartInput();
+    m_spawns.clear();
+    plat::SetSpawnRecorder(&m_spawns, m_options.spawnsStart);
+    plat::SetProcessEndHook(&ThrowProcessEnded);
     if (!m_options.realTime)
         Kesta::SetClock(&g_virtualClock);
     m_boxes.clear();
@@ -106,6 +134,8 @@ int Harness::Finish()
     Kesta::ResetEngine();
     EndInput();
     plat::SetMessageBoxRecorder(nullptr);
+    plat::SetSpawnRecorder(nullptr);
+    plat::SetProcessEndHook(nullptr);
     KestaDrawRecord::SetRecorder(nullptr);
     StopAudio();
     g_current = nullptr;
@@ -157,7 +187,12 @@ void Harness::PauseInFrame()
 int Harness::RunGame(void* harness)
 {
     Harness& h = *static_cast<Harness*>(harness);
-    const int result = Kesta::Boot(1, h.m_argv, h.m_game);
+    int result = 0;
+    try {
+        result = Kesta::Boot(static_cast<int>(h.m_argStrings.size()), h.m_argv.data(), h.m_game);
+    } catch (const ProcessEnded& end) {
+        result = end.code;
+    }
     std::lock_guard<std::mutex> lock(h.m_mutex);
     h.m_result = result;
     h.m_ended = true;

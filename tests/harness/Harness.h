@@ -18,15 +18,17 @@
 #include "platform/AudioRecord.h"
 #include "platform/PlatMessageBox.h"
 #include "tests/harness/DrawRecorder.h"
+#include "tests/support/TempFolder.h"
 
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
-
-struct SDL_Thread;
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+struct SDL_Thread;
 
 namespace harness {
 
@@ -36,6 +38,15 @@ struct Options {
     // Frames are paced by a virtual clock that jumps over every wait, so
     // steps take no wall-clock time; true paces them by the real clock.
     bool realTime = false;
+    // The command line after the program's name.
+    std::vector<std::string> arguments;
+    // XDG_DATA_HOME for the boot, exactly as given (empty: set but empty);
+    // without it each harness gets a fresh private folder of its own, so no
+    // test touches the user's save folder.
+    std::optional<std::string> dataHome;
+    // Starts of the program itself that the game asks for are recorded (see
+    // Spawns); false makes them fail.
+    bool spawnsStart = true;
     // False opens a real window when a display exists.
     bool headless = true;
     // True reads the real keyboard, pads and mouse beside the injected
@@ -74,6 +85,12 @@ public:
     bool SaveScreenshot(const std::string& pathUtf8) const;
     // The message boxes asked for so far, in order.
     const std::vector<plat::MessageBoxRecord>& MessageBoxes() const { return m_boxes; }
+    // The data folder the boot gets as XDG_DATA_HOME.
+    const std::string& DataHome() const { return m_dataHome; }
+    // The starts of the program itself that the game asked for (argument
+    // lists); nothing is started. When the game ends its process, Finish and
+    // the failed Boot or Step return its exit code.
+    const std::vector<std::vector<std::string>>& Spawns() const { return m_spawns; }
     // What the frames drew (read it while the game waits between steps).
     DrawRecorder& Draws() { return m_draws; }
 
@@ -117,8 +134,11 @@ private:
     bool m_exitAsked = false;
     uint64_t m_frames = 0;
     int m_result = 0;
-    char m_programName[9] = "miraveth";
-    char* m_argv[2] = {m_programName, nullptr};
+    std::unique_ptr<testfiles::TempFolder> m_privateData;
+    std::string m_dataHome;
+    std::vector<std::vector<std::string>> m_spawns;
+    std::vector<std::string> m_argStrings;
+    std::vector<char*> m_argv;
     std::unique_ptr<SessionRecorder> m_recorder;
 };
 

@@ -1,0 +1,5 @@
+#include "game/battle/CBattleMap.h"
+
+void CBattleMap::DrawBattleMap() {}
+
+void UpdateBattleMap() {}

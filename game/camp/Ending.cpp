@@ -1,0 +1,3 @@
+#include "game/camp/Ending.h"
+
+void UpdateEnding() {}

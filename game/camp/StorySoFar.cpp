@@ -1,0 +1,3 @@
+#include "game/camp/StorySoFar.h"
+
+void UpdateStorySoFar() {}

@@ -1,0 +1,5 @@
+#include "game/save/CrashDump.h"
+
+CrashHandlerRegistration InstallCrashDumpHandler() { return nullptr; }
+
+void RemoveCrashDumpHandler(CrashHandlerRegistration) {}

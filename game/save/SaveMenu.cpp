@@ -1,0 +1,6 @@
+// The save menu. The save-menu work completes it.
+#include "game/save/SaveData.h"
+
+void CSaveData::UpdateSaveMenu() {}
+
+void CSaveData::DrawSaveMenu() {}

@@ -1,0 +1,3 @@
+#include "game/shell/ChapterTitleCard.h"
+
+void UpdateChapterTitleCard() {}

@@ -1,0 +1,3 @@
+#include "game/shell/OptionsScreen.h"
+
+void UpdateOptionsScreen() {}

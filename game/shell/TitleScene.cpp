@@ -1,0 +1,11 @@
+#include "game/shell/TitleScene.h"
+
+#include "game/shell/SceneDispatcher.h"
+
+void UpdateTitleScene() {}
+
+void ResetTitle() { g_StoryFlowActive = 0; }
+
+void DrawTitleBackground() {}
+
+void DrawScreenBars() {}
