@@ -7,6 +7,7 @@
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/CSprite2D.h"
 #include "engine/gfx/CTexture.h"
+#include "game/save/SaveData.h"
 #include "game/shell/GameShell.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
@@ -132,6 +133,19 @@ TEST_F(SharedResourcesOnData, TheStartFillsEverySharedSlotFontAndSoundAndPrintsI
     }
     EXPECT_EQ(handles.size(), kSharedSoundCount);
     EXPECT_EQ(g_VoiceNarration, -1);
+
+    // A volume change reaches all 59 effects and the title call, each once.
+    h.ClearAudio();
+    g_SaveData.seVolume = 45;
+    g_SaveData.voiceVolume = 90;
+    ApplySeVolume();
+    std::map<uint32_t, float> volumes;
+    for (const plat::SoundCall& c : h.SoundCalls())
+        if (c.op == plat::SoundCall::Volume && volumes.count(c.slot) == 0)
+            volumes[c.slot] = c.volume;
+    EXPECT_EQ(volumes.size(), kSharedSoundCount);
+    for (const SharedSound& s : kSharedSounds)
+        EXPECT_EQ(volumes[static_cast<uint32_t>(*s.handle)], s.handle == &g_VoiceTitlecall ? 90.0f : 45.0f) << s.file;
 
     // Slot 16 still draws after slot 15, which names the same file, is
     // released: the same request gives the same picture.

@@ -195,6 +195,16 @@ TEST_F(SpriteQueues, RequestsInReverseOrderAreComposedInLayerOrderAndAWholeFrame
     EXPECT_TRUE(FrameMatchesGolden("queue_layers"));
 }
 
+TEST_F(SpriteQueues, TheTitleGroupComposesRequestsInReverseOrderInItsLayerOrder)
+{
+    FillGroup(TitleQueues());
+    ShellFixture::frame = [] { TitleFrame([] { OneRequestPerLayerInReverse(TitleQueues()); }); };
+    ASSERT_TRUE(h.Step(1));
+    EXPECT_TRUE(FrameMatchesGolden("title_layers"));
+    // Slot 90 adds its colour to layer 4's (C0C040 + 606000, saturated).
+    EXPECT_EQ(BackBufferPixel(300, 180), 0xFFFFFF40u);
+}
+
 TEST_F(SpriteQueues, RequestsOutsideTheGroupOrOutsideTheBracketNeverShow)
 {
     FillGroup(BattleMapQueues());
