@@ -20,6 +20,7 @@
 #include "game/save/VersionCheck.h"
 #include "game/shell/BgmPlayerList.h"
 #include "game/shell/KeyMap.h"
+#include "game/shell/MapScroll.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/StartupArguments.h"
@@ -246,6 +247,7 @@ void ResetGameShell()
     ResetSceneDispatcher();
     ResetVirtualButtons();
     ResetKeyMap();
+    ResetMapScroll();
     ResetBgmPlayerDll();
     DestroyTalkManagers();
     DestroyEffectSystem();
