@@ -42,8 +42,6 @@ constexpr int32_t kScreenWidth = 1280;
 constexpr int32_t kScreenHeight = 720;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 constexpr int kFramesPerPlaySecond = 60;
-constexpr size_t kSpriteTableSize = 250;
-constexpr size_t kFontTableSize = 10;
 // Every loader fills slots below this; the exit releases exactly these.
 constexpr int kLoadedSpriteSlots = 110;
 constexpr int kLoadedFontEntries = 7;
@@ -104,21 +102,6 @@ void ConfigureEngine()
     KestaSound::SetDllPath(".");
 }
 
-void SetRenderDefaults()
-{
-    Kesta3D::SetAlphaTestEnable(true);
-    Kesta3D::SetFilterEnable(false);
-    Kesta3D::SetBlendingType(BLEND_ALPHA);
-    Kesta3D::SetZBufferEnable(true);
-    g_DepthSurface = KestaSurface::CreateDepthStencil(kScreenWidth, kScreenHeight, FORMAT_DEPTH16);
-    Kesta3D::SetDepthStencilSurface(g_DepthSurface);
-    g_Camera = KestaCamera::Create();
-    KestaCamera::CreateProjection(g_Camera, kFieldOfView, kNearPlane, kFarPlane, kAspect);
-    Kesta3D::SetRenderState(plat::RS_ZENABLE, 1);
-    Kesta3D::SetRenderState(plat::RS_ZWRITEENABLE, 1);
-    Kesta3D::SetRenderState(plat::RS_CULLMODE, plat::CULL_CCW);
-}
-
 void SetFrameCamera()
 {
     KestaCamera::TransformReset(g_Camera);
@@ -169,6 +152,21 @@ void ReleaseGame()
 }
 
 }  // namespace
+
+void SetRenderDefaults()
+{
+    Kesta3D::SetAlphaTestEnable(true);
+    Kesta3D::SetFilterEnable(false);
+    Kesta3D::SetBlendingType(BLEND_ALPHA);
+    Kesta3D::SetZBufferEnable(true);
+    g_DepthSurface = KestaSurface::CreateDepthStencil(kScreenWidth, kScreenHeight, FORMAT_DEPTH16);
+    Kesta3D::SetDepthStencilSurface(g_DepthSurface);
+    g_Camera = KestaCamera::Create();
+    KestaCamera::CreateProjection(g_Camera, kFieldOfView, kNearPlane, kFarPlane, kAspect);
+    Kesta3D::SetRenderState(plat::RS_ZENABLE, 1);
+    Kesta3D::SetRenderState(plat::RS_ZWRITEENABLE, 1);
+    Kesta3D::SetRenderState(plat::RS_CULLMODE, plat::CULL_CCW);
+}
 
 bool GameInit()
 {
@@ -251,9 +249,8 @@ void ResetGameShell()
     ResetBgmPlayerDll();
     DestroyTalkManagers();
     DestroyEffectSystem();
-    g_SpriteTable.clear();
-    g_FontTable.clear();
-    cWipeManagerObj = cWipeManager();
+    ResetSharedResources();
+    ResetWipeManager();
     g_CrashHandler = nullptr;
     g_Camera = -1;
     g_DepthSurface = nullptr;

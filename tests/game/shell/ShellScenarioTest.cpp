@@ -18,10 +18,12 @@
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/VirtualButtons.h"
+#include "game/shell/WipeManager.h"
 #include "platform/GfxDevice.h"
 #include "platform/PlatMessage.h"
 #include "platform/PlatProcess.h"
 #include "tests/game/shell/RecordingTalkManagers.h"
+#include "tests/game/shell/ShellFixture.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -406,18 +408,7 @@ void DrawRedSquare()
     Kesta3D::Clear(plat::CLEAR_TARGET, 0xFFFF0000, 1.0f, 0, &square);
 }
 
-uint32_t PixelAt(int x, int y)
-{
-    void* bits = nullptr;
-    int32_t pitch = 0;
-    plat::Format format{};
-    uint32_t width = 0, height = 0;
-    if (!Kesta3D::LockBackBuffer(&bits, &pitch, &format, &width, &height))
-        return 0;
-    const uint32_t pixel = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(bits) + y * pitch + x * 4);
-    Kesta3D::UnlockBackBuffer();
-    return pixel | 0xFF000000u;
-}
+uint32_t PixelAt(int x, int y) { return shelltest::BackBufferPixel(x, y); }
 
 void RecordLost()
 {
@@ -444,6 +435,8 @@ TEST_F(ShellScenario, ATalkSceneUpdatesThroughADeviceLossAndDrawsAgainAfterTheRe
         RecordingTalkManagers talk;
         talk.adv->onDraw = &DrawRedSquare;
         g_Scene = SCENE_TALK;
+        // No overlay over the talk's square.
+        cWipeManagerObj.WipeSet(cWipeManager::Blank);
         // Lost for two presents; the third frame's present resets the device.
         Kesta3D::GetDevice()->ForceLoss(2);
         for (int frame = 1; frame <= 3; ++frame) {
