@@ -19,6 +19,7 @@
 #include "game/save/Updater.h"
 #include "game/save/VersionCheck.h"
 #include "game/shell/BgmPlayerList.h"
+#include "game/shell/HelpWindow.h"
 #include "game/shell/KeyMap.h"
 #include "game/shell/MapScroll.h"
 #include "game/shell/SceneDispatcher.h"
@@ -246,6 +247,7 @@ void ResetGameShell()
     ResetVirtualButtons();
     ResetKeyMap();
     ResetMapScroll();
+    InitHelpWindow();
     ResetBgmPlayerDll();
     DestroyTalkManagers();
     DestroyEffectSystem();
