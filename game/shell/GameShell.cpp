@@ -19,7 +19,9 @@
 #include "game/save/Updater.h"
 #include "game/save/VersionCheck.h"
 #include "game/shell/BgmPlayerList.h"
+#include "game/shell/HelpWindow.h"
 #include "game/shell/KeyMap.h"
+#include "game/shell/MapScroll.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/StartupArguments.h"
@@ -244,6 +246,8 @@ void ResetGameShell()
     ResetSceneDispatcher();
     ResetVirtualButtons();
     ResetKeyMap();
+    ResetMapScroll();
+    InitHelpWindow();
     ResetBgmPlayerDll();
     DestroyTalkManagers();
     DestroyEffectSystem();
