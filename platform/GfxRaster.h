@@ -19,6 +19,7 @@ struct VertexLayout {
     uint32_t texCount = 0;
     int32_t tex[8] = {};
     uint8_t texDims[8] = {};
+    int32_t fog = -1;  // a float fog factor (vertex-stage output only), -1 when absent
 };
 
 // A float and a 32-bit word of a vertex, wherever they lie in memory.
@@ -47,12 +48,22 @@ struct DrawSetup {
     uint32_t cull = CULL_NONE;
     bool lastPixel = true;
     uint32_t texCoordIndex = 0;
+    uint32_t laterTexCoordIndex[kLaterStageCount] = {1, 2, 3};  // of stages 1 to 3
 };
 
 // The values a vertex carries into interpolation, in the fixed-point units
 // of GfxShade.h: position in subpixels, depth, texel coordinates of stage 0
 // and the diffuse and specular channels (blue, green, red, alpha).
-enum Attribute { kZ, kU, kV, kDiffuse, kSpecular = kDiffuse + 4, kAttributeCount = kSpecular + 4 };
+// Extended draws add the values of LaterValue after them.
+enum Attribute {
+    kZ,
+    kU,
+    kV,
+    kDiffuse,
+    kSpecular = kDiffuse + 4,
+    kLater = kSpecular + 4,
+    kAttributeCount = kLater + kLaterValueCount
+};
 
 struct FixedVertex {
     int64_t x, y;

@@ -16,12 +16,15 @@ namespace {
 // the rasteriser's ±32768 pixels, with room for the rounding of the divide.
 constexpr double kGuardBand = 32768.0 - 64.0;
 
-// What the stage hands the rasteriser: a pre-transformed vertex whose one
-// coordinate pair is the set stage 0 samples, whatever its index.
+// What the stage hands the rasteriser: a pre-transformed vertex with the
+// coordinate pair of each stage as set 0 to 3 (whatever set the stage
+// names) and the fog factor.
 struct ScreenVertex {
     float x, y, z, rhw;
     uint32_t diffuse, specular;
     float u, v;
+    float later[2 * kLaterStageCount];
+    float fog;
 };
 
 VertexLayout ScreenLayout()
@@ -31,12 +34,24 @@ VertexLayout ScreenLayout()
     l.pretransformed = true;
     l.diffuse = offsetof(ScreenVertex, diffuse);
     l.specular = offsetof(ScreenVertex, specular);
-    l.texCount = 8;
-    for (uint32_t i = 0; i < 8; ++i) {
-        l.tex[i] = offsetof(ScreenVertex, u);
+    l.texCount = 1 + kLaterStageCount;
+    l.tex[0] = offsetof(ScreenVertex, u);
+    for (uint32_t k = 0; k < kLaterStageCount; ++k)
+        l.tex[1 + k] = static_cast<int32_t>(offsetof(ScreenVertex, later) + 8 * k);
+    for (uint32_t i = 0; i < l.texCount; ++i)
         l.texDims[i] = 2;
-    }
+    l.fog = offsetof(ScreenVertex, fog);
     return l;
+}
+
+// The setup the rasteriser gets with screen vertices: stage k reads set k.
+DrawSetup ScreenSetup(const DrawSetup& setup)
+{
+    DrawSetup s = setup;
+    s.texCoordIndex = 0;
+    for (uint32_t k = 0; k < kLaterStageCount; ++k)
+        s.laterTexCoordIndex[k] = 1 + k;
+    return s;
 }
 
 const VertexLayout kScreenLayout = ScreenLayout();
@@ -164,6 +179,8 @@ ScreenVertex Project(const ClipSpace& c, const ClipVertex& v)
     s.specular = PackChannels(v.attr + kClipSpecular);
     s.u = v.attr[kClipU];
     s.v = v.attr[kClipV];
+    std::memcpy(s.later, v.attr + kClipLater, sizeof s.later);
+    s.fog = v.attr[kClipFog];
     return s;
 }
 
@@ -278,11 +295,30 @@ void AddPoints(const ClipVertex* v, uint32_t count, ScreenList* out)
             out->Add(v[i]);
 }
 
+// A coordinate pair of a vertex, 0 without the set.
+void ReadCoordinates(const uint8_t* src, const VertexLayout& layout, uint32_t set, float* out)
+{
+    out[0] = out[1] = 0.0f;
+    if (set < layout.texCount) {
+        const uint8_t* t = src + layout.tex[set];
+        out[0] = ReadFloat(t);
+        out[1] = layout.texDims[set] >= 2 ? ReadFloat(t + 4) : 0.0f;
+    }
+}
+
 // One untransformed vertex into clip space, with the values the rasteriser
 // would read from it (white without a diffuse colour, black without a
-// specular one, 0 without the sampled coordinate set).
-void ToClip(const uint8_t* src, const VertexLayout& layout, uint32_t texCoordIndex, const Matrix& m, ClipVertex* out)
+// specular one, 0 without the sampled coordinate set, no fog).
+void ToClip(const uint8_t* src, const VertexLayout& layout, const DrawSetup& setup, const Matrix& m, ClipVertex* out)
 {
+    const uint32_t texCoordIndex = setup.texCoordIndex;
+    if (setup.pipeline.Extended()) {
+        for (uint32_t k = 0; k < kLaterStageCount; ++k)
+            ReadCoordinates(src, layout, setup.laterTexCoordIndex[k], out->attr + kClipLater + 2 * k);
+    } else {
+        std::fill(out->attr + kClipLater, out->attr + kClipFog, 0.0f);
+    }
+    out->attr[kClipFog] = 1.0f;
     const Vector3 position{ReadFloat(src), ReadFloat(src + 4), ReadFloat(src + 8)};
     Vector4 clip;
     Vec3Transform(&clip, &position, &m);
@@ -307,7 +343,7 @@ void VertexStage::DrawUntransformed(Rasterizer& rasterizer, const DrawSetup& set
     if (clip_.size() < n)
         clip_.resize(n);
     for (uint32_t i = 0; i < n; ++i)
-        ToClip(vertices + static_cast<size_t>(i) * stride, layout, setup.texCoordIndex, worldViewProjection, &clip_[i]);
+        ToClip(vertices + static_cast<size_t>(i) * stride, layout, setup, worldViewProjection, &clip_[i]);
     DrawClipSpace(rasterizer, setup, viewport, type, count, clip_.data());
 }
 
@@ -336,7 +372,14 @@ void VertexStage::DrawClipSpace(Rasterizer& rasterizer, const DrawSetup& setup, 
         return;
     const PrimitiveType drawn = type == PT_POINTLIST ? PT_POINTLIST : type == PT_LINELIST ? PT_LINELIST : PT_TRIANGLELIST;
     const uint32_t primitives = drawn == PT_POINTLIST ? emitted : drawn == PT_LINELIST ? emitted / 2 : emitted / 3;
-    rasterizer.Draw(setup, drawn, primitives, out.Data(), sizeof(ScreenVertex), kScreenLayout);
+    rasterizer.Draw(ScreenSetup(setup), drawn, primitives, out.Data(), sizeof(ScreenVertex), kScreenLayout);
+}
+
+ClipVertex* VertexStage::ClipBuffer(uint32_t count)
+{
+    if (clip_.size() < count)
+        clip_.resize(count);
+    return clip_.data();
 }
 
 }  // namespace plat::gfx
