@@ -905,7 +905,8 @@ Result DeviceImpl::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, 
     if ((uint64_t{startIndex} + n) * 2 > indices_->GetLength())
         return GFXERR_INVALIDCALL;
     // The index data may lie at any byte; it is read through a copy.
-    std::vector<uint16_t> indices(n);
+    std::vector<uint16_t>& indices = indexCopy_;
+    indices.resize(n);
     if (n > 0)
         std::memcpy(indices.data(), indices_->Data() + uint64_t{startIndex} * 2, size_t{n} * 2);
     int64_t lowest = INT64_MAX, highest = INT64_MIN;
@@ -936,17 +937,18 @@ void DeviceImpl::RenderIndexed(PrimitiveType type, uint32_t primitiveCount, cons
         Render(type, primitiveCount, gathered_.data(), source.size, source);
         return;
     }
-    // A program runs once per vertex of the named range; its results are
-    // then taken in index order.
+    // A program runs once per vertex of the named range; clipping then
+    // takes its results through the indices.
     DrawSetup setup;
     BuildDrawSetup(&setup);
     const uint32_t range = static_cast<uint32_t>(highest - lowest + 1);
     ClipVertex* transformed = vertexStage_.ClipBuffer(range);
     programStage_.Run(*program_.Get(), *source.declaration, setup, vertexAt(lowest), streamStride_, range, transformed);
-    gatheredClip_.resize(n);
+    rangeIndices_.resize(n);
     for (uint32_t i = 0; i < n; ++i)
-        gatheredClip_[i] = transformed[baseVertex + indices[i] - lowest];
-    vertexStage_.DrawClipSpace(rasterizer_, setup, viewport_, type, primitiveCount, gatheredClip_.data());
+        rangeIndices_[i] = static_cast<uint32_t>(baseVertex + indices[i] - lowest);
+    vertexStage_.DrawClipSpaceIndexed(rasterizer_, setup, viewport_, type, primitiveCount, transformed, range,
+                                      rangeIndices_.data());
 }
 
 namespace {

@@ -179,7 +179,8 @@ private:
     VertexStage vertexStage_;
     ProgramStage programStage_;
     std::vector<uint8_t> gathered_;
-    std::vector<ClipVertex> gatheredClip_;
+    std::vector<uint16_t> indexCopy_;
+    std::vector<uint32_t> rangeIndices_;
 };
 
 }  // namespace plat::gfx

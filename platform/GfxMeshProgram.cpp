@@ -15,28 +15,38 @@ struct Float4 {
     float x, y, z, w;
 };
 
-Float4 Load4(const float* p) { return {p[0], p[1], p[2], p[3]}; }
-Float4 Add(Float4 a, Float4 b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-Float4 Sub(Float4 a, Float4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-Float4 Mul(Float4 a, Float4 b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
-Float4 Scale(Float4 a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
-Float4 Max(Float4 a, Float4 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)}; }
-Float4 Min(Float4 a, Float4 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)}; }
-float Dot3(Float4 a, Float4 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Dot4(Float4 a, Float4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+// The arithmetic runs per vertex and per light or bone: always inlined, so
+// that the compiler keeps the four lanes together.
+#define MESH_INLINE [[gnu::always_inline]] inline
 
-// Row vector times a row-major 4 x 4 matrix.
-Float4 Transform(Float4 v, const float* m)
+MESH_INLINE Float4 Load4(const float* p) { return {p[0], p[1], p[2], p[3]}; }
+MESH_INLINE Float4 Add(Float4 a, Float4 b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+MESH_INLINE Float4 Sub(Float4 a, Float4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+MESH_INLINE Float4 Mul(Float4 a, Float4 b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
+MESH_INLINE Float4 Scale(Float4 a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
+MESH_INLINE Float4 Max(Float4 a, Float4 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)}; }
+MESH_INLINE Float4 Min(Float4 a, Float4 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)}; }
+MESH_INLINE float Dot3(Float4 a, Float4 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+MESH_INLINE float Dot4(Float4 a, Float4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+// Row vector times a row-major 4 x 4 matrix: x row 0 + y row 1 + z row 2
+// + w row 3, summed in that order for each component.
+MESH_INLINE Float4 Transform(Float4 v, const float* m)
 {
-    return {v.x * m[0] + v.y * m[4] + v.z * m[8] + v.w * m[12], v.x * m[1] + v.y * m[5] + v.z * m[9] + v.w * m[13],
-            v.x * m[2] + v.y * m[6] + v.z * m[10] + v.w * m[14], v.x * m[3] + v.y * m[7] + v.z * m[11] + v.w * m[15]};
+    Float4 r = Scale(Load4(m), v.x);
+    r = Add(r, Scale(Load4(m + 4), v.y));
+    r = Add(r, Scale(Load4(m + 8), v.z));
+    return Add(r, Scale(Load4(m + 12), v.w));
 }
 
 // Row vector (xyz) times the upper 3 x 3 part; w is 0.
-Float4 Transform3(Float4 v, const float* m)
+MESH_INLINE Float4 Transform3(Float4 v, const float* m)
 {
-    return {v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
-            v.x * m[2] + v.y * m[6] + v.z * m[10], 0.0f};
+    Float4 r = Scale(Load4(m), v.x);
+    r = Add(r, Scale(Load4(m + 4), v.y));
+    r = Add(r, Scale(Load4(m + 8), v.z));
+    r.w = 0.0f;
+    return r;
 }
 
 // The constants the programs read, unpacked from the effect's values.
@@ -90,7 +100,7 @@ void Unpack(const float* const values[MP_COUNT], Constants* c)
 }
 
 // One light's colour at a point with a normal.
-Float4 ComputeLight(const Constants& c, int i, Float4 normal, Float4 position)
+MESH_INLINE Float4 ComputeLight(const Constants& c, int i, Float4 normal, Float4 position)
 {
     if (!c.lightIsUse[i])
         return {0.0f, 0.0f, 0.0f, 0.0f};
@@ -106,7 +116,7 @@ Float4 ComputeLight(const Constants& c, int i, Float4 normal, Float4 position)
 }
 
 // A bone of the palette; an index past it reads a zero matrix.
-const float* Bone(const Constants& c, float index)
+MESH_INLINE const float* Bone(const Constants& c, float index)
 {
     const size_t i = index >= 0.0f ? static_cast<size_t>(index) : SIZE_MAX;
     return i < c.bones.size() / 16 ? c.bones.data() + 16 * i : kZeroMatrix;

@@ -236,12 +236,25 @@ int ClipPolygon(const ClipSpace& c, uint8_t crossed, ClipVertex* poly, int count
     return count;
 }
 
+// The vertex of position i in the primitive order: i itself, or what an
+// index list names.
+struct Direct {
+    uint32_t operator()(uint32_t i) const { return i; }
+};
+struct Indexed {
+    const uint32_t* indices;
+    uint32_t operator()(uint32_t i) const { return indices[i]; }
+};
+
+template <class Map>
 void AddTriangles(const ClipSpace& c, const ClipVertex* v, const uint8_t* codes, PrimitiveType type, uint32_t count,
-                  ScreenList* out)
+                  Map map, ScreenList* out)
 {
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t idx[3];
         TriangleIndices(type, k, idx);
+        for (uint32_t& i : idx)
+            i = map(i);
         const uint8_t a = codes[idx[0]], b = codes[idx[1]], d = codes[idx[2]];
         if (((a | b | d) & kNotFinite) || (a & b & d))
             continue;
@@ -260,12 +273,14 @@ void AddTriangles(const ClipSpace& c, const ClipVertex* v, const uint8_t* codes,
     }
 }
 
-void AddLines(const ClipSpace& c, const ClipVertex* v, const uint8_t* codes, uint32_t count, ScreenList* out)
+template <class Map>
+void AddLines(const ClipSpace& c, const ClipVertex* v, const uint8_t* codes, uint32_t count, Map map, ScreenList* out)
 {
     for (uint32_t k = 0; k < count; ++k) {
-        const ClipVertex& a = v[2 * k];
-        const ClipVertex& b = v[2 * k + 1];
-        const uint8_t ca = codes[2 * k], cb = codes[2 * k + 1];
+        const uint32_t ia = map(2 * k), ib = map(2 * k + 1);
+        const ClipVertex& a = v[ia];
+        const ClipVertex& b = v[ib];
+        const uint8_t ca = codes[ia], cb = codes[ib];
         if (((ca | cb) & kNotFinite) || (ca & cb))
             continue;
         double t0 = 0.0, t1 = 1.0;
@@ -288,11 +303,12 @@ void AddLines(const ClipSpace& c, const ClipVertex* v, const uint8_t* codes, uin
     }
 }
 
-void AddPoints(const ClipVertex* v, uint32_t count, ScreenList* out)
+template <class Map>
+void AddPoints(const ClipVertex* v, uint32_t count, Map map, ScreenList* out)
 {
     for (uint32_t i = 0; i < count; ++i)
-        if (InViewVolume(v[i]))
-            out->Add(v[i]);
+        if (InViewVolume(v[map(i)]))
+            out->Add(v[map(i)]);
 }
 
 // A coordinate pair of a vertex, 0 without the set.
@@ -350,22 +366,38 @@ void VertexStage::DrawUntransformed(Rasterizer& rasterizer, const DrawSetup& set
 void VertexStage::DrawClipSpace(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport,
                                 PrimitiveType type, uint32_t count, const ClipVertex* vertices)
 {
+    DrawMapped(rasterizer, setup, viewport, type, count, vertices, VertexCount(type, count), Direct{});
+}
+
+void VertexStage::DrawClipSpaceIndexed(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport,
+                                       PrimitiveType type, uint32_t count, const ClipVertex* vertices,
+                                       uint32_t vertexCount, const uint32_t* indices)
+{
+    DrawMapped(rasterizer, setup, viewport, type, count, vertices, vertexCount, Indexed{indices});
+}
+
+template <class Map>
+void VertexStage::DrawMapped(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport,
+                             PrimitiveType type, uint32_t count, const ClipVertex* vertices, uint32_t vertexCount,
+                             Map map)
+{
     const uint32_t n = VertexCount(type, count);
     if (n == 0)
         return;
     const ClipSpace c = MakeClipSpace(viewport);
     ScreenList out(&screen_, c);
     if (type == PT_POINTLIST) {
-        AddPoints(vertices, n, &out);
+        AddPoints(vertices, n, map, &out);
     } else {
-        if (outcodes_.size() < n)
-            outcodes_.resize(n);
-        for (uint32_t i = 0; i < n; ++i)
+        // Each vertex is classified once, however many primitives share it.
+        if (outcodes_.size() < vertexCount)
+            outcodes_.resize(vertexCount);
+        for (uint32_t i = 0; i < vertexCount; ++i)
             outcodes_[i] = Outcode(c, vertices[i]);
         if (type == PT_LINELIST)
-            AddLines(c, vertices, outcodes_.data(), count, &out);
+            AddLines(c, vertices, outcodes_.data(), count, map, &out);
         else
-            AddTriangles(c, vertices, outcodes_.data(), type, count, &out);
+            AddTriangles(c, vertices, outcodes_.data(), type, count, map, &out);
     }
     const uint32_t emitted = out.Count();
     if (emitted == 0)

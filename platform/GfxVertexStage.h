@@ -53,10 +53,20 @@ public:
     void DrawClipSpace(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport, PrimitiveType type,
                        uint32_t count, const ClipVertex* vertices);
 
+    // The same with the vertices of the primitives named by `indices` into
+    // `vertexCount` clip-space vertices (each index below that count).
+    void DrawClipSpaceIndexed(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport,
+                              PrimitiveType type, uint32_t count, const ClipVertex* vertices, uint32_t vertexCount,
+                              const uint32_t* indices);
+
     // Room for `count` clip-space vertices, for callers that make their own.
     ClipVertex* ClipBuffer(uint32_t count);
 
 private:
+    template <class Map>
+    void DrawMapped(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport, PrimitiveType type,
+                    uint32_t count, const ClipVertex* vertices, uint32_t vertexCount, Map map);
+
     std::vector<ClipVertex> clip_;
     std::vector<uint8_t> outcodes_;
     std::vector<uint8_t> screen_;
