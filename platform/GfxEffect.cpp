@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -219,9 +220,8 @@ private:
             if (!Advance() || !Expect(']'))
                 return false;
         }
-        for (const EffectParameterDesc& p : out_->parameters)
-            if (p.name == name)
-                return Fail("'" + name + "' is declared twice");
+        if (!names_.insert(name).second)
+            return Fail("'" + name + "' is declared twice");
         if (!IsPunct(';'))
             return Fail("'" + name + "' has a semantic, an annotation or an initial value");
         out_->parameters.push_back(d);
@@ -273,6 +273,7 @@ private:
 
     Lexer lex_;
     ParsedEffect* out_;
+    std::set<std::string> names_;
     Token tok_;
     std::string error_;
 };

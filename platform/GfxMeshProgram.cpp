@@ -118,8 +118,10 @@ MESH_INLINE Float4 ComputeLight(const Constants& c, int i, Float4 normal, Float4
 // A bone of the palette; an index past it reads a zero matrix.
 MESH_INLINE const float* Bone(const Constants& c, float index)
 {
-    const size_t i = index >= 0.0f ? static_cast<size_t>(index) : SIZE_MAX;
-    return i < c.bones.size() / 16 ? c.bones.data() + 16 * i : kZeroMatrix;
+    const size_t count = c.bones.size() / 16;
+    if (!(index >= 0.0f && index < static_cast<float>(count)))  // not-a-number fails too
+        return kZeroMatrix;
+    return c.bones.data() + 16 * static_cast<size_t>(index);
 }
 
 template <Geometry G, int Lights, Uv U, int Weights>

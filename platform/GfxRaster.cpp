@@ -132,12 +132,12 @@ void ToFixedLater(const uint8_t* v, const VertexLayout& layout, const DrawSetup&
         }
         if (!std::isfinite(u) || !std::isfinite(t))
             f->valid = false;
-        f->a[kLater + 2 * k] = TexelFixed(u, p.later[k].sampler.width);
-        f->a[kLater + 2 * k + 1] = TexelFixed(t, p.later[k].sampler.height);
+        f->later[2 * k] = TexelFixed(u, p.later[k].sampler.width);
+        f->later[2 * k + 1] = TexelFixed(t, p.later[k].sampler.height);
     }
     const float fog = layout.fog >= 0 ? ReadFloat(v + layout.fog) : 1.0f;
     const double clamped = std::isfinite(fog) ? std::clamp(static_cast<double>(fog), 0.0, 1.0) : 1.0;
-    f->a[kLater + kLaterFog] = Round(clamped * 255.0 * (1 << kColorBits));
+    f->later[kLaterFog] = Round(clamped * 255.0 * (1 << kColorBits));
 }
 
 uint32_t UsedAttributes(const Pipeline& p)
@@ -218,7 +218,7 @@ SpanStart RowStep(const Planes& planes)
 // signed area in subpixels squared.
 Plane TrianglePlane(const FixedVertex* const v[3], int a, int64_t area2, int32_t refX, int32_t refY)
 {
-    const int64_t a0 = v[0]->a[a], d1 = v[1]->a[a] - a0, d2 = v[2]->a[a] - a0;
+    const int64_t a0 = AttributeOf(*v[0], a), d1 = AttributeOf(*v[1], a) - a0, d2 = AttributeOf(*v[2], a) - a0;
     if (d1 == 0 && d2 == 0)
         return {a0, 0, 0};
     const Wide dy1 = v[1]->y - v[0]->y, dy2 = v[2]->y - v[0]->y;
@@ -397,7 +397,7 @@ class TriangleDrawer {
 public:
     TriangleDrawer(const DrawSetup& setup, bool fast)
         : setup_(setup), pipeline_(setup.pipeline), used_(UsedAttributes(pipeline_)),
-          fast_(fast && !pipeline_.Extended())
+          count_(pipeline_.Extended() ? kAttributeCount : kLater), fast_(fast && !pipeline_.Extended())
     {
         if (fast_)
             PrepareFastSpans(&pipeline_);
@@ -414,7 +414,7 @@ public:
         Planes planes;
         planes.refX = static_cast<int32_t>(FloorDiv(b.minX, kSub));
         planes.refY = static_cast<int32_t>(FloorDiv(b.minY, kSub));
-        for (int a = 0; a < kAttributeCount; ++a)
+        for (int a = 0; a < count_; ++a)
             planes.p[a] = (used_ & Bit(a)) ? TrianglePlane(c.v, a, c.area2, planes.refX, planes.refY) : Plane{0, 0, 0};
         ChooseFilter(planes);
         if (pipeline_.Extended()) {
@@ -461,14 +461,14 @@ public:
         }
         if ((missingA ^ missingB) != 3)
             return false;
-        for (int at = 0; at < kAttributeCount; ++at)
+        for (int at = 0; at < count_; ++at)
             if ((used_ & Bit(at)) && corner[0]->a[at] + corner[3]->a[at] != corner[1]->a[at] + corner[2]->a[at])
                 return false;
         Planes planes;
         planes.refX = static_cast<int32_t>(FloorDiv(box.minX, kSub));
         planes.refY = static_cast<int32_t>(FloorDiv(box.minY, kSub));
         const int64_t width = box.maxX - box.minX, height = box.maxY - box.minY;
-        for (int at = 0; at < kAttributeCount; ++at)
+        for (int at = 0; at < count_; ++at)
             planes.p[at] = (used_ & Bit(at)) ? RectPlane(corner[0]->a[at], corner[1]->a[at], corner[2]->a[at], box.minX,
                                                          box.minY, width, height, planes.refX, planes.refY)
                                              : Plane{0, 0, 0};
@@ -499,7 +499,7 @@ public:
 private:
     bool SameValues(const FixedVertex& p, const FixedVertex& q) const
     {
-        for (int at = 0; at < kAttributeCount; ++at)
+        for (int at = 0; at < count_; ++at)
             if ((used_ & Bit(at)) && p.a[at] != q.a[at])
                 return false;
         return true;
@@ -545,7 +545,7 @@ private:
         }
         double v = 0.0;
         for (int i = 0; i < 3; ++i)
-            v += w[i] * static_cast<double>(t.v[i]->a[a]);
+            v += w[i] * static_cast<double>(AttributeOf(*t.v[i], a));
         return BoundedRound(v / sum);
     }
 
@@ -595,6 +595,7 @@ private:
     const DrawSetup& setup_;
     Pipeline pipeline_;
     uint32_t used_;
+    int count_;  // attributes the draw carries: the later ones only when extended
     bool fast_;
 };
 
@@ -607,16 +608,24 @@ Fragment FragmentOf(const FixedVertex& v) { return FragmentOfValues(v.a); }
 void ShadeVertexPixel(const Pipeline& p, const FixedVertex& v, int32_t x, int32_t y)
 {
     if (p.Extended())
-        ShadePixelExtended(p, FragmentOf(v), v.a + kLater, x, y);
+        ShadePixelExtended(p, FragmentOf(v), v.later, x, y);
     else
         ShadePixel(p, FragmentOf(v), x, y);
 }
 
-FixedVertex Lerp(const FixedVertex& a, const FixedVertex& b, double t)
+int64_t LerpValue(int64_t a, int64_t b, double t) { return a + std::llround(static_cast<double>(b - a) * t); }
+
+// The point at t along a line; an extended draw's later values go to `later`.
+FixedVertex Lerp(const FixedVertex& a, const FixedVertex& b, double t, int64_t* later)
 {
     FixedVertex f = a;
-    for (int at = 0; at < kAttributeCount; ++at)
-        f.a[at] = a.a[at] + std::llround(static_cast<double>(b.a[at] - a.a[at]) * t);
+    for (int at = 0; at < kLater; ++at)
+        f.a[at] = LerpValue(a.a[at], b.a[at], t);
+    if (a.later) {
+        for (int at = 0; at < kLaterValueCount; ++at)
+            later[at] = LerpValue(a.later[at], b.later[at], t);
+        f.later = later;
+    }
     return f;
 }
 
@@ -646,8 +655,9 @@ void DrawLine(const Pipeline& p, const FixedVertex& a, const FixedVertex& b, con
         const double t = std::clamp((static_cast<double>(i) - from) / (to - from), 0.0, 1.0);
         const double other = xMajor ? ay + (by - ay) * t : ax + (bx - ax) * t;
         const int64_t x = xMajor ? i : PixelOf(other), y = xMajor ? PixelOf(other) : i;
+        int64_t later[kLaterValueCount];
         if (Inside(clip, x, y))
-            ShadeVertexPixel(p, Lerp(a, b, t), static_cast<int32_t>(x), static_cast<int32_t>(y));
+            ShadeVertexPixel(p, Lerp(a, b, t, later), static_cast<int32_t>(x), static_cast<int32_t>(y));
     }
 }
 
@@ -738,10 +748,18 @@ void Rasterizer::Draw(const DrawSetup& setup, PrimitiveType type, uint32_t primi
         ToFixed(Decode(vertices + static_cast<size_t>(i) * stride, layout, setup.texCoordIndex),
                 setup.pipeline.sampler, &vertices_[i]);
     const bool extended = setup.pipeline.Extended();
-    if (extended)
-        for (uint32_t i = 0; i < n; ++i)
+    if (extended) {
+        if (later_.size() < size_t{n} * kLaterValueCount)
+            later_.resize(size_t{n} * kLaterValueCount);
+        for (uint32_t i = 0; i < n; ++i) {
+            vertices_[i].later = later_.data() + size_t{i} * kLaterValueCount;
             if (vertices_[i].valid)
                 ToFixedLater(vertices + static_cast<size_t>(i) * stride, layout, setup, &vertices_[i]);
+        }
+    } else {
+        for (uint32_t i = 0; i < n; ++i)
+            vertices_[i].later = nullptr;
+    }
     if (type == PT_POINTLIST) {
         const Pipeline p = Magnifying(setup);
         for (uint32_t i = 0; i < n; ++i)

@@ -65,12 +65,19 @@ enum Attribute {
     kAttributeCount = kLater + kLaterValueCount
 };
 
+// Attributes before kLater are held in the vertex; an extended draw keeps
+// the later ones beside the vertices, `later` pointing at them (null
+// otherwise), so that ordinary draws move no more bytes than before.
 struct FixedVertex {
     int64_t x, y;
-    int64_t a[kAttributeCount];
+    int64_t a[kLater];
+    int64_t* later;
     float rhw;
     bool valid;  // false when a value is not finite or lies outside the guard band
 };
+
+// Attribute `at` of a vertex, wherever it is kept.
+inline int64_t AttributeOf(const FixedVertex& v, int at) { return at < kLater ? v.a[at] : v.later[at - kLater]; }
 
 // Interpolated values at the first pixel of a span and their steps per pixel.
 struct SpanStart {
@@ -90,6 +97,7 @@ public:
 
 private:
     std::vector<FixedVertex> vertices_;
+    std::vector<int64_t> later_;  // kLaterValueCount a vertex, for extended draws
     bool fastPaths_ = true;
 };
 

@@ -35,6 +35,17 @@ bool ReadsArg(uint32_t op, int which)
     }
 }
 
+// Channel by channel, clamped at 255.
+uint32_t AddChannels(uint32_t a, uint32_t b)
+{
+    uint32_t out = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+        const uint32_t v = Channel8(a, ch) + Channel8(b, ch);
+        out |= (v > 255 ? 255 : v) << (ch * 8);
+    }
+    return out;
+}
+
 // The operations the device carries out; any other is taken as MODULATE.
 uint32_t Operate(uint32_t op, const Stage& s, uint32_t arg1, uint32_t arg2, const StageInputs& in, uint32_t current)
 {
@@ -42,15 +53,13 @@ uint32_t Operate(uint32_t op, const Stage& s, uint32_t arg1, uint32_t arg2, cons
     case TOP_DISABLE: return current;
     case TOP_SELECTARG1: return Argument(s, arg1, in, current);
     case TOP_SELECTARG2: return Argument(s, arg2, in, current);
+    case TOP_ADD: return AddChannels(Argument(s, arg1, in, current), Argument(s, arg2, in, current));
     default: break;
     }
     const uint32_t a = Argument(s, arg1, in, current), b = Argument(s, arg2, in, current);
     uint32_t out = 0;
-    for (int ch = 0; ch < 4; ++ch) {
-        const uint32_t x = Channel8(a, ch), y = Channel8(b, ch);
-        const uint32_t v = op == TOP_ADD ? (x + y > 255 ? 255 : x + y) : Mul255(x, y);
-        out |= v << (ch * 8);
-    }
+    for (int ch = 0; ch < 4; ++ch)
+        out |= Mul255(Channel8(a, ch), Channel8(b, ch)) << (ch * 8);
     return out;
 }
 
