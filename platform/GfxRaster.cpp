@@ -531,11 +531,12 @@ private:
         });
     }
 
-    // One attribute at a pixel, weighted by rhw as the positions were divided by w.
-    static int64_t PerspectiveValue(const Triangle& t, int32_t x, int32_t y, int a)
+    // The weights of the three vertices at a pixel: each vertex's edge
+    // function times its rhw; returns their sum.
+    static double PerspectiveWeights(const Triangle& t, int32_t x, int32_t y, double w[3])
     {
         const int64_t px = x * kSub, py = y * kSub;
-        double w[3], sum = 0.0;
+        double sum = 0.0;
         for (int i = 0; i < 3; ++i) {
             const FixedVertex& p = *t.v[(i + 1) % 3];
             const FixedVertex& q = *t.v[(i + 2) % 3];
@@ -543,6 +544,14 @@ private:
             w[i] = e * t.v[i]->rhw;
             sum += w[i];
         }
+        return sum;
+    }
+
+    // One attribute at a pixel, weighted by rhw as the positions were divided by w.
+    static int64_t PerspectiveValue(const Triangle& t, int32_t x, int32_t y, int a)
+    {
+        double w[3];
+        const double sum = PerspectiveWeights(t, x, y, w);
         double v = 0.0;
         for (int i = 0; i < 3; ++i)
             v += w[i] * static_cast<double>(AttributeOf(*t.v[i], a));
@@ -569,15 +578,8 @@ private:
     // by rhw, as the vertices' positions were divided by w.
     Fragment PerspectiveFragment(const Triangle& t, const Planes& planes, int32_t x, int32_t y) const
     {
-        const int64_t px = x * kSub, py = y * kSub;
-        double w[3], sum = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            const FixedVertex& p = *t.v[(i + 1) % 3];
-            const FixedVertex& q = *t.v[(i + 2) % 3];
-            const double e = static_cast<double>((q.x - p.x) * (py - p.y) - (q.y - p.y) * (px - p.x));
-            w[i] = e * t.v[i]->rhw;
-            sum += w[i];
-        }
+        double w[3];
+        const double sum = PerspectiveWeights(t, x, y, w);
         const auto at = [&](int a) {
             double v = 0.0;
             for (int i = 0; i < 3; ++i)
