@@ -6,8 +6,17 @@
 
 constexpr int kStageFlagCount = 100;
 
-// Values of CBattleMap::subState; only those the units set are named yet.
+// Values of CBattleMap::subState; only those the units and the field use are
+// named yet.
 enum BattleMapState {
+    BMS_ARMY_SITUATION = 7,
+    BMS_TURN_START_STATUS = 9,
+    BMS_MINIMAP = 49,
+    BMS_ENEMY_INTERRUPT = 52,
+    BMS_ENEMY_PHASE_START = 53,
+    BMS_ENEMY_BANNER = 58,
+    BMS_FORCED_MOVE = 59,
+    BMS_ENEMY_AI = 60,
     BMS_PLAYER_IDLE = 10,  // free cursor of the player phase
 };
 
@@ -26,7 +35,13 @@ public:
     int32_t stateFrames = 0;                // frames in the current sub-state
     int32_t hpGaugeMode = 0;                // 0: an HP gauge under every unit
     int32_t money = 0;                      // the party's money (フェスタ)
+    // State to resume after a forced move (59) or a stand-alone map talk (76).
+    int32_t returnState = 0;
+    int32_t messageLineCount = 0;           // message lines of the effect ring showing
+    int32_t manualPhaseEnd = 0;             // option: 1 keeps the player phase open
+    int32_t gridOpacity = 0;                // option 0-100: opacity of the map grid
 };
+
 
 extern CBattleMap g_BattleMap;
 

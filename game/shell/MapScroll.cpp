@@ -1,0 +1,3 @@
+#include "game/shell/MapScroll.h"
+
+CMapScroll g_MapScroll;
