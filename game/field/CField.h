@@ -83,9 +83,6 @@ public:
     void AddEffect(int32_t kind, float value, float param, float x, float y);
     // Creates the ring's entries once at start-up.
     void AllocateEffects();
-    // Creates the fourteen player units once at start-up, in unit id order
-    // (the field work fills it in; until then the list stays empty).
-    void CreatePlayers();
 
     // ---- Layers and passability ----
     // Clears the layers and writes every unit, object, trap and event of the
