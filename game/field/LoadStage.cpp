@@ -163,6 +163,7 @@ void BuildStageMap(const CMapModel& map, const std::string& path)
 {
     g_MapMaxX = map.width - 1;
     g_MapMaxY = map.height - 1;
+    LoadStageBackground(map.image);
     BuildCellGrid(map);
     for (size_t i = 0; i < map.objects.size(); ++i)
         Place(map.objects[i], static_cast<int>(i), path);

@@ -24,7 +24,24 @@ void LoadStage();
 // otherwise.
 const CMapModel* CheckStageMap(const CStageInfo& stage, std::string* error);
 
-// Steps 3, 5 and 6 of the setup on a checked map: the map size, the cell
-// grid and the placements. Placements outside the map and start cells beyond
+// Steps 3-6 of the setup on a checked map: the map size, the background, the
+// cell grid and the placements. Placements outside the map and start cells beyond
 // the fifteenth are skipped with a printed line naming `path`.
 void BuildStageMap(const CMapModel& map, const std::string& path);
+
+// ---- The background ----
+// The image number last loaded (0 at start), and the alpha and direction of
+// image 20's second picture (0 and 1 at start; a stage load keeps them).
+extern int32_t g_StageImage;
+extern float g_StageOverlayAlpha;
+extern uint8_t g_StageOverlayRising;
+
+// Releases sprite slots 17, 19 and 18 and loads map image n into them: for
+// n 0-23 the upper layer (slot 19) and the map (slot 17; image 10 on hard
+// takes its own picture), and for n 20 the second picture (slot 18). Other
+// numbers load nothing. g_StageImage becomes n either way.
+void LoadStageBackground(int32_t n);
+// One frame of the background at the map view's scroll: the map, image 20's
+// pulsing picture, the cell grid at alpha 2 x the grid opacity option, the
+// upper layer.
+void DrawStageBackground();

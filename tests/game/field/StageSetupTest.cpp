@@ -15,6 +15,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -51,13 +53,19 @@ protected:
 
     void WriteStage(const std::string& name, const CStageModel& stage) { WriteBytes(name, WriteStageFile(stage)); }
 
-    // LoadStage for a chapter; the lines it printed.
+    // LoadStage for a chapter; the lines the setup itself printed (the
+    // background's sprite loads print their own).
     static std::string Load(int32_t chapter)
     {
         g_Chapter = chapter;
         testing::internal::CaptureStdout();
         LoadStage();
-        return testing::internal::GetCapturedStdout();
+        std::istringstream printed(testing::internal::GetCapturedStdout());
+        std::string lines, line;
+        while (std::getline(printed, line))
+            if (line.rfind(u8"【LoadStage】", 0) == 0)
+                lines += line + "\n";
+        return lines;
     }
 
     static bool FieldIsEmpty()
@@ -319,6 +327,112 @@ TEST_F(StageSetup, ChaptersWithoutStagesLoadNothing)
         EXPECT_EQ(g_NextObjectIndex, 0);
         EXPECT_EQ(g_StageFlags[99], 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The files LoadStageBackground asked for, in order, from its printed lines.
+std::vector<std::string> BackgroundFiles(int32_t image)
+{
+    testing::internal::CaptureStdout();
+    LoadStageBackground(image);
+    std::istringstream printed(testing::internal::GetCapturedStdout());
+    std::vector<std::string> files;
+    std::string line;
+    const std::string tag = u8"【loadSprite】 filename: ";
+    while (std::getline(printed, line))
+        if (line.rfind(tag, 0) == 0)
+            files.push_back(line.substr(tag.size()));
+    return files;
+}
+
+TEST_F(StageSetup, TheBackgroundLoadsItsImagesByNumberAndDifficulty)
+{
+    struct Case {
+        int32_t image, difficulty;
+        std::vector<std::string> files;  // slot 19, slot 17, then slot 18
+    };
+    const Case cases[] = {
+        {0, 1, {"stage/map00_n_up.png", "stage/map00_n.png"}},
+        {23, 2, {"stage/map23_n_up.png", "stage/map23_n.png"}},
+        {10, 1, {"stage/map10_n_up.png", "stage/map10_n.png"}},
+        {10, 2, {"stage/map10_n_up.png", "stage/map10_h.png"}},
+        {20, 1, {"stage/map20_n_up.png", "stage/map20_n.png", "stage/map20_n2.png"}},
+        {24, 1, {}},
+        {-1, 1, {}},
+    };
+    for (const Case& c : cases) {
+        g_SaveData.difficulty = c.difficulty;
+        EXPECT_EQ(BackgroundFiles(c.image), c.files) << c.image;
+        EXPECT_EQ(g_StageImage, c.image);
+    }
+}
+
+TEST_F(StageSetup, ImageTwentysSecondPicturePulsesBetweenFiveAndTwoHundredForty)
+{
+    g_StageImage = 20;
+    g_StageOverlayAlpha = 0.0f;
+    g_StageOverlayRising = 1;
+    float low = 1000.0f, high = -1000.0f;
+    std::vector<float> turns;
+    float previous = g_StageOverlayAlpha;
+    uint8_t rising = g_StageOverlayRising;
+    for (int frame = 0; frame < 1000; ++frame) {
+        DrawStageBackground();
+        // One step a frame.
+        EXPECT_EQ(std::abs(g_StageOverlayAlpha - previous), 1.0f) << frame;
+        if (frame > 10) {
+            low = std::min(low, g_StageOverlayAlpha);
+            high = std::max(high, g_StageOverlayAlpha);
+        }
+        if (g_StageOverlayRising != rising)
+            turns.push_back(g_StageOverlayAlpha);
+        previous = g_StageOverlayAlpha;
+        rising = g_StageOverlayRising;
+    }
+    EXPECT_EQ(low, 5.0f);
+    EXPECT_EQ(high, 240.0f);
+    ASSERT_GE(turns.size(), 3u);
+    EXPECT_EQ(turns[0], 240.0f);
+    EXPECT_EQ(turns[1], 5.0f);
+
+    // Any other image leaves the pulse where it is.
+    g_StageImage = 3;
+    const float alpha = g_StageOverlayAlpha;
+    DrawStageBackground();
+    EXPECT_EQ(g_StageOverlayAlpha, alpha);
+}
+
+// The sample stages the generator wrote into the normal build's data.bin:
+// every chapter on both difficulties sets up without a refusal or a skipped
+// placement, on the map its table gives, with enemies and start cells.
+TEST_F(StageSetup, EverySampleStageSetsUpOnBothDifficulties)
+{
+    ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
+    for (const int32_t difficulty : {1, 2}) {
+        for (int32_t chapter = 0; chapter <= kLastStageChapter; ++chapter) {
+            DestroyStageObjects();
+            g_SaveData.difficulty = difficulty;
+            g_MapMaxX = g_MapMaxY = -1;
+            EXPECT_EQ(Load(chapter), "") << chapter;
+            EXPECT_EQ(g_MapMaxX, chapter == 18 ? 24 : 19) << chapter;
+            EXPECT_EQ(g_MapMaxY, chapter == 18 ? 13 : 10) << chapter;
+            EXPECT_FALSE(g_Field.enemies.empty()) << chapter;
+            EXPECT_FALSE(g_Field.mapObjects.empty()) << chapter;
+            EXPECT_GE(g_DeploySlotCount, 2) << chapter;
+            for (const CEnemyCharacter* enemy : g_Field.enemies)
+                EXPECT_NE(enemy->items[0], -1) << chapter << " " << enemy->unitId;
+        }
+    }
+    // The guests of chapters 1 and 2 wait on their cells.
+    g_SaveData.difficulty = 1;
+    DestroyStageObjects();
+    Load(1);
+    EXPECT_EQ(Player(4).ailment, 10);
+    EXPECT_EQ(g_DeploySlotFixed[2], 1);
 }
 
 }  // namespace
