@@ -70,5 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t y = -1; y <= g_MapMaxY + 1; ++y)
             (void)(g_Field.IsCellFree(x, y) + IsWalkableCell(x, y) + IsFlyableCell(x, y));
     g_Field.CountLivingUnits();
+    // Each input frees what it made: the field's own destructor frees only
+    // its lists' storage, so objects left at exit would count as leaks.
+    ResetField();
+    g_ItemPool.Reset();
     return 0;
 }
