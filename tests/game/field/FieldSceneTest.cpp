@@ -13,7 +13,9 @@
 #include "engine/gfx/KestaZotWriter.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CMapCursor.h"
+#include "game/field/CEventBaseObject.h"
 #include "game/field/CField.h"
+#include "game/field/CTrapBaseObject.h"
 #include "game/field/CMapBaseObject.h"
 #include "game/field/StageSetup.h"
 #include "game/field/StageWriter.h"
@@ -337,6 +339,88 @@ TEST_F(FieldScene, AWallUnderTheCursorShowsTheBlockedPanel)
     EXPECT_EQ(texts.texts[1].y, 44.0f);
     // The blocked panel's red, at the panel's place.
     EXPECT_EQ(BackBufferPixel(20, 40), 0xFFA02020u);
+}
+
+TEST_F(FieldScene, TheMinimapMarksEachCellInItsOrderAndLeavesHiddenTrapsAndBlockingEventsOut)
+{
+    LoadScene();
+    DestroyStageObjects();
+    g_MapMaxX = 9;  // 10 columns, 15 rows
+    g_MapMaxY = 14;
+    for (CPlayerCharacter* unit : g_Field.players)
+        unit->mapPresence = PRESENCE_OFF_MAP;
+    g_Field.players[0]->mapPresence = PRESENCE_ON_MAP;
+    g_Field.players[0]->SetCell(0, 14);
+    g_Field.CreateMapObject(1, 3, 101);
+    g_Field.CreateMapObject(2, 3, 102);
+    g_Field.CreateMapObject(3, 3, 1);
+    g_Field.CreateMapObject(6, 6, 100);
+    const auto trap = [](int32_t x, int32_t y, uint8_t visible, int32_t side) {
+        CTrapBaseObject* t = g_Field.AppendPlacedTrap(std::make_unique<CTrapBaseObject>(), x, y, 140, 0);
+        t->visible = visible;
+        t->targetSide = side;
+    };
+    trap(1, 1, 1, TRAP_TARGETS_PLAYERS);
+    trap(2, 1, 1, TRAP_TARGETS_ENEMIES);
+    trap(3, 1, 0, TRAP_TARGETS_PLAYERS);
+    trap(4, 1, 1, TRAP_TARGETS_BOTH);
+    trap(6, 6, 1, TRAP_TARGETS_ENEMIES);  // over the wall
+    const auto event = [](int32_t x, int32_t y, int32_t type, bool blocks) {
+        CObjectChip placement;
+        placement.typeId = type;
+        placement.x = x;
+        placement.y = y;
+        g_Field.AppendEvent(std::make_unique<CEventBaseObject>(), placement)->blocks = blocks ? 1 : 0;
+    };
+    event(1, 2, 200, false);
+    event(2, 2, 202, false);
+    event(3, 2, 224, false);
+    event(4, 2, 200, true);
+    event(5, 2, 205, false);
+    event(6, 2, 200, false);  // two events on one cell: both pairs marked
+    event(6, 2, 224, false);
+    g_Field.RebuildLayers();
+
+    shelltest::StateRecorder records;
+    shelltest::ShellFixture::frame = [] { shelltest::BattleMapFrame([] { DrawMinimap(); }); };
+    ASSERT_TRUE(h.Step(1));
+    ASSERT_FALSE(records.squares.empty());
+    // The background first, stretched over the map.
+    const KestaDrawRequest& background = records.squares.front();
+    EXPECT_EQ(background.dest.x, 200.0f);
+    EXPECT_EQ(background.dest.y, 100.0f);
+    EXPECT_EQ(background.dest.w, 200.0f);
+    EXPECT_EQ(background.dest.h, 300.0f);
+    EXPECT_EQ(background.source.w, 10.0f);
+    // Then the marks, column by column: cell and source x of each.
+    struct Mark {
+        int x, y, sx;
+    };
+    const Mark expected[] = {
+        {0, 14, 20},                                      // player unit
+        {1, 1, 180}, {1, 2, 140}, {1, 3, 80},             // trap on players, chest, high wall
+        {2, 1, 200}, {2, 2, 220}, {2, 3, 100},            // trap on enemies, door, hole
+        {3, 2, 160},                                      // house; hidden trap and grass unmarked
+        {4, 1, 180},                                      // trap on both sides; blocking chest unmarked
+        {6, 2, 140}, {6, 2, 160}, {6, 6, 100}, {6, 6, 200},  // both event pairs; wall, then trap
+    };
+    ASSERT_EQ(records.squares.size(), 1 + std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const KestaDrawRequest& r = records.squares[i + 1];
+        EXPECT_EQ(r.dest.x, 200.0f + 20 * expected[i].x) << i;
+        EXPECT_EQ(r.dest.y, 100.0f + 20 * expected[i].y) << i;
+        EXPECT_EQ(r.source.x, static_cast<float>(expected[i].sx)) << i;
+        EXPECT_EQ(r.source.w, 20.0f) << i;
+        EXPECT_EQ(r.z, 32777.0f) << i;
+    }
+
+    // The army situation window moves the origin.
+    g_BattleMap.subState = 7;
+    records.Clear();
+    ASSERT_TRUE(h.Step(1));
+    ASSERT_FALSE(records.squares.empty());
+    EXPECT_EQ(records.squares.front().dest.x, 500.0f);
+    EXPECT_EQ(records.squares.front().dest.y, 200.0f);
 }
 
 }  // namespace
