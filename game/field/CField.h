@@ -62,10 +62,11 @@ enum ForcedMoveSide {
     FORCED_MOVE_ENEMY = 2,
 };
 
-// The map pixel position of a cell column or row: (cell + 3) x 60.
+// The map pixel position of a cell column or row: (cell + 3) x 60, worked
+// out in float so that no cell, however far off the map, overflows an int.
 inline float FieldPixel(int32_t cell)
 {
-    return static_cast<float>((cell + kFieldMarginCells) * kFieldCellPixels);
+    return (static_cast<float>(cell) + kFieldMarginCells) * kFieldCellPixels;
 }
 
 class CField {
