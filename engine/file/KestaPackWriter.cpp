@@ -5,6 +5,7 @@
 #include "engine/file/KestaPack.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace KestaFile {
@@ -95,6 +96,20 @@ bool MakePackMember(std::string path, std::vector<uint8_t> data, bool lzss, Pack
         return true;
     }
     return KestaLzss::Encode(data.data(), data.size(), &member->data);
+}
+
+bool IsReadThroughHandle(const std::string& path)
+{
+    static const char* const kEndings[] = {".dsm", ".efk", ".wav", ".ogg"};
+    for (const char* ending : kEndings) {
+        const size_t n = std::strlen(ending);
+        if (path.size() >= n &&
+            std::equal(path.end() - n, path.end(), ending, [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            }))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace KestaFile

@@ -33,4 +33,10 @@ bool BuildPack(const std::vector<PackMember>& members, std::vector<uint8_t>* arc
 bool MakePackMember(std::string path, std::vector<uint8_t> data, bool lzss, PackMember* member,
                     bool* forced = nullptr);
 
+// True for the members the game reads through a handle, which gives the
+// stored bytes: stage files (.dsm), particle effects (.efk), sounds (.wav)
+// and music (.ogg), by the name's ending, any case. An archive builder that
+// wraps members asks this first and stores these as they are.
+bool IsReadThroughHandle(const std::string& path);
+
 }  // namespace KestaFile

@@ -6,10 +6,12 @@
 
 constexpr int kStageFlagCount = 100;
 
-// Values of CBattleMap::subState; only those the units set and the help line
-// reads are named yet.
+// Values of CBattleMap::subState; only those the units, the field and the
+// help line use are named yet.
 enum BattleMapState {
     BMS_CONFIG = 5,        // the options window
+    BMS_ARMY_SITUATION = 7,
+    BMS_TURN_START_STATUS = 9,
     BMS_PLAYER_IDLE = 10,  // free cursor of the player phase
     BMS_MOVE_SELECT = 11,
     BMS_UNIT_STATUS = 13,  // status screen of the unit at the cursor
@@ -31,8 +33,14 @@ enum BattleMapState {
     BMS_TRAP_SET = 39,
     BMS_STAFF = 40,
     BMS_DANCE = 41,
+    BMS_MINIMAP = 49,
     BMS_SYSTEM_MENU = 50,
     BMS_SUB_MENU = 51,     // the help-and-title menu
+    BMS_ENEMY_INTERRUPT = 52,
+    BMS_ENEMY_PHASE_START = 53,
+    BMS_ENEMY_BANNER = 58,
+    BMS_FORCED_MOVE = 59,
+    BMS_ENEMY_AI = 60,
     BMS_STAGE_CLEAR = 80,
 };
 
@@ -54,7 +62,13 @@ public:
     int32_t systemMenuRow = 0;              // system menu row, 0 to 4
     int32_t helpMenuRow = 0;                // help-and-title menu row, 0 to 2
     int32_t configRow = 0;                  // options window row, 0 to 12
+    // State to resume after a forced move (59) or a stand-alone map talk (76).
+    int32_t returnState = 0;
+    int32_t messageLineCount = 0;           // message lines of the effect ring showing
+    int32_t manualPhaseEnd = 0;             // option: 1 keeps the player phase open
+    int32_t gridOpacity = 0;                // option 0-100: opacity of the map grid
 };
+
 
 extern CBattleMap g_BattleMap;
 

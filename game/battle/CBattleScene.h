@@ -21,6 +21,8 @@ public:
     int32_t playerUnit = 0;    // index of the right unit; the acting player unit
     uint8_t canHeal = 0;       // set by the support check
     uint8_t canCure = 0;
+    int32_t step = 0;           // the fight's step, 0 none
+    int32_t forcedMoveDir = 0;  // direction of a push the fight started
 };
 
 extern CBattleScene g_BattleScene;

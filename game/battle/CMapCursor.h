@@ -1,13 +1,21 @@
 // The map cursor and the walker of the moving unit. Only the members the
-// units read and write are here yet; the player-phase work completes it.
+// units and the field read and write are here yet; the player-phase work
+// completes it.
 #pragma once
 
 #include <cstdint>
 
+constexpr int kCursorPathLength = 20;
+
 class CMapCursor {
 public:
+    // Puts the cursor on a cell: the cell and the pixel position (cell x 60).
+    void SetCell(int32_t x, int32_t y);
+
     int32_t movePoints = 0;   // movement allowance of the unit being moved
     int32_t pathIndex = 0;    // next direction code during a walk
+    int32_t stepFrames = 0;   // frames spent on the current cell step
+    int32_t path[kCursorPathLength] = {};  // direction codes 2, 4, 6, 8; 0 ends
     int32_t stepsLeft = 0;    // number of codes in the path
     int32_t startX = 0;       // cell where the path starts
     int32_t startY = 0;

@@ -1,5 +1,7 @@
 #include "game/field/CEventBaseObject.h"
 
+CEventBaseObject::CEventBaseObject() : name("イベント") {}
+
 // The slide's frames, the kinds' triggers and the drawing come with the
 // map-event work.
 void CEventBaseObject::UpdateSlide() {}

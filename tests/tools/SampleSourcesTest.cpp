@@ -133,7 +133,8 @@ TEST(StageTable, ReadsAStage)
 TEST(StageTable, RefusesWhatCannotBeAMap)
 {
     const Refusal cases[] = {
-        {"image 1\nsize 2 1\ngrid\n..\n..\n", "the grid has 2 rows, the size says 1"},
+        {"image 1\nsize 2 2\ngrid\n..\n", "the grid has 1 rows, the size says 2"},
+        {"image 1\nsize 2 1\ngrid\n..\n..\n", "line 5: expected a placement (enemy, other, trap, event or start), found \"..\""},
         {"image 1\nsize 3 1\ngrid\n..\n", "line 4: the row has 2 cells, the size says 3"},
         {"image 1\nsize 2 1\ngrid\n.x\n", "line 4: 'x' is not in the legend"},
         {"image 1\nsize 60 1\ngrid\n", "the size must be 1 to 59 columns and 1 to 62 rows"},
@@ -158,6 +159,68 @@ TEST(StageTable, RefusesWhatCannotBeAMap)
     EXPECT_FALSE(ParseChipLegend("ab\t0\n", &legend, &error));
 }
 
+TEST(StageTable, ReadsThePlacementsAfterTheGrid)
+{
+    StageTable s;
+    std::string error;
+    ASSERT_TRUE(ParseStageTable("t.txt",
+                                "image 1\nsize 3 2\ngrid\n...\n...\n"
+                                "enemy 7 2 1 4 10 35\nother 120 0 1 3\ntrap 144 1 0 1\n"
+                                "# the guest\nevent 221 2 0 5 3\nstart 4 0 0 10\nstart 0 1 1\n",
+                                Legend(), &s, &error))
+        << error;
+    ASSERT_EQ(s.placements.size(), 6u);
+    struct Expected {
+        int typeId, x, y, level, state, value1, item0, item1;
+    };
+    const Expected expected[] = {
+        {7, 2, 1, 4, 0, 0, 10, 35}, {120, 0, 1, 3, 0, 0, 0, 0}, {144, 1, 0, 0, 0, 1, 0, 0},
+        {221, 2, 0, 3, 5, 0, 0, 0}, {304, 0, 0, 0, 10, 0, 0, 0}, {300, 1, 1, 0, 0, 0, 0, 0},
+    };
+    for (size_t i = 0; i < s.placements.size(); ++i) {
+        const StagePlacement& p = s.placements[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(p.typeId, e.typeId) << i;
+        EXPECT_EQ(p.x, e.x) << i;
+        EXPECT_EQ(p.y, e.y) << i;
+        EXPECT_EQ(p.level, e.level) << i;
+        EXPECT_EQ(p.state, e.state) << i;
+        EXPECT_EQ(p.value1, e.value1) << i;
+        EXPECT_EQ(p.items[0], e.item0) << i;
+        EXPECT_EQ(p.items[1], e.item1) << i;
+        EXPECT_EQ(p.items[4], 0) << i;
+    }
+}
+
+TEST(StageTable, RefusesPlacementsThatCannotBe)
+{
+    const Refusal cases[] = {
+        {"boss 70 0 0 1", "expected a placement"},
+        {"enemy 100 0 0 1", "enemy 100: the number must be 1 to 99"},
+        {"enemy 0 0 0 1", "the number must be 1 to 99"},
+        {"other 119 0 0 1", "the number must be 120 to 139"},
+        {"trap 180 0 0", "the number must be 140 to 179"},
+        {"event 199 0 0", "the number must be 200 to 239"},
+        {"start 14 0 0", "the number must be 0 to 13"},
+        {"enemy 1 3 0 1", "(3, 0) lies outside the map"},
+        {"start 0 0 -1", "(0, -1) lies outside the map"},
+        {"enemy 1 0 0", "enemy takes 4 to 9 numbers"},
+        {"enemy 1 0 0 1 1 2 3 4 5 6", "enemy takes 4 to 9 numbers"},
+        {"trap 140 0 0 1 1", "trap takes 3 to 4 numbers"},
+        {"enemy 1 0 0 0", "a unit's level must be 1 or more"},
+        {"enemy 1 0 x 1", "\"x\" is not a number"},
+    };
+    for (const Refusal& c : cases) {
+        StageTable s;
+        std::string error;
+        EXPECT_FALSE(ParseStageTable("t.txt", "image 1\nsize 3 2\ngrid\n...\n...\n" + c.text + "\n", Legend(), &s,
+                                     &error))
+            << c.text;
+        EXPECT_NE(error.find("line 6: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << ": " << error;
+    }
+}
+
 TEST(StageTable, TheSampleStagesFitTheirBackgrounds)
 {
     std::vector<StageTable> stages;
@@ -165,6 +228,7 @@ TEST(StageTable, TheSampleStagesFitTheirBackgrounds)
     ASSERT_TRUE(ReadStageTables(MV_SAMPLE_SOURCES "/stage", &stages, &error)) << error;
     ASSERT_EQ(stages.size(), 22u);
     for (size_t i = 0; i < stages.size(); ++i) {
+        EXPECT_EQ(stages[i].chapter, static_cast<int>(i));
         EXPECT_EQ(stages[i].image, static_cast<int>(i));  // stage c uses image c
         EXPECT_LE(stages[i].width, kMaxMapWidth);
         EXPECT_LE(stages[i].height, kMaxMapHeight);

@@ -1,6 +1,8 @@
 // mvpack: the project's own PACK archive tool, built on the engine's code.
 //
-//   mvpack build OUT.bin FOLDER [--lzss]   archive every file under FOLDER
+//   mvpack build OUT.bin FOLDER [--lzss]   archive every file under FOLDER; with
+//                                          --lzss wrapped, but for the members
+//                                          read through handles
 //   mvpack list ARCHIVE                     show the directory
 //   mvpack cat ARCHIVE PATH                 a member as KestaFile::Load gives it, to stdout
 //   mvpack extract ARCHIVE DIR              every member into DIR
@@ -148,7 +150,8 @@ int Build(const std::string& outPath, const std::string& folder, bool lzss)
         rawTotal += data.size();
         KestaFile::PackMember m;
         bool forced = false;
-        if (!KestaFile::MakePackMember(std::move(sjis), std::move(data), lzss, &m, &forced)) {
+        const bool wrap = lzss && !KestaFile::IsReadThroughHandle(rel);
+        if (!KestaFile::MakePackMember(std::move(sjis), std::move(data), wrap, &m, &forced)) {
             Fail(rel + ": too large to encode");
             return 1;
         }

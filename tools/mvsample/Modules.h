@@ -7,6 +7,7 @@ namespace mvsample {
 
 bool PlanSheetImages(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanStageImages(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
+bool PlanStageFiles(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanSounds(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanMusic(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanFonts(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
@@ -15,6 +16,7 @@ bool PlanFonts(const Context& context, std::vector<MemberPlan>* plans, std::stri
 inline constexpr Module kModules[] = {
     {"sheets", &PlanSheetImages},
     {"stages", &PlanStageImages},
+    {"stagefiles", &PlanStageFiles},
     {"sounds", &PlanSounds},
     {"music", &PlanMusic},
     {"fonts", &PlanFonts},

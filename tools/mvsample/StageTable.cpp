@@ -35,6 +35,96 @@ bool ReadInts(const std::string& rest, int count, int* values)
     return !(in >> extra);
 }
 
+// The placement kinds: keyword, type-id range, how many numbers follow the
+// type (fixed, then optional), and where the optional ones go.
+enum class Extra { UnitItems, TrapAim, EventValues, StartState };
+
+struct PlacementKind {
+    const char* keyword;
+    int firstType, lastType;
+    int fixed;     // numbers after the type: x, y and, for units, the level
+    int optional;  // numbers that may follow
+    Extra extra;
+};
+
+constexpr PlacementKind kPlacementKinds[] = {
+    {"enemy", 1, 99, 3, kPlacementItems, Extra::UnitItems},
+    {"other", 120, 139, 3, kPlacementItems, Extra::UnitItems},
+    {"trap", 140, 179, 2, 1, Extra::TrapAim},
+    {"event", 200, 239, 2, 2, Extra::EventValues},
+    {"start", 0, 13, 2, 1, Extra::StartState},
+};
+
+constexpr int kStartCellTypeBase = 300;
+
+bool ParsePlacement(const std::string& line, const StageTable& stage, StagePlacement* out, std::string* error)
+{
+    std::istringstream in(line);
+    std::string keyword;
+    in >> keyword;
+    const PlacementKind* kind = nullptr;
+    for (const PlacementKind& k : kPlacementKinds)
+        if (keyword == k.keyword)
+            kind = &k;
+    if (!kind) {
+        *error = "expected a placement (enemy, other, trap, event or start), found \"" + keyword + "\"";
+        return false;
+    }
+    std::vector<int> v;
+    int n = 0;
+    while (in >> n)
+        v.push_back(n);
+    if (!in.eof()) {
+        in.clear();
+        std::string word;
+        in >> word;
+        *error = "\"" + word + "\" is not a number";
+        return false;
+    }
+    const int count = static_cast<int>(v.size()) - 1;
+    if (count < kind->fixed || count > kind->fixed + kind->optional) {
+        *error = std::string(kind->keyword) + " takes " + std::to_string(kind->fixed + 1) + " to " +
+                 std::to_string(kind->fixed + kind->optional + 1) + " numbers";
+        return false;
+    }
+    if (v[0] < kind->firstType || v[0] > kind->lastType) {
+        *error = std::string(kind->keyword) + " " + std::to_string(v[0]) + ": the number must be " +
+                 std::to_string(kind->firstType) + " to " + std::to_string(kind->lastType);
+        return false;
+    }
+    *out = StagePlacement();
+    out->typeId = kind->extra == Extra::StartState ? kStartCellTypeBase + v[0] : v[0];
+    out->x = v[1];
+    out->y = v[2];
+    if (out->x < 0 || out->y < 0 || out->x >= stage.width || out->y >= stage.height) {
+        *error = "(" + std::to_string(out->x) + ", " + std::to_string(out->y) + ") lies outside the map";
+        return false;
+    }
+    const std::vector<int> extra(v.begin() + 3, v.end());
+    switch (kind->extra) {
+    case Extra::UnitItems:
+        out->level = extra[0];
+        if (out->level < 1) {
+            *error = "a unit's level must be 1 or more";
+            return false;
+        }
+        for (size_t i = 1; i < extra.size(); ++i)
+            out->items[i - 1] = extra[i];
+        break;
+    case Extra::TrapAim:
+        out->value1 = extra.empty() ? 0 : extra[0];
+        break;
+    case Extra::EventValues:
+        out->state = extra.empty() ? 0 : extra[0];
+        out->level = extra.size() < 2 ? 0 : extra[1];
+        break;
+    case Extra::StartState:
+        out->state = extra.empty() ? 0 : extra[0];
+        break;
+    }
+    return true;
+}
+
 bool IsStageFileName(const std::string& name)
 {
     return name.size() == 6 && name[0] >= '0' && name[0] <= '9' && name[1] >= '0' && name[1] <= '9' &&
@@ -97,12 +187,13 @@ bool ParseStageTable(const std::string& name, const std::string& text, const Chi
         return false;
     }
     ++i;
-    if (lines.size() - i != static_cast<size_t>(stage->height)) {
+    if (lines.size() - i < static_cast<size_t>(stage->height)) {
         *error = name + ": the grid has " + std::to_string(lines.size() - i) + " rows, the size says " +
                  std::to_string(stage->height);
         return false;
     }
-    for (; i < lines.size(); ++i) {
+    const size_t gridEnd = i + static_cast<size_t>(stage->height);
+    for (; i < gridEnd; ++i) {
         const auto& [n, row] = lines[i];
         if (row.size() != static_cast<size_t>(stage->width))
             return fail(n, "the row has " + std::to_string(row.size()) + " cells, the size says " +
@@ -113,6 +204,14 @@ bool ParseStageTable(const std::string& name, const std::string& text, const Chi
                 return fail(n, std::string("'") + c + "' is not in the legend");
             stage->chips.push_back(it->second);
         }
+    }
+    for (; i < lines.size(); ++i) {
+        const auto& [n, line] = lines[i];
+        StagePlacement placement;
+        std::string why;
+        if (!ParsePlacement(line, *stage, &placement, &why))
+            return fail(n, why);
+        stage->placements.push_back(placement);
     }
     return true;
 }
@@ -149,6 +248,7 @@ bool ReadStageTables(const std::string& folder, std::vector<StageTable>* stages,
         StageTable stage;
         if (!ParseStageTable(folder + "/" + name, std::string(data.begin(), data.end()), legend, &stage, error))
             return false;
+        stage.chapter = std::stoi(name.substr(0, 2));
         stages->push_back(std::move(stage));
     }
     return true;

@@ -7,6 +7,14 @@
 //   grid
 //   ....................    (one row of `width` characters per map row)
 //
+// After the grid, the placements of the stage file, one a line:
+//   enemy TYPE X Y LEVEL [ITEM...]   enemy or boss (type 1-99), up to 5 items
+//   other TYPE X Y LEVEL [ITEM...]   third-faction unit (type 120-139)
+//   trap TYPE X Y [AIM]              stage trap (type 140-179); AIM 1 acts on enemies
+//   event TYPE X Y [VALUE [TURN]]    event (type 200-239)
+//   start PLAYER X Y [STATE]         a player start cell (player 0-13); in
+//                                    chapters 1 and 2 STATE 10 fixes the guest
+//
 // The stage files of the field are written from these tables too, so the
 // backgrounds and the maps always agree.
 #pragma once
@@ -22,11 +30,26 @@ namespace mvsample {
 constexpr int kMaxMapWidth = 59;
 constexpr int kMaxMapHeight = 62;
 
+constexpr int kPlacementItems = 5;
+
+// One placement, in the stage file's terms (type id 300 + player for a
+// start cell); what a line leaves out is 0.
+struct StagePlacement {
+    int typeId = 0;
+    int x = 0, y = 0;
+    int level = 0;
+    int state = 0;   // events: their value; start cells: the ailment
+    int value1 = 0;  // traps: 1 aims them at enemy units
+    int items[kPlacementItems] = {};
+};
+
 struct StageTable {
     std::string name;  // the file's name, for messages
+    int chapter = -1;  // NN of the file's name
     int image = -1;
     int width = 0, height = 0;
     std::vector<int> chips;  // row by row
+    std::vector<StagePlacement> placements;
 
     int Chip(int x, int y) const { return chips[static_cast<size_t>(y) * width + x]; }
 };

@@ -176,6 +176,18 @@ TEST(KestaPackWriter, MemberWrapsWhenAskedOrWhenTheBytesLookWrapped)
         EXPECT_EQ(KestaLzss::GetOriginalSize(m.data.data(), m.data.size()), static_cast<int64_t>(c.bytes.size()));
     }
 }
+
+TEST(PackWriter, MembersReadThroughHandlesAreKnownByTheirEnding)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"stage/3_0.dsm", true}, {"stage/3_0_h.DSM", true}, {"effect/a.efk", true}, {"SE/arrow.wav", true},
+        {"bgm/a.Ogg", true},     {"img/a.png", false},      {"font_a.zot", false},  {"stage/dsm", false},
+        {"a.dsm.png", false},    {".dsm", true},            {"", false},            {"a.ds", false},
+    };
+    for (const auto& [path, handle] : cases)
+        EXPECT_EQ(KestaFile::IsReadThroughHandle(path), handle) << path;
+}
+
 class PackDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override { m_dir = MakeTempDir(); }

@@ -1,0 +1,78 @@
+// Arbitrary bytes as a stage file read through the file system: the decoder
+// never reads outside the buffer, allocates by what a header claims or
+// throws; a stage it accepts is checked and set up in a field reset for
+// every input, and the rebuild and the passability tests never leave the
+// layers.
+#include "engine/file/KestaFile.h"
+#include "game/battle/CBattleMap.h"
+#include "game/field/CEventBaseObject.h"
+#include "game/field/CField.h"
+#include "game/field/CMapBaseObject.h"
+#include "game/field/CTrapBaseObject.h"
+#include "game/field/StageSetup.h"
+#include "game/save/SaveData.h"
+#include "game/shell/ChapterFlow.h"
+#include "game/unit/CEnemyCharacter.h"
+#include "game/unit/CItemPool.h"
+#include "game/unit/COtherCharacter.h"
+#include "tests/fuzz/FuzzMemFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Every object in the lists lies on the map of the stage set up.
+template <class T>
+void CheckOnMap(const std::vector<T*>& list)
+{
+    for (const T* object : list)
+        if (!IsCellOnMap(object->cellX, object->cellY))
+            std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool started = [] {
+        KestaFile::Initialize();
+        // The setup's lines would flood the fuzzer's output.
+        std::freopen("/dev/null", "w", stdout);
+        return true;
+    }();
+    (void)started;
+    const char* path = WriteFuzzMemFile(data, size).path;
+    CStageInfo stage;
+    if (!stage.Decode(KestaFile::Open(path, true))) {
+        if (stage.error.empty() || !stage.model.maps.empty())
+            std::abort();
+        return 0;
+    }
+    std::string error;
+    const CMapModel* map = CheckStageMap(stage, &error);
+    if (!map)
+        return 0;
+    ResetField();
+    g_ItemPool.Reset();
+    g_Field.CreatePlayers();
+    g_Chapter = data[size / 2] % 3;  // the chapters with guests among them
+    g_SaveData.difficulty = 1 + data[0] % 2;
+    g_DeploySlotCount = 0;
+    BuildStageMap(*map, "fuzz.dsm");
+    if (g_MapMaxX < 0 || g_MapMaxX > 99 || g_MapMaxY < 0 || g_MapMaxY > 99 || g_DeploySlotCount > 15)
+        std::abort();
+    CheckOnMap(g_Field.enemies);
+    CheckOnMap(g_Field.others);
+    CheckOnMap(g_Field.mapObjects);
+    g_Field.RebuildLayers();
+    for (int32_t x = -1; x <= g_MapMaxX + 1; ++x)
+        for (int32_t y = -1; y <= g_MapMaxY + 1; ++y)
+            (void)(g_Field.IsCellFree(x, y) + IsWalkableCell(x, y) + IsFlyableCell(x, y));
+    g_Field.CountLivingUnits();
+    // Each input frees what it made: the field's own destructor frees only
+    // its lists' storage, so objects left at exit would count as leaks.
+    ResetField();
+    g_ItemPool.Reset();
+    return 0;
+}
