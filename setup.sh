@@ -15,7 +15,7 @@ PACKAGES=(
   # libraries the program links
   libsdl2-dev libpng-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  libvorbis-dev libcurl4-openssl-dev
+  libvorbis-dev libcurl4-openssl-dev libssl-dev ca-certificates
   liblua5.2-dev libluabind-dev libboost-dev
   libmsgpack-cxx-dev librapidxml-dev
   # tests and benchmarks

@@ -129,19 +129,17 @@ bool WaitForProcessEnd(int64_t pid)
     return true;
 }
 
-bool SpawnSelfDetached(const std::vector<std::string>& arguments)
+namespace {
+
+std::atomic<std::vector<SpawnRecord>*> g_programSpawnRecorder{nullptr};
+
+// posix_spawn of `image` in a session of its own, `argv0` and `arguments` as
+// its command line; 0 or the errno.
+int SpawnImage(const char* image, const std::string& argv0, const std::vector<std::string>& arguments)
 {
-    if (auto* recorder = g_spawnRecorder.load()) {
-        recorder->push_back(arguments);
-        return g_recordedSpawnsStart;
-    }
-    std::error_code ec;
-    std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    if (ec)
-        program = "/proc/self/exe";
     std::vector<std::string> strings;
     strings.reserve(arguments.size() + 1);
-    strings.push_back(program);
+    strings.push_back(argv0);
     strings.insert(strings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : strings)
@@ -149,16 +147,54 @@ bool SpawnSelfDetached(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
 
     posix_spawnattr_t attr;
-    if (posix_spawnattr_init(&attr) != 0)
-        return false;
+    if (const int error = posix_spawnattr_init(&attr))
+        return error;
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     pid_t child = 0;
+    const int result = posix_spawn(&child, image, nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    return result;
+}
+
+int SpawnSelf(const std::vector<std::string>& arguments)
+{
+    if (auto* recorder = g_spawnRecorder.load()) {
+        recorder->push_back(arguments);
+        return g_recordedSpawnsStart ? 0 : EAGAIN;
+    }
+    std::string program = ExecutablePath();
+    if (program.empty())
+        program = "/proc/self/exe";
     // /proc/self/exe still names this program's image in the new process
     // until it runs, even when the file has been replaced on disk.
-    const int result = posix_spawn(&child, "/proc/self/exe", nullptr, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    return result == 0;
+    return SpawnImage("/proc/self/exe", program, arguments);
 }
+
+}  // namespace
+
+bool SpawnSelfDetached(const std::vector<std::string>& arguments) { return SpawnSelf(arguments) == 0; }
+
+std::string ExecutablePath()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+int SpawnDetached(const std::string& program, const std::vector<std::string>& arguments)
+{
+    if (!program.empty() && program == ExecutablePath())
+        return SpawnSelf(arguments);
+    if (auto* recorder = g_programSpawnRecorder.load()) {
+        recorder->push_back(SpawnRecord{program, arguments});
+        return 0;
+    }
+    if (program.empty())
+        return ENOENT;
+    return SpawnImage(program.c_str(), program, arguments);
+}
+
+void SetProgramSpawnRecorder(std::vector<SpawnRecord>* recorder) { g_programSpawnRecorder = recorder; }
 
 void EndProcess(int code)
 {

@@ -32,6 +32,17 @@ bool WaitForProcessEndByPolling(int64_t pid);
 // process's environment and standard streams. False when it cannot start.
 bool SpawnSelfDetached(const std::vector<std::string>& arguments);
 
+// The running executable's path (from /proc/self/exe); empty when it cannot
+// be read.
+std::string ExecutablePath();
+
+// Starts `program` with `arguments` after its name, detached as
+// SpawnSelfDetached starts this program. Returns 0, or the errno of the
+// failure (ENOENT for a missing program, EACCES for one that may not run).
+// The running executable's own path starts this program's image, recorded
+// as SpawnSelfDetached's starts are.
+int SpawnDetached(const std::string& program, const std::vector<std::string>& arguments);
+
 // Ends the process with `code` once standard output and error are flushed.
 // Returns only while a test hook is set and the hook returns.
 void EndProcess(int code);
@@ -40,6 +51,13 @@ void EndProcess(int code);
 // arguments to it, starts nothing and reports `starts` as its result; null
 // starts processes again.
 void SetSpawnRecorder(std::vector<std::vector<std::string>>* recorder, bool starts = true);
+// For tests. While a recorder is set, SpawnDetached of another program
+// appends the program and its arguments to it and starts nothing.
+struct SpawnRecord {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+void SetProgramSpawnRecorder(std::vector<SpawnRecord>* recorder);
 // While a hook is set, EndProcess calls it instead of ending the process; a
 // hook may throw to unwind the caller, or return. Null ends processes again.
 void SetProcessEndHook(void (*hook)(int code));

@@ -15,6 +15,7 @@
 #include "game/save/SaveData.h"
 #include "game/save/SaveFolder.h"
 #include "game/save/SaveTrans.h"
+#include "game/save/UpdateCheckScene.h"
 #include "game/save/Updater.h"
 #include "game/save/VersionCheck.h"
 #include "game/shell/BgmPlayerList.h"
@@ -161,6 +162,7 @@ void ReleaseGame()
     ReleaseBgmPlayerDll();
     ReleaseFontEntries();
     KestaCamera::Release(g_Camera);
+    FinishVersionCheck();
     RemoveCrashDumpHandler(g_CrashHandler);
     g_CrashHandler = nullptr;
 }
@@ -190,6 +192,7 @@ bool GameInit()
 void GameMain()
 {
     if (!Kesta::Start()) {
+        FinishVersionCheck();
         RemoveCrashDumpHandler(g_CrashHandler);
         g_CrashHandler = nullptr;
         return;
@@ -254,4 +257,6 @@ void ResetGameShell()
     g_DepthSurface = nullptr;
     g_PlayFrameCounter = 0;
     g_SaveData.InitStatic();
+    ResetVersionCheck();
+    ResetUpdateCheckScene();
 }

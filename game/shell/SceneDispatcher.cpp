@@ -7,7 +7,7 @@
 #include "game/camp/Preparation.h"
 #include "game/camp/StorySoFar.h"
 #include "game/save/SaveData.h"
-#include "game/save/VersionCheck.h"
+#include "game/save/UpdateCheckScene.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/ChapterTitleCard.h"
 #include "game/shell/OptionsScreen.h"

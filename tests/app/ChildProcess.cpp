@@ -36,9 +36,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::map<std::strin
                            const std::vector<std::string>& args)
 {
     static int counter = 0;
-    m_errPath = (std::filesystem::temp_directory_path() /
-                 ("mv_child_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + ".err"))
-                    .string();
+    const std::string stem =
+        (std::filesystem::temp_directory_path() / ("mv_child_" + std::to_string(getpid()) + "_" + std::to_string(counter++)))
+            .string();
+    m_outPath = stem + ".out";
+    m_errPath = stem + ".err";
     std::map<std::string, std::string> changes = env;
     if (changes.count("XDG_DATA_HOME") == 0) {
         m_data = std::make_unique<testfiles::TempFolder>("mv_child_data");
@@ -58,6 +60,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::map<std::strin
     const std::string path = program;
     m_pid = fork();
     if (m_pid == 0) {
+        const int out = open(m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0)
+            dup2(out, STDOUT_FILENO);
         const int err = open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err >= 0)
             dup2(err, STDERR_FILENO);
@@ -72,6 +77,7 @@ ChildProcess::~ChildProcess()
         Signal(SIGKILL);
         WaitExit(10);
     }
+    std::filesystem::remove(m_outPath);
     std::filesystem::remove(m_errPath);
 }
 
@@ -81,6 +87,14 @@ std::optional<int> ChildProcess::WaitExit(double seconds)
     if (!m_reaped || !WIFEXITED(m_status))
         return std::nullopt;
     return WEXITSTATUS(m_status);
+}
+
+std::optional<int> ChildProcess::WaitSignal(double seconds)
+{
+    WaitFor(seconds, [this] { return !IsRunning(); });
+    if (!m_reaped || !WIFSIGNALED(m_status))
+        return std::nullopt;
+    return WTERMSIG(m_status);
 }
 
 bool ChildProcess::IsRunning()
@@ -96,6 +110,11 @@ void ChildProcess::Signal(int signal)
 {
     if (IsRunning())
         kill(m_pid, signal);
+}
+
+std::string ChildProcess::StandardOutput() const
+{
+    return testfiles::ReadWholeFile(m_outPath);
 }
 
 std::string ChildProcess::StandardError() const

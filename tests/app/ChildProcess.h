@@ -17,9 +17,9 @@ class ChildProcess {
 public:
     // Starts `program` with `args` after its name and the test's environment
     // changed by `env` (an empty value removes the variable); its standard
-    // error goes to a file. Unless `env` names XDG_DATA_HOME, the child gets
-    // a private data folder of its own, so that no test touches the user's
-    // save folder.
+    // output and error go to files. Unless `env` names XDG_DATA_HOME, the
+    // child gets a private data folder of its own, so that no test touches
+    // the user's save folder.
     ChildProcess(const std::string& program, const std::map<std::string, std::string>& env,
                  const std::vector<std::string>& args = {});
     // Kills a child that is still running.
@@ -31,8 +31,12 @@ public:
     // The exit code once the child has ended normally within `seconds`;
     // nothing when it is still running or ended by a signal.
     std::optional<int> WaitExit(double seconds);
+    // The signal that ended the child once it has ended by one within
+    // `seconds`; nothing when it is still running or exited.
+    std::optional<int> WaitSignal(double seconds);
     bool IsRunning();
     void Signal(int signal);
+    std::string StandardOutput() const;
     std::string StandardError() const;
 
 private:
@@ -40,6 +44,7 @@ private:
     pid_t m_pid = -1;
     bool m_reaped = false;
     int m_status = 0;
+    std::string m_outPath;
     std::string m_errPath;
 };
 
