@@ -1,6 +1,7 @@
 #include "engine/file/KestaPackWriter.h"
 
 #include "engine/file/KestaFilePath.h"
+#include "engine/file/KestaLzss.h"
 #include "engine/file/KestaPack.h"
 
 #include <algorithm>
@@ -81,6 +82,19 @@ bool BuildPack(const std::vector<PackMember>& members, std::vector<uint8_t>* arc
     }
     error->clear();
     return true;
+}
+
+bool MakePackMember(std::string path, std::vector<uint8_t> data, bool lzss, PackMember* member, bool* forced)
+{
+    const bool looksWrapped = data.size() >= 4 && std::memcmp(data.data(), "LZSS", 4) == 0;
+    if (forced)
+        *forced = looksWrapped && !lzss;
+    member->path = std::move(path);
+    if (!lzss && !looksWrapped) {
+        member->data = std::move(data);
+        return true;
+    }
+    return KestaLzss::Encode(data.data(), data.size(), &member->data);
 }
 
 }  // namespace KestaFile

@@ -24,4 +24,13 @@ struct PackMember {
 // reach 4 GiB.
 bool BuildPack(const std::vector<PackMember>& members, std::vector<uint8_t>* archive, std::string* error);
 
+// A member whose bytes are stored LZSS-wrapped when `lzss` is set, and as
+// they are otherwise. Bytes that begin with "LZSS" are wrapped either way: a
+// whole-file load would take them for wrapped data and unwrap them, so only
+// wrapping gives them back intact (`*forced` tells the caller it happened).
+// Members the game reads through handles get the stored bytes, so they are
+// only ever wrapped when forced. False when the data are too large to encode.
+bool MakePackMember(std::string path, std::vector<uint8_t> data, bool lzss, PackMember* member,
+                    bool* forced = nullptr);
+
 }  // namespace KestaFile

@@ -18,8 +18,8 @@ void CLine2D::End() { UploadStore(0); }
 
 void CLine2D::Rendering()
 {
-    if (m_stored > 0)
-        DrawStored(plat::PT_LINELIST, m_stored / 2);
+    if (m_uploaded > 0)
+        DrawStored(plat::PT_LINELIST, m_uploaded / 2);
 }
 
 bool CLine2D::DrawList(const Vertex2D* lines, uint32_t count)

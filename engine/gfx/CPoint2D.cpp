@@ -18,8 +18,8 @@ void CPoint2D::End() { UploadStore(0); }
 
 void CPoint2D::Rendering()
 {
-    if (m_stored > 0)
-        DrawStored(plat::PT_POINTLIST, m_stored);
+    if (m_uploaded > 0)
+        DrawStored(plat::PT_POINTLIST, m_uploaded);
 }
 
 bool CPoint2D::DrawList(const Vertex2D* points, uint32_t count)

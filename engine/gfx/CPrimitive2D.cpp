@@ -98,6 +98,7 @@ bool CPrimitive2D::StoreSorted(const Vertex2D* triangle)
 
 void CPrimitive2D::End()
 {
+    m_uploaded = 0;
     if (m_stored == 0)
         return;
     if (!m_depthSort) {
@@ -117,12 +118,13 @@ void CPrimitive2D::End()
         }
     }
     m_vertexBuffer->Unlock();
+    m_uploaded = m_stored;
 }
 
 void CPrimitive2D::Rendering()
 {
-    if (m_stored > 0)
-        DrawStored(plat::PT_TRIANGLELIST, m_stored / 3);
+    if (m_uploaded > 0)
+        DrawStored(plat::PT_TRIANGLELIST, m_uploaded / 3);
 }
 
 void CPrimitive2D::Transform(Vertex2D* out, const Vertex2D* in) const

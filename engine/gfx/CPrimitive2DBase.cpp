@@ -214,6 +214,7 @@ void CPrimitive2DBase::ClearCounters()
     m_stored = 0;
     m_storedBytes = 0;
     m_requested = 0;
+    m_uploaded = 0;
 }
 
 void CPrimitive2DBase::StoreVertices(const Vertex2D* vertices, uint32_t count)
@@ -235,11 +236,13 @@ uint8_t* CPrimitive2DBase::LockVertexBuffer(uint32_t bytes)
 
 void CPrimitive2DBase::UploadStore(uint32_t lockBytes)
 {
+    m_uploaded = 0;
     uint8_t* data = m_store ? LockVertexBuffer(lockBytes) : nullptr;
     if (!data)
         return;
     std::memcpy(data, m_store.get(), m_storedBytes);
     m_vertexBuffer->Unlock();
+    m_uploaded = m_stored;
 }
 
 void CPrimitive2DBase::DrawStored(PrimitiveType type, uint32_t primitives) const

@@ -63,6 +63,9 @@ public:
     uint32_t GetBufferLength() const { return m_length; }
     uint32_t GetStoredVertexCount() const { return m_stored; }
     uint32_t GetStoredByteCount() const { return m_storedBytes; }
+    // Vertices the last End copied into the vertex buffer: what Rendering
+    // draws (0 after Begin, or when the copy failed).
+    uint32_t GetUploadedVertexCount() const { return m_uploaded; }
     bool IsDepthSort() const { return m_depthSort; }
     bool IsClipOn() const { return m_clipOn; }
     bool IsPerspectiveOn() const { return m_perspectiveOn; }
@@ -115,7 +118,8 @@ protected:
     // discard; null when there is no buffer or the lock fails.
     uint8_t* LockVertexBuffer(uint32_t bytes);
     // Copies the request-order store into the vertex buffer, locking its
-    // first `lockBytes` (0: all of it); nothing when the lock fails.
+    // first `lockBytes` (0: all of it), and counts it as uploaded; nothing
+    // (and nothing uploaded) when the lock fails.
     void UploadStore(uint32_t lockBytes);
     // Sets the format and stream and draws `primitives` of `type` from
     // vertex 0, counting them in the frame statistics.
@@ -131,6 +135,9 @@ protected:
     uint32_t m_vertexSize = 0;
     uint32_t m_capacity = 0;
     uint32_t m_stored = 0;
+    // Requests made after End stay out of the buffer until the next End,
+    // so Rendering draws only this many.
+    uint32_t m_uploaded = 0;
     uint32_t m_storedBytes = 0;
     uint32_t m_requested = 0;
     bool m_depthSort = false;

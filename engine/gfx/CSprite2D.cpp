@@ -58,7 +58,7 @@ void CSprite2D::Rendering()
         request.kind = KestaDrawKind::Render;
         request.object = this;
         request.textureName = m_textures[0] ? m_textures[0]->GetName() : "";
-        request.vertices = m_stored;
+        request.vertices = m_uploaded;
         KestaDrawRecord::Record(request);
     }
     for (uint32_t stage = 0; stage < kStageCount; ++stage)

@@ -12,6 +12,14 @@ void CEffectSystem::OnLostDevice() {}
 
 void CEffectSystem::OnResetDevice() {}
 
+void* CEffectSystem::LoadEffect(const char* /*file*/, float /*magnification*/) { return nullptr; }
+
+void CEffectSystem::BeginRendering() {}
+
+void CEffectSystem::DrawEffects() {}
+
+void CEffectSystem::EndRendering() {}
+
 void CreateEffectSystem()
 {
     if (g_EffectSystem)

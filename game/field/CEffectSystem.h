@@ -4,6 +4,8 @@
 // the particle-effect work completes it (the kit, the effect table, Play).
 #pragma once
 
+#include <vector>
+
 class CEffectSystem {
 public:
     CEffectSystem() = default;
@@ -20,8 +22,21 @@ public:
     void OnLostDevice();
     void OnResetDevice();
 
+    // One effect file read through the kit at the given magnification; null
+    // when the file or the kit cannot make it (always, until the kit starts).
+    void* LoadEffect(const char* file, float magnification);
+    // The effects' layer of the battle-map sprite queues: the renderer
+    // begins, the manager draws every running effect, the renderer ends.
+    // Nothing is drawn until the kit starts.
+    void BeginRendering();
+    void DrawEffects();
+    void EndRendering();
+
     void* manager = nullptr;   // the kit's manager, none until it starts
     void* renderer = nullptr;  // the kit's renderer, none when it did not start
+    // The loaded effects by number, null where empty; the kit's start makes
+    // the table, so it has no entries before.
+    std::vector<void*> effects;
     float centerX = 0.0f;      // map pixel at the centre of the view
     float centerY = 0.0f;
 };

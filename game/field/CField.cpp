@@ -46,6 +46,8 @@ void CField::AllocateEffects()
         effects.push_back(new FieldEffect());
 }
 
+void CField::CreatePlayers() {}
+
 void CField::AddEffect(int32_t kind, float value, float param, float x, float y)
 {
     // Before the ring exists there is nowhere to show the effect.

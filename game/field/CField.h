@@ -41,6 +41,9 @@ public:
     void AddEffect(int32_t kind, float value, float param, float x, float y);
     // Creates the ring's entries once at start-up.
     void AllocateEffects();
+    // Creates the fourteen player units once at start-up, in unit id order
+    // (the field work fills it in; until then the list stays empty).
+    void CreatePlayers();
 
     // True when the cell is on the map and holds no unit, no object other
     // than passable terrain and no blocking event.

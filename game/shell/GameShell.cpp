@@ -41,8 +41,6 @@ constexpr int32_t kScreenWidth = 1280;
 constexpr int32_t kScreenHeight = 720;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 constexpr int kFramesPerPlaySecond = 60;
-constexpr size_t kSpriteTableSize = 250;
-constexpr size_t kFontTableSize = 10;
 // Every loader fills slots below this; the exit releases exactly these.
 constexpr int kLoadedSpriteSlots = 110;
 constexpr int kLoadedFontEntries = 7;
@@ -249,9 +247,8 @@ void ResetGameShell()
     ResetBgmPlayerDll();
     DestroyTalkManagers();
     DestroyEffectSystem();
-    g_SpriteTable.clear();
-    g_FontTable.clear();
-    cWipeManagerObj = cWipeManager();
+    ResetSharedResources();
+    ResetWipeManager();
     g_CrashHandler = nullptr;
     g_Camera = -1;
     g_DepthSurface = nullptr;

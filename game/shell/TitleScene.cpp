@@ -4,6 +4,8 @@
 
 void UpdateTitleScene() {}
 
+void LoadTitleImages() {}
+
 void ResetTitle() { g_StoryFlowActive = 0; }
 
 void DrawTitleBackground() {}

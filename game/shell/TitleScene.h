@@ -5,6 +5,9 @@
 
 // One frame of the title scene, drawing included.
 void UpdateTitleScene();
+// The title's own images into their sprite slots, once at start-up (the
+// title-scene work fills it in).
+void LoadTitleImages();
 // Back to the title's main menu: the title state and its counters cleared
 // and the story flow off. The caller then stores SCENE_TITLE.
 void ResetTitle();

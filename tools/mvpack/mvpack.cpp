@@ -135,8 +135,8 @@ int Build(const std::string& outPath, const std::string& folder, bool lzss)
     members.reserve(files.size());
     uint64_t rawTotal = 0;
     for (const std::string& rel : files) {
-        KestaFile::PackMember m;
-        if (!ToSjis(rel, &m.path)) {
+        std::string sjis;
+        if (!ToSjis(rel, &sjis)) {
             Fail(rel + ": the name has characters Shift-JIS cannot hold");
             return 1;
         }
@@ -146,19 +146,14 @@ int Build(const std::string& outPath, const std::string& folder, bool lzss)
             return 1;
         }
         rawTotal += data.size();
-        // Data that begin with "LZSS" would be taken for a wrapped member by
-        // the game's loader: they are always wrapped, so they come back intact.
-        const bool looksWrapped = data.size() >= 4 && std::memcmp(data.data(), "LZSS", 4) == 0;
-        if (lzss || looksWrapped) {
-            if (!lzss)
-                std::fprintf(stderr, "mvpack: %s begins with \"LZSS\": stored LZSS-wrapped\n", rel.c_str());
-            if (!KestaLzss::Encode(data.data(), data.size(), &m.data)) {
-                Fail(rel + ": too large to encode");
-                return 1;
-            }
-        } else {
-            m.data = std::move(data);
+        KestaFile::PackMember m;
+        bool forced = false;
+        if (!KestaFile::MakePackMember(std::move(sjis), std::move(data), lzss, &m, &forced)) {
+            Fail(rel + ": too large to encode");
+            return 1;
         }
+        if (forced)
+            std::fprintf(stderr, "mvpack: %s begins with \"LZSS\": stored LZSS-wrapped\n", rel.c_str());
         members.push_back(std::move(m));
     }
 

@@ -1,5 +1,6 @@
 #include "engine/core/KestaMemory.h"
 #include "engine/file/KestaFilePath.h"
+#include "engine/file/KestaLzss.h"
 #include "engine/file/KestaPack.h"
 #include "engine/file/KestaPackWriter.h"
 
@@ -139,6 +140,42 @@ TEST(KestaPackWriter, Refusals)
     EXPECT_EQ(archive, B(std::string("PACK\0\0\0\0", 8)));
 }
 
+
+// Each case: the bytes, whether LZSS was asked for, whether the stored bytes
+// must come out wrapped, and whether the wrapping was forced.
+TEST(KestaPackWriter, MemberWrapsWhenAskedOrWhenTheBytesLookWrapped)
+{
+    struct Case {
+        std::string bytes;
+        bool lzss;
+        bool wrapped;
+        bool forced;
+    };
+    const std::string looksWrapped("LZSS\x05\0\0\0 looks wrapped", 22);
+    const Case cases[] = {
+        {"plain member bytes", false, false, false},
+        {"plain member bytes", true, true, false},
+        {looksWrapped, false, true, true},
+        {looksWrapped, true, true, false},
+        {"LZS", false, false, false},
+        {"", true, true, false},
+    };
+    for (const Case& c : cases) {
+        KestaFile::PackMember m;
+        bool forced = !c.forced;
+        ASSERT_TRUE(KestaFile::MakePackMember("a/b.bin", B(c.bytes), c.lzss, &m, &forced));
+        EXPECT_EQ(m.path, "a/b.bin");
+        EXPECT_EQ(forced, c.forced) << c.bytes;
+        if (!c.wrapped) {
+            EXPECT_EQ(m.data, B(c.bytes));
+            continue;
+        }
+        Bytes decoded(c.bytes.size());
+        ASSERT_TRUE(KestaLzss::Decode(m.data.data(), m.data.size(), decoded.data(), decoded.size()));
+        EXPECT_EQ(decoded, B(c.bytes));
+        EXPECT_EQ(KestaLzss::GetOriginalSize(m.data.data(), m.data.size()), static_cast<int64_t>(c.bytes.size()));
+    }
+}
 class PackDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override { m_dir = MakeTempDir(); }

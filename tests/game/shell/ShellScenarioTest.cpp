@@ -18,6 +18,7 @@
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/VirtualButtons.h"
+#include "game/shell/WipeManager.h"
 #include "platform/GfxDevice.h"
 #include "platform/PlatMessage.h"
 #include "platform/PlatProcess.h"
@@ -444,6 +445,8 @@ TEST_F(ShellScenario, ATalkSceneUpdatesThroughADeviceLossAndDrawsAgainAfterTheRe
         RecordingTalkManagers talk;
         talk.adv->onDraw = &DrawRedSquare;
         g_Scene = SCENE_TALK;
+        // No overlay over the talk's square.
+        cWipeManagerObj.WipeSet(cWipeManager::Blank);
         // Lost for two presents; the third frame's present resets the device.
         Kesta3D::GetDevice()->ForceLoss(2);
         for (int frame = 1; frame <= 3; ++frame) {

@@ -1,0 +1,173 @@
+// The generator's sources: the inventory and the stage tables, what they
+// accept and what they refuse.
+#include "tools/mvsample/Inventory.h"
+#include "tools/mvsample/StageTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace mvsample;
+
+namespace {
+
+struct Refusal {
+    std::string text;
+    const char* expected;
+};
+
+TEST(Inventory, ReadsEntries)
+{
+    std::vector<InventoryEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ParseInventory("# comment\n\n"
+                               "img/a.png\tpng\twhole\t-\t1280x720\tslot 1\r\n"
+                               "font_x.zot\tzot\twhole\tlzss\t-\tfont entry 0\n"
+                               "SE/a.wav\twav\thandle\t-\t-\tsound effect 1\n",
+                               &entries, &error))
+        << error;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].minWidth, 1280);
+    EXPECT_EQ(entries[0].minHeight, 720);
+    EXPECT_EQ(entries[0].use, "slot 1");
+    EXPECT_EQ(entries[0].line, 3);
+    EXPECT_TRUE(entries[1].lzss);
+    EXPECT_EQ(entries[2].access, Access::Handle);
+    EXPECT_EQ(entries[2].minWidth, 0);
+}
+
+TEST(Inventory, RefusesMalformedLines)
+{
+    const Refusal cases[] = {
+        {"a.png\tpng\twhole\t-\t1x1\n", "line 1: expected 6 tab-separated fields"},
+        {"a.png\tpng\tall\t-\t1x1\tu\n", "read must be \"whole\" or \"handle\""},
+        {"a.png\tpng\twhole\tyes\t1x1\tu\n", "lzss must be \"lzss\" or \"-\""},
+        {"a.wav\twav\thandle\tlzss\t-\tu\n", "a.wav is read through a handle"},
+        {"a.png\tpng\twhole\t-\t12x\tu\n", "size must be WIDTHxHEIGHT"},
+        {"a.png\tpng\twhole\t-\t0x5\tu\n", "size must be WIDTHxHEIGHT"},
+        {"a.png\tpng\twhole\t-\t-5x5\tu\n", "size must be WIDTHxHEIGHT"},
+        {"\tpng\twhole\t-\t-\tu\n", "empty path"},
+        {"a.png\tpng\twhole\t-\t-\tu\n\na.png\tpng\twhole\t-\t-\tv\n", "line 3: a.png is listed already on line 1"},
+    };
+    for (const Refusal& c : cases) {
+        std::vector<InventoryEntry> entries;
+        std::string error;
+        EXPECT_FALSE(ParseInventory(c.text, &entries, &error)) << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+MemberPlan Plan(const std::string& path, const std::string& type, Access access, bool lzss, int w = 0, int h = 0)
+{
+    MemberPlan p;
+    p.path = path;
+    p.type = type;
+    p.access = access;
+    p.lzss = lzss;
+    p.width = w;
+    p.height = h;
+    return p;
+}
+
+TEST(Inventory, MatchNamesEveryDifference)
+{
+    std::vector<InventoryEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ParseInventory("a.png\tpng\twhole\t-\t100x50\tu\n"
+                               "b.zot\tzot\twhole\tlzss\t-\tu\n"
+                               "c.wav\twav\thandle\t-\t-\tu\n"
+                               "d.ogg\togg\thandle\t-\t-\tu\n"
+                               "gone.png\tpng\twhole\t-\t-\tu\n",
+                               &entries, &error));
+    const std::vector<MemberPlan> good = {Plan("a.png", "png", Access::Whole, false, 100, 60),
+                                          Plan("b.zot", "zot", Access::Whole, true),
+                                          Plan("c.wav", "wav", Access::Handle, false),
+                                          Plan("d.ogg", "ogg", Access::Handle, false),
+                                          Plan("gone.png", "png", Access::Whole, false, 1, 1)};
+    EXPECT_TRUE(MatchInventory(good, entries, &error)) << error;
+
+    const std::vector<MemberPlan> bad = {Plan("a.png", "png", Access::Whole, false, 99, 60),
+                                         Plan("b.zot", "zot", Access::Whole, false),
+                                         Plan("c.wav", "ogg", Access::Handle, false),
+                                         Plan("d.ogg", "ogg", Access::Whole, false),
+                                         Plan("extra.png", "png", Access::Whole, false, 1, 1),
+                                         Plan("extra.png", "png", Access::Whole, false, 1, 1)};
+    EXPECT_FALSE(MatchInventory(bad, entries, &error));
+    for (const char* expected :
+         {"a.png: made 99 x 60, smaller than the inventory's 100 x 50", "b.zot: the inventory wraps it in LZSS",
+          "c.wav: the inventory says wav, the generator makes ogg",
+          "d.ogg: the inventory says it is read handle, the generator plans whole",
+          "extra.png: made but not in the inventory", "extra.png: made twice",
+          "gone.png (inventory line 5): listed but the generator cannot make it", "7 differences"})
+        EXPECT_NE(error.find(expected), std::string::npos) << expected << "\n" << error;
+}
+
+const ChipLegend& Legend()
+{
+    static ChipLegend legend;
+    if (legend.empty()) {
+        std::string error;
+        EXPECT_TRUE(ParseChipLegend("# comment\n.\t0\tplain\nW\t100\twall\nc\t200\tchest\n", &legend, &error)) << error;
+    }
+    return legend;
+}
+
+TEST(StageTable, ReadsAStage)
+{
+    StageTable s;
+    std::string error;
+    ASSERT_TRUE(ParseStageTable("t.txt", "# a map\nimage 7\nsize 3 2\ngrid\n.W.\nc..\n", Legend(), &s, &error))
+        << error;
+    EXPECT_EQ(s.image, 7);
+    EXPECT_EQ(s.width, 3);
+    EXPECT_EQ(s.height, 2);
+    EXPECT_EQ(s.chips, (std::vector<int>{0, 100, 0, 200, 0, 0}));
+    EXPECT_EQ(s.Chip(0, 1), 200);
+}
+
+TEST(StageTable, RefusesWhatCannotBeAMap)
+{
+    const Refusal cases[] = {
+        {"image 1\nsize 2 1\ngrid\n..\n..\n", "the grid has 2 rows, the size says 1"},
+        {"image 1\nsize 3 1\ngrid\n..\n", "line 4: the row has 2 cells, the size says 3"},
+        {"image 1\nsize 2 1\ngrid\n.x\n", "line 4: 'x' is not in the legend"},
+        {"image 1\nsize 60 1\ngrid\n", "the size must be 1 to 59 columns and 1 to 62 rows"},
+        {"image 1\nsize 5 63\ngrid\n", "the size must be 1 to 59 columns and 1 to 62 rows"},
+        {"image 1\nsize 0 3\ngrid\n", "the size must be"},
+        {"image 100\nsize 1 1\ngrid\n.\n", "the image number must be 0 to 99"},
+        {"size 1 1\ngrid\n.\n", "needs \"image\", \"size\" and \"grid\""},
+        {"image 1\nsize 1 1\n.\n", "expected \"image N\", \"size W H\" or \"grid\""},
+        {"image 1\nsize 1 1 1\ngrid\n.\n", "the size must be"},
+    };
+    for (const Refusal& c : cases) {
+        StageTable s;
+        std::string error;
+        EXPECT_FALSE(ParseStageTable("t.txt", c.text, Legend(), &s, &error)) << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("t.txt", 0), 0u) << error;
+    }
+    ChipLegend legend;
+    std::string error;
+    EXPECT_FALSE(ParseChipLegend(".\t0\n.\t1\n", &legend, &error));
+    EXPECT_NE(error.find("'.' is named twice"), std::string::npos) << error;
+    EXPECT_FALSE(ParseChipLegend("ab\t0\n", &legend, &error));
+}
+
+TEST(StageTable, TheSampleStagesFitTheirBackgrounds)
+{
+    std::vector<StageTable> stages;
+    std::string error;
+    ASSERT_TRUE(ReadStageTables(MV_SAMPLE_SOURCES "/stage", &stages, &error)) << error;
+    ASSERT_EQ(stages.size(), 22u);
+    for (size_t i = 0; i < stages.size(); ++i) {
+        EXPECT_EQ(stages[i].image, static_cast<int>(i));  // stage c uses image c
+        EXPECT_LE(stages[i].width, kMaxMapWidth);
+        EXPECT_LE(stages[i].height, kMaxMapHeight);
+    }
+    // Chapter 18's bridge reaches from column 4 to 24 over rows 3 to 13.
+    EXPECT_EQ(stages[18].width, 25);
+    EXPECT_EQ(stages[18].height, 14);
+}
+
+}  // namespace

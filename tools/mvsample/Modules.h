@@ -1,0 +1,23 @@
+// The generator's modules, one per kind of member.
+#pragma once
+
+#include "tools/mvsample/Member.h"
+
+namespace mvsample {
+
+bool PlanSheetImages(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
+bool PlanStageImages(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
+bool PlanSounds(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
+bool PlanMusic(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
+bool PlanFonts(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
+
+// Every module, in the order their members are planned.
+inline constexpr Module kModules[] = {
+    {"sheets", &PlanSheetImages},
+    {"stages", &PlanStageImages},
+    {"sounds", &PlanSounds},
+    {"music", &PlanMusic},
+    {"fonts", &PlanFonts},
+};
+
+}  // namespace mvsample
