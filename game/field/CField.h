@@ -86,3 +86,8 @@ void DestroyStageObjects();
 // At program exit: frees the player units, every item of the three item
 // lists (their serial counters stay) and the field-effect ring's entries.
 void DestroyPlayersAndItems();
+// After a won battle, at a new game, on the way back to the title and before
+// the title loads a slot: every player unit healed and its battle state
+// cleared. Nothing to restore until the field work creates the units; it
+// completes this.
+void RestorePartyAfterBattle();

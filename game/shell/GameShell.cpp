@@ -19,10 +19,13 @@
 #include "game/save/Updater.h"
 #include "game/save/VersionCheck.h"
 #include "game/shell/BgmPlayerList.h"
+#include "game/shell/KeyConfigManager.h"
 #include "game/shell/KeyMap.h"
+#include "game/shell/OptionsScreen.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/StartupArguments.h"
+#include "game/shell/TitleScene.h"
 #include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
 #include "platform/PlatProcess.h"
@@ -245,6 +248,9 @@ void ResetGameShell()
     ResetVirtualButtons();
     ResetKeyMap();
     ResetBgmPlayerDll();
+    ResetTitleScene();
+    ResetOptionsScreen();
+    ResetKeyConfigManager();
     DestroyTalkManagers();
     DestroyEffectSystem();
     ResetSharedResources();
