@@ -104,21 +104,6 @@ void ConfigureEngine()
     KestaSound::SetDllPath(".");
 }
 
-void SetRenderDefaults()
-{
-    Kesta3D::SetAlphaTestEnable(true);
-    Kesta3D::SetFilterEnable(false);
-    Kesta3D::SetBlendingType(BLEND_ALPHA);
-    Kesta3D::SetZBufferEnable(true);
-    g_DepthSurface = KestaSurface::CreateDepthStencil(kScreenWidth, kScreenHeight, FORMAT_DEPTH16);
-    Kesta3D::SetDepthStencilSurface(g_DepthSurface);
-    g_Camera = KestaCamera::Create();
-    KestaCamera::CreateProjection(g_Camera, kFieldOfView, kNearPlane, kFarPlane, kAspect);
-    Kesta3D::SetRenderState(plat::RS_ZENABLE, 1);
-    Kesta3D::SetRenderState(plat::RS_ZWRITEENABLE, 1);
-    Kesta3D::SetRenderState(plat::RS_CULLMODE, plat::CULL_CCW);
-}
-
 void SetFrameCamera()
 {
     KestaCamera::TransformReset(g_Camera);
@@ -169,6 +154,21 @@ void ReleaseGame()
 }
 
 }  // namespace
+
+void SetRenderDefaults()
+{
+    Kesta3D::SetAlphaTestEnable(true);
+    Kesta3D::SetFilterEnable(false);
+    Kesta3D::SetBlendingType(BLEND_ALPHA);
+    Kesta3D::SetZBufferEnable(true);
+    g_DepthSurface = KestaSurface::CreateDepthStencil(kScreenWidth, kScreenHeight, FORMAT_DEPTH16);
+    Kesta3D::SetDepthStencilSurface(g_DepthSurface);
+    g_Camera = KestaCamera::Create();
+    KestaCamera::CreateProjection(g_Camera, kFieldOfView, kNearPlane, kFarPlane, kAspect);
+    Kesta3D::SetRenderState(plat::RS_ZENABLE, 1);
+    Kesta3D::SetRenderState(plat::RS_ZWRITEENABLE, 1);
+    Kesta3D::SetRenderState(plat::RS_CULLMODE, plat::CULL_CCW);
+}
 
 bool GameInit()
 {

@@ -16,6 +16,10 @@ bool GameInit();
 // The main function: starts the engine, prepares the game, runs the frame
 // loop and releases everything once the loop ends.
 void GameMain();
+// The main function's render set-up: alpha test on, point sampling, alpha
+// blending, the Z test and Z write, counter-clockwise culling, the depth
+// surface g_DepthSurface and the camera g_Camera.
+void SetRenderDefaults();
 // Registered with the engine: called before and after a device reset.
 void OnDeviceLost();
 void OnDeviceReset();

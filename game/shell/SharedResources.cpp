@@ -1,5 +1,6 @@
 #include "game/shell/SharedResources.h"
 
+#include "engine/gfx/CFontSprite2D.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaFontSprite.h"
 #include "engine/gfx/KestaSprite.h"
@@ -206,12 +207,26 @@ void LoadSharedSprites()
         LoadSpriteSlot(s.index, s.file, s.capacity);
 }
 
+// A font sprite of the file; null when the file or one of its sheet images
+// cannot be loaded (its glyphs would be drawn as plain boxes).
+static CFontSprite2D* CreateFontSprite(const SharedFile& f)
+{
+    CFontSprite2D* font = KestaFontSprite::Create(f.file, ".tga", 1, f.capacity, false, kTextureFormat);
+    for (int32_t i = 0; font && i < font->GetSheetCount(); ++i) {
+        if (!font->GetSheet(i)) {
+            KestaFontSprite::Release(font);
+            font = nullptr;
+        }
+    }
+    return font;
+}
+
 void LoadSharedFonts()
 {
     for (const SharedFile& f : kSharedFonts) {
         if (EntryInTable(f.index)) {
             KestaFontSprite::Release(g_FontTable[f.index]);
-            g_FontTable[f.index] = KestaFontSprite::Create(f.file, ".tga", 1, f.capacity, false, kTextureFormat);
+            g_FontTable[f.index] = CreateFontSprite(f);
         }
         plat::ConsolePrint("【loadFontSprite】 FontFileName: %s\n", f.file);
     }

@@ -23,6 +23,7 @@
 #include "platform/PlatMessage.h"
 #include "platform/PlatProcess.h"
 #include "tests/game/shell/RecordingTalkManagers.h"
+#include "tests/game/shell/ShellFixture.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -407,18 +408,7 @@ void DrawRedSquare()
     Kesta3D::Clear(plat::CLEAR_TARGET, 0xFFFF0000, 1.0f, 0, &square);
 }
 
-uint32_t PixelAt(int x, int y)
-{
-    void* bits = nullptr;
-    int32_t pitch = 0;
-    plat::Format format{};
-    uint32_t width = 0, height = 0;
-    if (!Kesta3D::LockBackBuffer(&bits, &pitch, &format, &width, &height))
-        return 0;
-    const uint32_t pixel = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(bits) + y * pitch + x * 4);
-    Kesta3D::UnlockBackBuffer();
-    return pixel | 0xFF000000u;
-}
+uint32_t PixelAt(int x, int y) { return shelltest::BackBufferPixel(x, y); }
 
 void RecordLost()
 {
