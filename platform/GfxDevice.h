@@ -4,9 +4,10 @@
 // A GfxSystem describes the one adapter (identity, display modes, formats,
 // capabilities) and creates the device. The device owns the back buffer,
 // creates textures, surfaces, vertex buffers and queries, keeps every render,
-// texture-stage and sampler state, draws pre-transformed vertices and shows
-// the back buffer in its window (or only keeps it when there is none or the
-// process is headless).
+// texture-stage and sampler state, draws pre-transformed vertices and
+// untransformed ones (through world x view x projection, clipped, divided by
+// w and mapped through the viewport) and shows the back buffer in its window
+// (or only keeps it when there is none or the process is headless).
 //
 // Objects are reference counted: a creating call hands out one reference,
 // AddRef adds one and Release drops one; the object goes away at zero.
@@ -218,8 +219,9 @@ public:
     virtual Result GetSamplerState(uint32_t sampler, uint32_t state, uint32_t* value) = 0;
     // Stages 0 to 3; null unbinds. System-memory textures cannot be bound.
     virtual Result SetTexture(uint32_t stage, GfxTexture* texture) = 0;
-    // TS_VIEW, TS_PROJECTION, TS_TEXTURE0 to + 7, TS_WORLD to + 255. Kept for
-    // the caller; pre-transformed drawing does not use them.
+    // TS_VIEW, TS_PROJECTION, TS_TEXTURE0 to + 7, TS_WORLD to + 255. Drawing
+    // untransformed vertices uses TS_WORLD, TS_VIEW and TS_PROJECTION; the
+    // others are only kept for the caller.
     virtual Result SetTransform(TransformState state, const Matrix* matrix) = 0;
     virtual Result GetTransform(TransformState state, Matrix* matrix) = 0;
 
@@ -231,7 +233,9 @@ public:
     // format has stencil, so CLEAR_STENCIL is GFXERR_INVALIDCALL.
     virtual Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t argb, float z,
                          uint32_t stencil) = 0;
-    // The vertex layout; drawing needs FVF_XYZRHW positions.
+    // The vertex layout: FVF_XYZRHW positions are drawn as they are, FVF_XYZ
+    // positions are transformed. There is no lighting: vertices keep their
+    // diffuse colour (white without one).
     virtual Result SetFVF(uint32_t fvf) = 0;
     // Stream 0 only; null unbinds.
     virtual Result SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset,

@@ -1,6 +1,7 @@
 #include "platform/GfxDeviceImpl.h"
 
 #include "platform/GfxCopy.h"
+#include "platform/PlatMath.h"
 #include "platform/PlatWindow.h"
 
 #include <algorithm>
@@ -785,8 +786,8 @@ Result DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8
     const uint32_t vertexCount = VertexCount(type, primitiveCount);
     if (vertexCount == 0 && primitiveCount > 0)
         return GFXERR_INVALIDCALL;
-    if (!DecodeFvf(fvf_, &layout) || !layout.pretransformed || stride < layout.size ||
-        primitiveCount > caps_.maxPrimitiveCount || !renderTarget_)
+    if (!DecodeFvf(fvf_, &layout) || stride < layout.size || primitiveCount > caps_.maxPrimitiveCount ||
+        !renderTarget_)
         return GFXERR_INVALIDCALL;
     if (vertexCount > 0 && uint64_t{vertexCount - 1} * stride + layout.size > available)
         return GFXERR_INVALIDCALL;
@@ -794,7 +795,15 @@ Result DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8
         return RESULT_OK;
     DrawSetup setup;
     BuildDrawSetup(&setup);
-    rasterizer_.Draw(setup, type, primitiveCount, vertices, stride, layout);
+    if (layout.pretransformed) {
+        rasterizer_.Draw(setup, type, primitiveCount, vertices, stride, layout);
+        return RESULT_OK;
+    }
+    Matrix worldView, worldViewProjection;
+    MatrixMultiply(&worldView, &transforms_[TS_WORLD], &transforms_[TS_VIEW]);
+    MatrixMultiply(&worldViewProjection, &worldView, &transforms_[TS_PROJECTION]);
+    vertexStage_.DrawUntransformed(rasterizer_, setup, viewport_, worldViewProjection, type, primitiveCount, vertices,
+                                   stride, layout);
     return RESULT_OK;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/GfxDevice.h"
 #include "platform/GfxRaster.h"
 #include "platform/GfxResources.h"
+#include "platform/GfxVertexStage.h"
 
 #include <array>
 #include <cstdint>
@@ -146,6 +147,7 @@ private:
     size_t textureBytes_ = 0;
 
     Rasterizer rasterizer_;
+    VertexStage vertexStage_;
 };
 
 }  // namespace plat::gfx

@@ -57,20 +57,6 @@ int64_t Saturate(Wide v)
 
 // ---- Vertices -------------------------------------------------------------------
 
-float ReadFloat(const uint8_t* p)
-{
-    float f;
-    std::memcpy(&f, p, 4);
-    return f;
-}
-
-uint32_t ReadWord(const uint8_t* p)
-{
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
 // A vertex as the caller gave it, in screen pixels.
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -532,21 +518,6 @@ private:
     bool fast_;
 };
 
-// The three vertex indices of triangle k of a list, strip or fan. Odd
-// triangles of a strip are turned so that all keep the strip's winding.
-void TriangleIndices(PrimitiveType type, uint32_t k, uint32_t out[3])
-{
-    if (type == PT_TRIANGLELIST) {
-        out[0] = 3 * k, out[1] = 3 * k + 1, out[2] = 3 * k + 2;
-    } else if (type == PT_TRIANGLEFAN) {
-        out[0] = 0, out[1] = k + 1, out[2] = k + 2;
-    } else if (k % 2 == 0) {
-        out[0] = k, out[1] = k + 1, out[2] = k + 2;
-    } else {
-        out[0] = k + 1, out[1] = k, out[2] = k + 2;
-    }
-}
-
 // ---- Lines and points ---------------------------------------------------------------
 
 Fragment FragmentOf(const FixedVertex& v)
@@ -638,6 +609,19 @@ bool DecodeFvf(uint32_t fvf, VertexLayout* layout)
     l.size = offset;
     *layout = l;
     return true;
+}
+
+void TriangleIndices(PrimitiveType type, uint32_t k, uint32_t out[3])
+{
+    if (type == PT_TRIANGLELIST) {
+        out[0] = 3 * k, out[1] = 3 * k + 1, out[2] = 3 * k + 2;
+    } else if (type == PT_TRIANGLEFAN) {
+        out[0] = 0, out[1] = k + 1, out[2] = k + 2;
+    } else if (k % 2 == 0) {
+        out[0] = k, out[1] = k + 1, out[2] = k + 2;
+    } else {
+        out[0] = k + 1, out[1] = k, out[2] = k + 2;
+    }
 }
 
 uint32_t VertexCount(PrimitiveType type, uint32_t count)

@@ -6,6 +6,7 @@
 #include "platform/GfxShade.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace plat::gfx {
@@ -19,6 +20,21 @@ struct VertexLayout {
     int32_t tex[8] = {};
     uint8_t texDims[8] = {};
 };
+
+// A float and a 32-bit word of a vertex, wherever they lie in memory.
+inline float ReadFloat(const uint8_t* p)
+{
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+
+inline uint32_t ReadWord(const uint8_t* p)
+{
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
 
 // False when the bits do not describe a vertex.
 bool DecodeFvf(uint32_t fvf, VertexLayout* layout);
@@ -68,5 +84,9 @@ private:
 
 // Vertex count of `count` primitives of a type; 0 for an unknown type.
 uint32_t VertexCount(PrimitiveType type, uint32_t count);
+
+// The three vertex indices of triangle k of a list, strip or fan. Odd
+// triangles of a strip are turned so that all keep the strip's winding.
+void TriangleIndices(PrimitiveType type, uint32_t k, uint32_t out[3]);
 
 }  // namespace plat::gfx

@@ -189,7 +189,8 @@ struct LockedRect {
 };
 
 // The area drawing and clearing are limited to. Depths of pre-transformed
-// vertices are used as given; minZ and maxZ are kept for the caller.
+// vertices are used as given; untransformed ones are mapped from 0..1 to
+// minZ..maxZ.
 struct Viewport {
     uint32_t x, y, width, height;
     float minZ, maxZ;

@@ -34,9 +34,14 @@
 #include "engine/gfx/KestaTexture.h"
 #include "engine/gfx3d/KestaAnimation.h"
 #include "engine/gfx3d/KestaField.h"
+#include "engine/gfx3d/KestaFontSprite3D.h"
+#include "engine/gfx3d/KestaLine3D.h"
 #include "engine/gfx3d/KestaModel.h"
 #include "engine/gfx3d/KestaModelEx.h"
+#include "engine/gfx3d/KestaPoint3D.h"
+#include "engine/gfx3d/KestaPrimitive3D.h"
 #include "engine/gfx3d/KestaShaderFx.h"
+#include "engine/gfx3d/KestaSprite3D.h"
 #include "engine/input/KestaInput.h"
 #include "engine/sound/KestaSound.h"
 #include "platform/PlatClock.h"
@@ -182,8 +187,11 @@ bool Start2DManagers()
 {
     if (!KestaSheet::Initialize() || !KestaSimple::Initialize() || !KestaFont::Initialize())
         return false;
-    if (!KestaPoint2D::Initialize() || !KestaLine2D::Initialize() || !KestaPrimitive2D::Initialize() ||
-        !KestaSprite::Initialize() || !KestaFontSprite::Initialize())
+    // Each 3D drawer right after its 2D twin.
+    if (!KestaPoint2D::Initialize() || !KestaPoint3D::Initialize() || !KestaLine2D::Initialize() ||
+        !KestaLine3D::Initialize() || !KestaPrimitive2D::Initialize() || !KestaPrimitive3D::Initialize() ||
+        !KestaSprite::Initialize() || !KestaSprite3D::Initialize() || !KestaFontSprite::Initialize() ||
+        !KestaFontSprite3D::Initialize())
         return false;
     int32_t width = 0, height = 0;
     GetScreenInfo(&width, &height, nullptr);
@@ -296,8 +304,15 @@ void Shutdown()
     KestaCamera::Finalize();
     // The object managers end here through their handle modules, with the
     // shader effects between the 3D primitives and the 3D font sprites.
+    // The 3D font sprites hold 3D sprites: they go first, so that none
+    // releases a sprite its manager has already destroyed.
+    KestaFontSprite3D::Finalize();
+    KestaSprite3D::Finalize();
     KestaPoint2D::Finalize();
+    KestaPoint3D::Finalize();
     KestaLine2D::Finalize();
+    KestaLine3D::Finalize();
+    KestaPrimitive3D::Finalize();
     KestaShaderFx::Finalize();
     KestaFontSprite::Finalize();
     KestaFont::Finalize();
@@ -332,6 +347,11 @@ void ResetEngine()
     KestaLog::Reset();
     KestaFontSprite::Finalize();
     KestaFont::Finalize();
+    KestaFontSprite3D::Finalize();
+    KestaSprite3D::Finalize();
+    KestaLine3D::Finalize();
+    KestaPoint3D::Finalize();
+    KestaPrimitive3D::Finalize();
     KestaLine2D::Finalize();
     KestaPoint2D::Finalize();
     KestaSprite::Finalize();

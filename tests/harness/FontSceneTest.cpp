@@ -5,6 +5,7 @@
 // golden copy byte for byte when the font file and the FreeType version are
 // those the golden copy was made with (tests/golden/font_line.txt); the
 // draw requests are checked always.
+#include "tests/harness/FontGolden.h"
 #include "tests/harness/Harness.h"
 
 #include "engine/core/Kesta.h"
@@ -109,34 +110,6 @@ void SceneMain()
     ReleaseScene(g_scene);
 }
 
-// ---- What the golden frame was drawn with ----
-
-// "face PATH", "sha256 HEX" and "freetype VERSION" lines of the face the
-// fonts are drawn from.
-std::string FontEnvironment()
-{
-    plat::FontRequest request;
-    request.faceUtf8 = "IPAGothic";
-    request.height = 20;
-    auto face = plat::GlyphFont::Create(request, nullptr);
-    if (!face)
-        return "";
-    char real[PATH_MAX];
-    const std::string path = realpath(face->FilePath().c_str(), real) ? real : face->FilePath();
-    return "face " + path + "\nsha256 " + testfiles::Sha256OfFile(path) + "\nfreetype " + plat::FreeTypeVersion() +
-           "\n";
-}
-
-// The value of `key` in an environment text.
-std::string Value(const std::string& environment, const std::string& key)
-{
-    std::istringstream lines(environment);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(key + " ", 0) == 0)
-            return line.substr(key.size() + 1);
-    return "";
-}
-
 class FontScene : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -177,23 +150,7 @@ TEST_F(FontScene, TheLineMatchesItsGoldenCopy)
     plat::GfxRef<plat::GfxSurface> backBuffer;
     ASSERT_TRUE(plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO,
                                                                       backBuffer.Put())));
-    const std::string envPath = std::string(MV_GOLDEN_DIR) + "/font_line.txt";
-    const std::string now = FontEnvironment();
-    ASSERT_FALSE(now.empty()) << "IPAGothic is not installed";
-    const char* update = std::getenv("MV_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1")
-        std::ofstream(envPath) << now;
-    std::stringstream stored;
-    stored << std::ifstream(envPath).rdbuf();
-    std::string differs;
-    for (const char* key : {"sha256", "freetype"})
-        if (Value(stored.str(), key) != Value(now, key))
-            differs += std::string(" ") + key + " " + Value(now, key) + " (the golden frame's: " +
-                       Value(stored.str(), key) + ")";
-    if (differs.empty())
-        EXPECT_TRUE(gfxtest::MatchesGolden(backBuffer.Get(), "font_line"));
-    else
-        std::printf("[ SKIPPED  ] pixel comparison of font_line: the font differs:%s\n", differs.c_str());
+    EXPECT_TRUE(harness::MatchesFontGolden(backBuffer.Get(), "font_line"));
     EXPECT_EQ(h.Finish(), 0);
     EXPECT_TRUE(h.MessageBoxes().empty());
 }

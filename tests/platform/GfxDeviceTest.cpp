@@ -717,8 +717,9 @@ TEST_F(DrawCallTest, DrawsCheckLayoutAndRanges)
     EXPECT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, 1, tri, 12), GFXERR_INVALIDCALL);  // stride below the vertex
     EXPECT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, 1, nullptr, sizeof(Vertex)), GFXERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, 0, tri, sizeof(Vertex)), RESULT_OK);
-    device->SetFVF(FVF_XYZ | FVF_DIFFUSE);
-    EXPECT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, 1, tri, sizeof(Vertex)), GFXERR_INVALIDCALL);  // not pre-transformed
+    device->SetFVF(FVF_XYZ | FVF_DIFFUSE);  // untransformed: through the vertex stage
+    EXPECT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, 1, tri, sizeof(Vertex)), RESULT_OK);
+    EXPECT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, 1, tri, 12), GFXERR_INVALIDCALL);  // stride below the vertex
     device->SetFVF(0x12345);
     EXPECT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, 1, tri, sizeof(Vertex)), GFXERR_INVALIDCALL);
     device->SetFVF(kVertexFvf);

@@ -4,8 +4,12 @@
 // to the generic path, on odd-sized targets so that spans end at every lane.
 #include "platform/GfxDeviceImpl.h"
 #include "platform/GfxSpan.h"
+#include "platform/PlatMath.h"
 #include "tests/platform/GfxTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 
 using namespace plat;
@@ -13,9 +17,13 @@ using namespace gfxtest;
 
 namespace {
 
+
 class Scene {
 public:
-    explicit Scene(uint32_t seed) : rng_(seed) {}
+    // `untransformed`: the batches are triangles, lines and points in 3D
+    // around an eye inside them, under random matrices, drawn into a
+    // viewport smaller than the target.
+    explicit Scene(uint32_t seed, bool untransformed = false) : rng_(seed), untransformed_(untransformed) {}
 
     // Draws the scene on a fresh device and returns its frame.
     Image Render(GfxSystem* system, bool fast, const gfx::SpanKernelTable* kernels)
@@ -37,6 +45,13 @@ public:
         device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, Random32(rng), Unit(rng), 0);
         device->SetFVF(kVertexFvf);
         device->BeginScene();
+        if (untransformed_) {
+            DrawUntransformed(device.Get(), rng);
+            device->EndScene();
+            Image frame = ReadSurface(device.Get(), back.Get());
+            gfx::UseSpanKernels(nullptr);
+            return frame;
+        }
         for (int batch = 0; batch < 6; ++batch) {
             GfxRef<GfxTexture> texture = MakeTexture(device.Get(), rng);
             device->SetTexture(0, Chance(rng, 0.8) ? texture.Get() : nullptr);
@@ -168,26 +183,150 @@ private:
                             color, Unit(rng) * 3 - 1, Unit(rng) * 3 - 1});
     }
 
+public:
+    // The viewport, kept for the caller's check that nothing was drawn
+    // outside it.
+    void DrawUntransformed(GfxDevice* device, std::mt19937& rng)
+    {
+        const uint32_t x = rng() % 40, y = rng() % 30;
+        viewport_ = {x, y, 1 + static_cast<uint32_t>(rng() % (97 - x)), 1 + static_cast<uint32_t>(rng() % (61 - y)), 0.0f, Chance(rng, 0.7) ? 1.0f : Unit(rng)};
+        device->SetViewport(&viewport_);
+        device->SetFVF(kVertex3Fvf);
+        for (int batch = 0; batch < 6; ++batch) {
+            GfxRef<GfxTexture> texture = MakeTexture(device, rng);
+            device->SetTexture(0, Chance(rng, 0.8) ? texture.Get() : nullptr);
+            SetStates(device, rng);
+            SetMatrices(device, rng);
+            std::vector<Vertex3> v;
+            const PrimitiveType type = Pick(rng, {PT_TRIANGLELIST, PT_TRIANGLELIST, PT_TRIANGLESTRIP, PT_TRIANGLEFAN,
+                                                  PT_LINELIST, PT_POINTLIST});
+            const uint32_t count = 1 + rng() % 16;
+            const uint32_t vertices = type == PT_POINTLIST ? count : type == PT_LINELIST ? 2 * count
+                                      : type == PT_TRIANGLELIST                        ? 3 * count
+                                                                                       : count + 2;
+            for (uint32_t i = 0; i < vertices; ++i)
+                v.push_back(RandomVertex3(rng));
+            device->DrawPrimitiveUP(type, count, v.data(), sizeof(Vertex3));
+        }
+    }
+
+    const Viewport& LastViewport() const { return viewport_; }
+
+private:
+    // A position around the eye (some behind it, some far away), rarely one
+    // that is not finite or is enormous.
+    static float Coordinate(std::mt19937& rng)
+    {
+        if (Chance(rng, 0.01))
+            return Pick(rng, {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 3e38f, -1e30f});
+        return Chance(rng, 0.1) ? (Unit(rng) - 0.5f) * 2e4f : (Unit(rng) - 0.5f) * 40.0f;
+    }
+
+    static Vertex3 RandomVertex3(std::mt19937& rng)
+    {
+        return {Coordinate(rng), Coordinate(rng), Coordinate(rng), Chance(rng, 0.5) ? 0xFFFFFFFF : Random32(rng),
+                Unit(rng) * 4 - 2, Unit(rng) * 4 - 2};
+    }
+
+    static Matrix RandomMatrix(std::mt19937& rng, float spread)
+    {
+        Matrix m;
+        for (auto& row : m.m)
+            for (float& e : row)
+                e = (Unit(rng) - 0.5f) * spread;
+        return m;
+    }
+
+    // A camera inside the geometry looking somewhere, or matrices of random
+    // numbers; now and then one entry that is not finite or enormous.
+    static void SetMatrices(GfxDevice* device, std::mt19937& rng)
+    {
+        Matrix world, view, projection;
+        MatrixIdentity(&world);
+        MatrixIdentity(&view);
+        if (Chance(rng, 0.5)) {
+            world = RandomMatrix(rng, 2.0f);
+            world.m[0][3] = world.m[1][3] = world.m[2][3] = 0.0f, world.m[3][3] = 1.0f;
+        }
+        const float near = Pick(rng, {0.1f, 1.0f, 2.0f}), far = Pick(rng, {5.0f, 30.0f, 1000.0f});
+        MatrixPerspectiveFovLH(&projection, 0.3f + Unit(rng) * 2.5f, 0.5f + Unit(rng) * 2.0f, near, far);
+        Matrix turn = RandomMatrix(rng, 2.0f);
+        turn.m[0][3] = turn.m[1][3] = turn.m[2][3] = 0.0f, turn.m[3][3] = 1.0f;
+        view = turn;
+        if (Chance(rng, 0.15))
+            projection = RandomMatrix(rng, 4.0f);
+        if (Chance(rng, 0.05)) {
+            Matrix* broken = Pick<Matrix*>(rng, {&world, &view, &projection});
+            broken->m[rng() % 4][rng() % 4] =
+                Pick(rng, {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f,
+                           1e-30f, 0.0f});
+        }
+        device->SetTransform(TS_WORLD, &world);
+        device->SetTransform(TS_VIEW, &view);
+        device->SetTransform(TS_PROJECTION, &projection);
+    }
+
     std::mt19937 rng_;
+    bool untransformed_ = false;
+    Viewport viewport_{};
 };
+
+// Whether every pixel outside the viewport still has the one colour the
+// whole target was cleared to.
+::testing::AssertionResult OutsideUnchanged(const Image& frame, const Viewport& vp)
+{
+    bool seen = false;
+    uint32_t cleared = 0;
+    for (uint32_t y = 0; y < frame.height; ++y)
+        for (uint32_t x = 0; x < frame.width; ++x) {
+            if (x >= vp.x && x < vp.x + vp.width && y >= vp.y && y < vp.y + vp.height)
+                continue;
+            if (!seen)
+                seen = true, cleared = frame.At(x, y);
+            else if (frame.At(x, y) != cleared)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") outside the viewport";
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// Renders the scene through the generic path and both kernel widths and
+// requires the same bytes; the generic frame comes back.
+Image RenderEveryWay(Scene& scene, GfxSystem* system, uint32_t seed)
+{
+    const Image generic = scene.Render(system, false, &gfx::Sse2SpanKernels());
+    const Image sse2 = scene.Render(system, true, &gfx::Sse2SpanKernels());
+    EXPECT_EQ(sse2.argb, generic.argb) << "seed " << seed << " (128-bit kernels)";
+    if (__builtin_cpu_supports("avx2")) {
+        const Image wide = scene.Render(system, true, &gfx::Avx2SpanKernels());
+        EXPECT_EQ(wide.argb, generic.argb) << "seed " << seed << " (256-bit kernels)";
+    }
+    return generic;
+}
 
 TEST(FastPaths, GiveTheGenericPathsBytes)
 {
     GfxRef<GfxSystem> system(CreateGfxSystem());
-    const bool avx2 = __builtin_cpu_supports("avx2");
-    int checked = 0;
-    for (uint32_t seed = 1; seed <= 400; ++seed) {
+    for (uint32_t seed = 1; seed <= 400 && !HasFailure(); ++seed) {
         Scene scene(seed);
-        const Image generic = scene.Render(system.Get(), false, &gfx::Sse2SpanKernels());
-        const Image sse2 = scene.Render(system.Get(), true, &gfx::Sse2SpanKernels());
-        ASSERT_EQ(sse2.argb, generic.argb) << "seed " << seed << " (128-bit kernels)";
-        if (avx2) {
-            const Image wide = scene.Render(system.Get(), true, &gfx::Avx2SpanKernels());
-            ASSERT_EQ(wide.argb, generic.argb) << "seed " << seed << " (256-bit kernels)";
-        }
-        ++checked;
+        RenderEveryWay(scene, system.Get(), seed);
     }
-    EXPECT_EQ(checked, 400);
+}
+
+// Untransformed scenes are clipped and mapped by the vertex stage before
+// the same rasteriser runs; whatever their numbers, nothing may land
+// outside the viewport.
+TEST(FastPaths, UntransformedScenesGiveTheGenericPathsBytesInsideTheViewport)
+{
+    GfxRef<GfxSystem> system(CreateGfxSystem());
+    int drawn = 0;
+    for (uint32_t seed = 1; seed <= 300 && !HasFailure(); ++seed) {
+        Scene scene(seed, true);
+        const Image frame = RenderEveryWay(scene, system.Get(), seed);
+        EXPECT_TRUE(OutsideUnchanged(frame, scene.LastViewport())) << "seed " << seed;
+        drawn += std::any_of(frame.argb.begin(), frame.argb.end(), [&](uint32_t p) { return p != frame.argb[0]; });
+    }
+    EXPECT_GT(drawn, 150);  // most scenes show something
 }
 
 }  // namespace

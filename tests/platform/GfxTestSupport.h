@@ -20,6 +20,14 @@ struct Vertex {
 };
 constexpr uint32_t kVertexFvf = plat::FVF_XYZRHW | plat::FVF_DIFFUSE | plat::FVF_TEX1;
 
+// An untransformed vertex with a diffuse colour and one texture coordinate set.
+struct Vertex3 {
+    float x, y, z;
+    uint32_t diffuse;
+    float u, v;
+};
+constexpr uint32_t kVertex3Fvf = plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_TEX1;
+
 struct QuadSpec {
     float left, top, right, bottom;
     uint32_t color = 0xFFFFFFFF;
