@@ -23,7 +23,9 @@
 #include "game/shell/TitleScene.h"
 #include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
+#include "platform/BgmPlayerLibrary.h"
 #include "platform/GfxDevice.h"
+#include "platform/PlatModule.h"
 #include "platform/PlatText.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,7 @@ protected:
     void TearDown() override
     {
         plat::ResetInputInjection();
+        SetBgmLibraryFactory(nullptr);
         ResetGameShell();
     }
 
@@ -334,6 +337,30 @@ TEST_F(TitleScene, OverAnEmptyDataFolderTheTitleStillRunsMovesAndQuits)
     harness::PressKey(kKeyDecide);
     EXPECT_FALSE(h.Step(4));
     EXPECT_EQ(h.Finish(), 0);
+}
+
+bool FailToStart() { return false; }
+
+TEST_F(TitleScene, AMusicLibraryThatCannotStartShowsItsBoxOnceAndTheTitleStillRuns)
+{
+    static std::vector<plat::ModuleExport> exports(plat::kBgmPlayerExports,
+                                                   plat::kBgmPlayerExports + plat::kBgmPlayerExportCount);
+    for (plat::ModuleExport& e : exports)
+        if (std::string(e.name) == "XAudio2LibInit")
+            e.proc = plat::AsModuleProc<plat::BgmLibInitProc>(&FailToStart);
+    static const BgmLibraryTable table{exports.data(), exports.size()};
+    SetBgmLibraryFactory([] { return &table; });
+    harness::Harness h(kGame);
+    ReachTitle(h);
+    ASSERT_EQ(h.MessageBoxes().size(), 1u);
+    EXPECT_EQ(h.MessageBoxes()[0].caption, "エラー");
+    EXPECT_EQ(h.MessageBoxes()[0].flags, plat::MSGBOX_ICONERROR);
+    // The library is still used; its players stay silent.
+    EXPECT_EQ(PlayerCalls(h), (std::vector<std::string>{"CreateSoundPlayer BGM/title.ogg", "SetVolume", "PlayLoop"}));
+    Press(h, kKeyDown);
+    EXPECT_EQ(g_TitleRecord.cursor, 1);
+    EXPECT_EQ(h.Finish(), 0);
+    EXPECT_EQ(h.MessageBoxes().size(), 1u);
 }
 
 TEST_F(TitleScene, AConfirmedLoadWaitsSixtyFramesAndLeavesTheTitleAsANewGame)
