@@ -107,10 +107,10 @@ TEST(AppDisplay, WhiteTitledWindowAppearsAndClosingItEndsTheProgram)
                                     {"SDL_FRAMEBUFFER_ACCELERATION", "0"}});
 
     Window window = None;
-    ASSERT_TRUE(WaitFor(20, [&] { return (window = FindWindow(d, DefaultRootWindow(d), kTitle)) != None; }))
+    ASSERT_TRUE(WaitFor(apptest::kRunSeconds, [&] { return (window = FindWindow(d, DefaultRootWindow(d), kTitle)) != None; }))
         << game.StandardError();
     XWindowAttributes attributes{};
-    ASSERT_TRUE(WaitFor(20, [&] {
+    ASSERT_TRUE(WaitFor(apptest::kRunSeconds, [&] {
         return XGetWindowAttributes(d, window, &attributes) && attributes.map_state == IsViewable;
     }));
     EXPECT_EQ(attributes.width, 1280);
@@ -120,10 +120,10 @@ TEST(AppDisplay, WhiteTitledWindowAppearsAndClosingItEndsTheProgram)
     XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
     EXPECT_EQ(x, (WidthOfScreen(DefaultScreenOfDisplay(d)) - 1280) / 2);
     EXPECT_EQ(y, (HeightOfScreen(DefaultScreenOfDisplay(d)) - 720) / 2);
-    EXPECT_TRUE(WaitFor(20, [&] { return CentrePixel(d, window, 1280, 720) == 0xFFFFFF; }));
+    EXPECT_TRUE(WaitFor(apptest::kRunSeconds, [&] { return CentrePixel(d, window, 1280, 720) == 0xFFFFFF; }));
 
     SendClose(d, window);
-    EXPECT_EQ(game.WaitExit(20), 0) << game.StandardError();
+    EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 0) << game.StandardError();
     std::filesystem::remove_all(folder);
 }
 

@@ -44,22 +44,22 @@ protected:
 TEST_F(AppInstanceTest, SecondInstanceIsRefusedAndAKilledFirstFreesTheLock)
 {
     ChildProcess first(MV_MIRAVETH, env);
-    ASSERT_TRUE(WaitFor(20, LockHeld)) << first.StandardError();
+    ASSERT_TRUE(WaitFor(apptest::kRunSeconds, LockHeld)) << first.StandardError();
 
     ChildProcess second(MV_MIRAVETH, env);
-    EXPECT_EQ(second.WaitExit(20), 0);
+    EXPECT_EQ(second.WaitExit(apptest::kRunSeconds), 0);
     EXPECT_EQ(second.StandardError(), kRefusal);
     EXPECT_TRUE(first.IsRunning());
     EXPECT_TRUE(LockHeld());
 
     first.Signal(SIGKILL);
-    EXPECT_EQ(first.WaitExit(20), std::nullopt);  // killed, not exited
+    EXPECT_EQ(first.WaitExit(apptest::kRunSeconds), std::nullopt);  // killed, not exited
     EXPECT_FALSE(LockHeld());
 
     env["MIRAVETH_EXIT_AFTER_FRAMES"] = "30";
     ChildProcess third(MV_MIRAVETH, env);
-    ASSERT_TRUE(WaitFor(20, LockHeld)) << third.StandardError();
-    EXPECT_EQ(third.WaitExit(20), 0);
+    ASSERT_TRUE(WaitFor(apptest::kRunSeconds, LockHeld)) << third.StandardError();
+    EXPECT_EQ(third.WaitExit(apptest::kRunSeconds), 0);
     EXPECT_NE(third.StandardError().find("30 paced frames in "), std::string::npos) << third.StandardError();
     EXPECT_EQ(third.StandardError().find(kRefusal), std::string::npos);
 }
@@ -68,7 +68,7 @@ TEST_F(AppInstanceTest, FrameLimitEndsTheProgramAfterItsFrames)
 {
     env["MIRAVETH_EXIT_AFTER_FRAMES"] = "3";
     ChildProcess game(MV_MIRAVETH, env);
-    EXPECT_EQ(game.WaitExit(20), 0);
+    EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 0);
     EXPECT_NE(game.StandardError().find("3 paced frames in "), std::string::npos) << game.StandardError();
 }
 

@@ -68,15 +68,15 @@ TEST_F(AppStartupTest, UpdateStartsTheProgramAgainWithItsIdAndEndsWithoutAWindow
     env["MIRAVETH_EXIT_AFTER_FRAMES"] = "600";
     ChildProcess first(MV_MIRAVETH, env, {"-update"});
     const pid_t firstPid = first.Pid();
-    EXPECT_EQ(first.WaitExit(20), 0) << first.StandardError();
+    EXPECT_EQ(first.WaitExit(apptest::kRunSeconds), 0) << first.StandardError();
     // It ended before making the save folder: whatever makes it is the new
     // instance, started with "-pid" and the first one's id.
-    ASSERT_TRUE(WaitFor(20, [&] { return fs::is_directory(SaveFolder()); }));
+    ASSERT_TRUE(WaitFor(apptest::kRunSeconds, [&] { return fs::is_directory(SaveFolder()); }));
     pid_t second = 0;
-    ASSERT_TRUE(WaitFor(20, [&] { return (second = FindProcess({"-pid", std::to_string(firstPid)})) != 0; }));
-    ASSERT_TRUE(WaitFor(20, LockHeld));
+    ASSERT_TRUE(WaitFor(apptest::kRunSeconds, [&] { return (second = FindProcess({"-pid", std::to_string(firstPid)})) != 0; }));
+    ASSERT_TRUE(WaitFor(apptest::kRunSeconds, LockHeld));
     kill(second, SIGKILL);
-    EXPECT_TRUE(WaitFor(20, [] { return !LockHeld(); }));
+    EXPECT_TRUE(WaitFor(apptest::kRunSeconds, [] { return !LockHeld(); }));
 }
 
 TEST_F(AppStartupTest, APidOfARunningProcessHoldsTheStartUntilItEnds)
@@ -92,7 +92,7 @@ TEST_F(AppStartupTest, APidOfARunningProcessHoldsTheStartUntilItEnds)
     EXPECT_TRUE(game.IsRunning());
     kill(sleeper, SIGKILL);
     waitpid(sleeper, nullptr, 0);
-    EXPECT_EQ(game.WaitExit(20), 0) << game.StandardError();
+    EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 0) << game.StandardError();
     EXPECT_NE(game.StandardError().find("30 paced frames in "), std::string::npos) << game.StandardError();
     EXPECT_TRUE(fs::is_directory(SaveFolder()));
 }
@@ -106,19 +106,19 @@ TEST_F(AppStartupTest, APidThatNamesNothingToWaitForStartsAtOnce)
     for (const std::string& pid : {std::to_string(gone), std::string("abc"), std::string("0"), std::string("-3"),
                                    std::string("99999999999999999999")}) {
         ChildProcess game(MV_MIRAVETH, env, {"-pid", pid});
-        EXPECT_EQ(game.WaitExit(20), 0) << pid << ": " << game.StandardError();
+        EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 0) << pid << ": " << game.StandardError();
         EXPECT_NE(game.StandardError().find("30 paced frames in "), std::string::npos) << pid;
     }
     // Its own id: the shell hands its process to the program with exec.
     ChildProcess self("/bin/sh", env, {"-c", "exec \"$0\" -pid $$", MV_MIRAVETH});
-    EXPECT_EQ(self.WaitExit(20), 0) << self.StandardError();
+    EXPECT_EQ(self.WaitExit(apptest::kRunSeconds), 0) << self.StandardError();
     EXPECT_NE(self.StandardError().find("30 paced frames in "), std::string::npos) << self.StandardError();
 }
 
 TEST_F(AppStartupTest, TheSaveFolderIsMadeOrItsBoxShownAndTheGameGoesOn)
 {
     ChildProcess fresh(MV_MIRAVETH, env);
-    EXPECT_EQ(fresh.WaitExit(20), 0) << fresh.StandardError();
+    EXPECT_EQ(fresh.WaitExit(apptest::kRunSeconds), 0) << fresh.StandardError();
     EXPECT_TRUE(fs::is_directory(SaveFolder()));
     EXPECT_EQ(fresh.StandardError().find(u8"エラー"), std::string::npos);
 
@@ -127,7 +127,7 @@ TEST_F(AppStartupTest, TheSaveFolderIsMadeOrItsBoxShownAndTheGameGoesOn)
     std::ofstream(blocked / "Quorrin") << "x";
     env["XDG_DATA_HOME"] = blocked.Path();
     ChildProcess game(MV_MIRAVETH, env);
-    EXPECT_EQ(game.WaitExit(20), 0) << game.StandardError();
+    EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 0) << game.StandardError();
     const std::string box = u8"エラー: セーブフォルダを作れませんでした。 Quorrinまでご連絡ください。\n";
     const std::string err = game.StandardError();
     const size_t first = err.find(box);

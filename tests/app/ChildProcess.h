@@ -48,6 +48,11 @@ private:
     std::string m_errPath;
 };
 
+// How long a test waits for the program to start, run its frames and end:
+// the start loads every shared image, font and sound of data.bin, seconds
+// of work that a machine busy with other builds can stretch far.
+constexpr double kRunSeconds = 120;
+
 // Polls `condition` every 10 ms for at most `seconds`.
 template <class Condition>
 bool WaitFor(double seconds, Condition condition);

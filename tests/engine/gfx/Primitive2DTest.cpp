@@ -164,6 +164,22 @@ TEST_F(PrimitiveTest, EndCopiesOnlyWhatIsStoredAndRenderingDrawsIt)
     EXPECT_EQ(Device().Count("DrawPrimitive"), 1);
     EXPECT_EQ(At(frame, 190, 110), 0xFF00FF00u);
     EXPECT_EQ(At(frame, 110, 190), 0xFF000000u);
+
+    // Requests after End wait for the next End: Rendering draws only what
+    // was uploaded, never buffer places no End has filled.
+    list->DrawList(marker.data(), 1);
+    EXPECT_EQ(list->GetStoredVertexCount(), 6u);
+    EXPECT_EQ(list->GetUploadedVertexCount(), 3u);
+    Device().draws.clear();
+    Frame([&] { list->Rendering(); });
+    ASSERT_EQ(Device().draws.size(), 1u);
+    EXPECT_EQ(Device().draws[0].second, 1u);
+    list->Begin();
+    list->DrawList(big.data(), 1);
+    EXPECT_EQ(list->GetUploadedVertexCount(), 0u);
+    Device().ClearCounts();
+    Frame([&] { list->Rendering(); });
+    EXPECT_EQ(Device().Count("DrawPrimitive"), 0);
 }
 
 TEST_F(PrimitiveTest, ClippingDropsOrCutsTrianglesAtTheRectangleInRealPixels)
