@@ -9,6 +9,26 @@ constexpr int kStageFlagCount = 100;
 // Values of CBattleMap::subState; only those the units set are named yet.
 enum BattleMapState {
     BMS_PLAYER_IDLE = 10,  // free cursor of the player phase
+    BMS_MOVE_SELECT = 11,
+    BMS_COMMAND_MENU = 14,
+    BMS_ATTACK = 15,       // the target window: attack, staff, ribbon, trap
+    BMS_CARRY = 16,
+    BMS_DROP = 17,
+    BMS_CHEST = 18,
+    BMS_DOOR = 19,
+    BMS_BLOCK = 20,
+    BMS_VISIT = 22,
+    BMS_TALK_COMMAND = 26,
+    BMS_WITHDRAW = 30,
+    BMS_SHOP = 33,
+    BMS_PUSH = 34,
+    BMS_TRADE_SELECT = 36,
+    BMS_TRADE = 37,
+    BMS_ITEM = 38,
+    BMS_TRAP_SET = 39,
+    BMS_STAFF = 40,
+    BMS_DANCE = 41,
+    BMS_STAGE_CLEAR = 80,
 };
 
 class CBattleMap {

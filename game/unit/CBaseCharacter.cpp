@@ -8,6 +8,7 @@
 #include "game/shell/SharedResources.h"
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
+#include "game/unit/FieldCells.h"
 #include "game/unit/UnitMath.h"
 #include "game/unit/UnitSound.h"
 
@@ -25,19 +26,6 @@ constexpr int kStageFlagTurn = 10;  // behaviour trigger that switches by turn
 float CellToPixel(int32_t cell)
 {
     return static_cast<float>((cell + kMapMargin) * kCellPixels);
-}
-
-// Column and row steps of a direction code; false for any other value.
-bool DirectionStep(int32_t dir, int32_t& dx, int32_t& dy)
-{
-    dx = dy = 0;
-    switch (dir) {
-    case 2: dy = 1; return true;
-    case 8: dy = -1; return true;
-    case 4: dx = -1; return true;
-    case 6: dx = 1; return true;
-    default: return false;
-    }
 }
 
 bool IsEnemyKind(int32_t kind)
@@ -69,6 +57,16 @@ CBaseItem* CBaseCharacter::ItemAt(int32_t index) const
     if (kind == UNIT_OTHER)
         return g_ItemPool.OtherItem(index);
     return nullptr;
+}
+
+CBaseItem* CBaseCharacter::ItemOfSide(int32_t index) const
+{
+    switch (side) {
+    case SIDE_PLAYER: return g_ItemPool.PlayerItem(index);
+    case SIDE_ENEMY: return g_ItemPool.EnemyItem(index);
+    case SIDE_OTHER: return g_ItemPool.OtherItem(index);
+    default: return nullptr;
+    }
 }
 
 void CBaseCharacter::TestCellOccupied(int32_t x, int32_t y)
@@ -173,7 +171,11 @@ void CBaseCharacter::DrawStatusScreen() {}
 void CBaseCharacter::DrawPortrait(float, float) {}
 void CBaseCharacter::DrawNumber(float, float, int32_t) {}
 void CBaseCharacter::DrawMoveRange() {}
-void CBaseCharacter::ComputeReach() {}
+// The drawing of the move and attack cells comes with the unit drawing work.
+void CBaseCharacter::ComputeReach()
+{
+    ComputeMoveRange();
+}
 void CBaseCharacter::DrawAttackRange() {}
 void CBaseCharacter::DrawItemList(float, float) {}
 
@@ -247,7 +249,7 @@ void CBaseCharacter::LeaveBombOnDefeat()
         return;
     const int32_t object = g_Field.Cell(LAYER_OBJECT_KIND, cellX, cellY);
     if (object == 7 || object == 8 || object == 9 || g_Field.Cell(LAYER_TRAP, cellX, cellY) >= 1 ||
-        g_Field.Cell(LAYER_EVENT_KIND, cellX, cellY) == 12 || g_Field.Cell(LAYER_EVENT2_KIND, cellX, cellY) == 12)
+        BlockingEventAt(cellX, cellY))
         return;
     auto* bomb = new CTrap_Bomb();
     bomb->removed = 0;
@@ -266,12 +268,8 @@ void CBaseCharacter::LeaveBombOnDefeat()
 
 int32_t CBaseCharacter::CellAvoidBonus() const
 {
-    if (!IsCellOnMap(cellX, cellY))
-        return 0;
-    const int32_t index = g_Field.Cell(LAYER_OBJECT_INDEX, cellX, cellY);
-    if (index < 0 || index >= static_cast<int32_t>(g_Field.mapObjects.size()) || !g_Field.mapObjects[index])
-        return 0;
-    return g_Field.mapObjects[index]->avoidBonus;
+    const CMapBaseObject* object = MapObjectAt(cellX, cellY);
+    return object ? object->avoidBonus : 0;
 }
 
 void CBaseCharacter::StepScriptedWalk()

@@ -72,6 +72,15 @@ public:
     virtual void AddMove(int32_t n);
     virtual void AddMaxHp(int32_t n);
 
+    // The movement search (game/unit/MoveRange.cpp): moveCostGrid, fromDirGrid
+    // and attackGrid for the unit's cell and effective move.
+    void ComputeMoveRange();
+    // Tries to enter cell (x, y) from a neighbour that cost `cost`; true, with
+    // the cell's new cost and `dir` stored, when it is entered.
+    bool RelaxMoveCell(int32_t x, int32_t y, int32_t cost, int32_t dir);
+    // attackGrid from moveCostGrid and the equipped weapon.
+    void MarkAttackCells();
+
     // Puts the unit on a cell of the map; a cell off the map is refused.
     void SetCell(int32_t x, int32_t y);
     // Raises a freshly built unit to level n with its expected growth.
@@ -80,6 +89,8 @@ public:
     // The item in the side's list at `index`; null for -1, a stale index or a
     // unit kind that has no item list.
     CBaseItem* ItemAt(int32_t index) const;
+    // The same looked up by the unit's side (player, enemy, third faction).
+    CBaseItem* ItemOfSide(int32_t index) const;
     // The move that behaviour switches restore (last entry of initialStats).
     int32_t InitialMove() const { return initialStats[kInitialStatCount - 1]; }
 

@@ -4,11 +4,12 @@
 #include "game/battle/CMapCursor.h"
 #include "game/field/CField.h"
 #include "game/unit/CBaseItem.h"
+#include "game/unit/FieldCells.h"
+#include "game/unit/UnitCommands.h"
 #include "game/unit/UnitMath.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 const char* const kUnarmedWeaponName = "素手";
 
@@ -17,13 +18,6 @@ namespace {
 bool IsPlayerIndex(int32_t index)
 {
     return index >= 0 && index < kPlayerCount;
-}
-
-// Manhattan distance of two cells, in 64 bits so that any cell a save file
-// holds compares safely.
-int64_t CellDistance(const CBaseCharacter& a, const CBaseCharacter& b)
-{
-    return std::llabs(int64_t{a.cellX} - b.cellX) + std::llabs(int64_t{a.cellY} - b.cellY);
 }
 
 // Raises the effective stat a BondStat code names.
@@ -38,9 +32,6 @@ bool IsMagicWeapon(int32_t kind)
 {
     return kind == ITEM_FIRE_MAGIC || kind == ITEM_WIND_ICE_MAGIC || kind == ITEM_HEAL_STAFF;
 }
-
-// The unit that carries comrades on its horse.
-constexpr int32_t kCarrierUnit = 13;
 
 }  // namespace
 

@@ -5,8 +5,21 @@
 #define MV_UNIT_HAS_SOUND 1
 #endif
 
+namespace {
+
+UnitSoundListener g_Listener = nullptr;
+
+}  // namespace
+
+void SetUnitSoundListener(UnitSoundListener listener)
+{
+    g_Listener = listener;
+}
+
 void PlayUnitSound([[maybe_unused]] int handle)
 {
+    if (g_Listener)
+        g_Listener(handle);
 #ifdef MV_UNIT_HAS_SOUND
     KestaSound::Play(handle, 0);
 #endif
