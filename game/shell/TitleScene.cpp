@@ -39,25 +39,6 @@ enum TitleSlot {
     SLOT_SCREEN_BARS = 59,
 };
 
-struct TitleImage {
-    int slot;
-    const char* file;
-    int capacity;
-};
-
-constexpr TitleImage kTitleImages[] = {
-    {SLOT_TITLE_BG, "img/system/title/titlebg.png", 600},
-    {SLOT_TITLE_BG_MENU, "img/system/title/titlebg2.png", 600},
-    {SLOT_CIRCLE_INNER, "img/system/title/titlecircle_i.png", 300},
-    {SLOT_CIRCLE_OUTER, "img/system/title/titlecircle_o.png", 300},
-    {SLOT_TITLE_SYSTEM, "img/system/title/title_system.png", 600},
-    {13, "img/system/title/config.png", 600},
-    {25, "img/system/levelselect.png", 600},
-    {98, "img/system/ending/gojitudan_chara.png", 600},
-    {99, "img/system/ending/gojitudan.png", 600},
-    {97, "img/system/ending/chapterresult.png", 600},
-};
-
 constexpr KestaRect Rect(const SheetRects::Rect& r)
 {
     return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};

@@ -40,6 +40,25 @@ extern int32_t g_TitleState;
 // sets it to 0.
 extern int32_t g_TitleStateFrames;
 
+// The ten images LoadTitleImages puts into their slots.
+struct TitleImage {
+    int slot;
+    const char* file;
+    int capacity;
+};
+inline constexpr TitleImage kTitleImages[] = {
+    {0, "img/system/title/titlebg.png", 600},
+    {1, "img/system/title/titlebg2.png", 600},
+    {2, "img/system/title/titlecircle_i.png", 300},
+    {3, "img/system/title/titlecircle_o.png", 300},
+    {4, "img/system/title/title_system.png", 600},
+    {13, "img/system/title/config.png", 600},
+    {25, "img/system/levelselect.png", 600},
+    {98, "img/system/ending/gojitudan_chara.png", 600},
+    {99, "img/system/ending/gojitudan.png", 600},
+    {97, "img/system/ending/chapterresult.png", 600},
+};
+
 // One frame of the scene: the update of the current state and the drawing.
 void UpdateTitleScene();
 // The menu's input in state 0.
