@@ -1,0 +1,86 @@
+#include "game/adv/DrawPhysicalLayer.h"
+
+#include "engine/gfx/Kesta3D.h"
+#include "engine/gfx/KestaSprite.h"
+#include "engine/gfx/KestaTexture.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTurn = 6.283185307179586;  // 2 pi
+
+KestaRect ToKesta(const CADVRect& r) { return KestaRect{r.p.x, r.p.y, r.Sx, r.Sy}; }
+
+CADVRect AtWithSizeOf(float x, float y, const CADVRect& source) { return CADVRect(x, y, source.Sx, source.Sy); }
+
+}  // namespace
+
+DrawPhysicalLayer::DrawPhysicalLayer() : m_sprite(KestaSprite::Create(30, 1, false)) {}
+
+DrawPhysicalLayer::~DrawPhysicalLayer() { KestaSprite::Release(m_sprite); }
+
+CTexture* DrawPhysicalLayer::createTexture(uint32_t width, uint32_t height, uint32_t colour)
+{
+    CTexture* texture = KestaTexture::Create(width, height, FORMAT_TEXTURE32);
+    KestaTexture::ColorFill(texture, colour);
+    return texture;
+}
+
+CTexture* DrawPhysicalLayer::createRenderTarget(uint32_t width, uint32_t height)
+{
+    return KestaTexture::CreateRenderTarget(width, height, FORMAT_TARGET32);
+}
+
+CTexture* DrawPhysicalLayer::loadTexture(const char* path)
+{
+    return path ? KestaTexture::CreateFromFile(path, FORMAT_TEXTURE32, 0) : nullptr;
+}
+
+void DrawPhysicalLayer::releaseTexture(CTexture* texture) { KestaTexture::Release(texture); }
+
+template <class Request>
+void DrawPhysicalLayer::drawWith(CTexture* texture, Request request)
+{
+    KestaSprite::SetTexture(m_sprite, 0, texture);
+    KestaSprite::Begin(m_sprite);
+    request();
+    KestaSprite::End(m_sprite);
+    KestaSprite::Rendering(m_sprite);
+}
+
+void DrawPhysicalLayer::drawQuad(CTexture* texture, const CADVRect& destination, const CADVRect& source,
+                                 uint32_t colour, bool flip)
+{
+    const KestaRect src = ToKesta(source);
+    drawWith(texture, [&] { KestaSprite::DrawSquare(m_sprite, ToKesta(destination), kDepth, &src, colour, 1, flip); });
+}
+
+void DrawPhysicalLayer::drawImage(CTexture* texture, float x, float y, const CADVRect& source, uint32_t colour,
+                                  bool flip)
+{
+    drawQuad(texture, AtWithSizeOf(x, y, source), source, colour, flip);
+}
+
+void DrawPhysicalLayer::drawRotated(CTexture* texture, const CADVRect& destination, const CADVRect& source,
+                                    uint32_t colour, double angle, bool flip)
+{
+    const KestaRect src = ToKesta(source);
+    const int32_t units = EngineAngle(angle);
+    drawWith(texture, [&] {
+        KestaSprite::DrawSquareRotate(m_sprite, ToKesta(destination), kDepth, &src, colour, units, 1, 0.0f, 0.0f, flip);
+    });
+}
+
+void DrawPhysicalLayer::drawRotatedImage(CTexture* texture, float x, float y, const CADVRect& source,
+                                         uint32_t colour, double angle, bool flip)
+{
+    drawRotated(texture, AtWithSizeOf(x, y, source), source, colour, angle, flip);
+}
+
+int32_t DrawPhysicalLayer::EngineAngle(double radians)
+{
+    if (!std::isfinite(radians))
+        return 0;
+    return static_cast<int32_t>(std::fmod(radians, kTurn) * 65535.0 / kTurn);
+}
