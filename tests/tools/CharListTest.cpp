@@ -8,6 +8,7 @@
 
 using mvsample::CharacterListText;
 using mvsample::ScanLiterals;
+using mvsample::StringLiterals;
 
 namespace {
 
@@ -59,6 +60,15 @@ TEST(CharList, HoldsTheStandardSetAndTheExtraInCodeOrder)
     EXPECT_LT(text.find(u8"腕"), text.find(u8"鬱"));
     EXPECT_EQ(text.substr(0, 8), " !\"#$%&'");
     EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(CharList, StringLiteralsAreTheContentsAsWritten)
+{
+    const std::string source = u8"auto a = \"img/a.png\"; // \"img/b.png\"\n"
+                               u8"/* \"c\" */ char q = '\"'; auto r = R\"x(d\")e)x\", s = \"f\\\"g\";\n"
+                               u8"auto t = u8\"あ\"; int n = 1'000;";
+    const std::vector<std::string> expected = {"img/a.png", "d\")e", "f\\\"g", u8"あ"};
+    EXPECT_EQ(StringLiterals(source), expected);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The generator's sources: the inventory and the stage tables, what they
-// accept and what they refuse.
+// accept and what they refuse, and the game's data paths against the
+// inventory.
+#include "tests/support/TestFiles.h"
+#include "tools/mvsample/CharList.h"
 #include "tools/mvsample/Inventory.h"
 #include "tools/mvsample/StageTable.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,6 +172,40 @@ TEST(StageTable, TheSampleStagesFitTheirBackgrounds)
     // Chapter 18's bridge reaches from column 4 to 24 over rows 3 to 13.
     EXPECT_EQ(stages[18].width, 25);
     EXPECT_EQ(stages[18].height, 14);
+}
+
+// A path the game's code names (a literal such as "img/system/color.png")
+// of a kind the sample set makes must be in the inventory, or the game's
+// lookup of it fails on the sample set. Kinds no module makes yet (effects,
+// stages, scripts) are added by the issues that define them.
+TEST(Inventory, HoldsEveryDataPathTheGameNames)
+{
+    const std::string root = MV_SAMPLE_SOURCES "/../..";
+    std::vector<InventoryEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ParseInventory(testfiles::ReadWholeFile(MV_SAMPLE_SOURCES "/inventory.tsv"), &entries, &error))
+        << error;
+    std::set<std::string> listed, kinds;
+    for (const InventoryEntry& e : entries) {
+        listed.insert(e.path);
+        kinds.insert(e.type);
+    }
+    std::vector<std::string> files;
+    ASSERT_TRUE(ListSources({root + "/app", root + "/engine", root + "/game", root + "/platform"}, &files, &error))
+        << error;
+    ASSERT_FALSE(files.empty());
+    int named = 0;
+    for (const std::string& file : files) {
+        for (const std::string& literal : StringLiterals(testfiles::ReadWholeFile(file))) {
+            const size_t dot = literal.rfind('.');
+            if (dot == std::string::npos || literal.find_first_of(" %\\") != std::string::npos ||
+                !kinds.count(literal.substr(dot + 1)))
+                continue;
+            ++named;
+            EXPECT_TRUE(listed.count(literal)) << file << " names \"" << literal << "\", which data/sample/inventory.tsv does not list";
+        }
+    }
+    EXPECT_GT(named, 50) << "the game's code names its images";
 }
 
 }  // namespace

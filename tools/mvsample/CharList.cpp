@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 
 namespace mvsample {
@@ -57,6 +58,8 @@ bool EndsWith(const std::string& s, const char* tail)
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+bool IsSource(const std::string& file) { return EndsWith(file, ".cpp") || EndsWith(file, ".h"); }
+
 bool ListFiles(const std::string& folder, std::vector<std::string>* files, std::string* error)
 {
     DIR* d = opendir(folder.c_str());
@@ -85,9 +88,8 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* files, std::
     return true;
 }
 
-}  // namespace
-
-void ScanLiterals(const std::string& source, std::set<std::string>* characters)
+// Calls `visit` with the [from, to) range of each string literal's contents.
+void ForEachLiteral(const std::string& source, const std::function<void(size_t from, size_t to)>& visit)
 {
     for (size_t i = 0; i < source.size(); ++i) {
         const char c = source[i];
@@ -110,14 +112,40 @@ void ScanLiterals(const std::string& source, std::set<std::string>* characters)
             const std::string close = ")" + source.substr(i + 1, paren - i - 1) + "\"";
             const size_t end = source.find(close, paren);
             const size_t stop = end == std::string::npos ? source.size() : end;
-            Collect(source, paren + 1, stop, characters);
+            visit(paren + 1, stop);
             i = end == std::string::npos ? source.size() : end + close.size() - 1;
         } else if (c == '"') {
             const size_t end = QuotedEnd(source, i);
-            Collect(source, i + 1, end, characters);
+            visit(i + 1, end);
             i = end;
         }
     }
+}
+
+}  // namespace
+
+void ScanLiterals(const std::string& source, std::set<std::string>* characters)
+{
+    ForEachLiteral(source, [&](size_t from, size_t to) { Collect(source, from, to, characters); });
+}
+
+std::vector<std::string> StringLiterals(const std::string& source)
+{
+    std::vector<std::string> literals;
+    ForEachLiteral(source, [&](size_t from, size_t to) { literals.push_back(source.substr(from, to - from)); });
+    return literals;
+}
+
+bool ListSources(const std::vector<std::string>& folders, std::vector<std::string>* files, std::string* error)
+{
+    std::vector<std::string> all;
+    for (const std::string& folder : folders)
+        if (!ListFiles(folder, &all, error))
+            return false;
+    for (const std::string& file : all)
+        if (IsSource(file))
+            files->push_back(file);
+    return true;
 }
 
 void ScanText(const std::string& text, std::set<std::string>* characters) { Collect(text, 0, text.size(), characters); }
@@ -164,7 +192,7 @@ bool ScanProject(const std::vector<std::string>& sourceFolders, const std::strin
             return false;
     toolfiles::Bytes bytes;
     for (const std::string& file : files) {
-        const bool source = EndsWith(file, ".cpp") || EndsWith(file, ".h");
+        const bool source = IsSource(file);
         // Tables the build turns into sources (item and unit texts).
         const bool table = EndsWith(file, ".tsv");
         if (!source && !table)

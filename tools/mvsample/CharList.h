@@ -15,6 +15,14 @@ namespace mvsample {
 // comments and character literals are passed over.
 void ScanLiterals(const std::string& source, std::set<std::string>* characters);
 
+// The contents of every string literal of a C++ source as written (escapes
+// kept), in order: the literals ScanLiterals reads.
+std::vector<std::string> StringLiterals(const std::string& source);
+
+// Appends the C++ sources (.cpp, .h) under `folders`, each folder's files in
+// name order; false with the reason when a folder cannot be read.
+bool ListSources(const std::vector<std::string>& folders, std::vector<std::string>* files, std::string* error);
+
 // Every non-ASCII character of a UTF-8 text.
 void ScanText(const std::string& text, std::set<std::string>* characters);
 
