@@ -198,7 +198,8 @@ TEST(Inventory, HoldsEveryDataPathTheGameNames)
     for (const std::string& file : files) {
         for (const std::string& literal : StringLiterals(testfiles::ReadWholeFile(file))) {
             const size_t dot = literal.rfind('.');
-            if (dot == std::string::npos || literal.find_first_of(" %\\") != std::string::npos ||
+            // A bare extension (".tga", a font's sheet suffix) names no file.
+            if (dot == std::string::npos || dot == 0 || literal.find_first_of(" %\\") != std::string::npos ||
                 !kinds.count(literal.substr(dot + 1)))
                 continue;
             ++named;
