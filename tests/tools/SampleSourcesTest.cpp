@@ -198,7 +198,7 @@ TEST(Inventory, HoldsEveryDataPathTheGameNames)
     for (const std::string& file : files) {
         for (const std::string& literal : StringLiterals(testfiles::ReadWholeFile(file))) {
             const size_t dot = literal.rfind('.');
-            // A bare extension (".tga", a font's sheet suffix) names no file.
+            // A bare extension (".tga") is a suffix the code appends, not a path.
             if (dot == std::string::npos || dot == 0 || literal.find_first_of(" %\\") != std::string::npos ||
                 !kinds.count(literal.substr(dot + 1)))
                 continue;
