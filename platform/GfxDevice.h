@@ -120,6 +120,27 @@ public:
     virtual uint32_t GetLength() = 0;
 };
 
+// 16-bit index data for DrawIndexedPrimitive.
+class GfxIndexBuffer : public GfxObject {
+public:
+    // Locks `size` bytes from `offset` (size 0: up to the end). A second lock
+    // before the unlock is GFXERR_INVALIDCALL.
+    virtual Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) = 0;
+    virtual Result Unlock() = 0;
+    virtual uint32_t GetLength() = 0;
+};
+
+// A vertex layout given as a list of elements (stream 0). Not a resource of
+// the default pool: it survives a Reset.
+class GfxVertexDeclaration : public GfxObject {
+public:
+    // The element count with the end marker; copies the list when
+    // `elements` is given (room for that count).
+    virtual Result GetDeclaration(VertexElement* elements, uint32_t* count) = 0;
+};
+
+class GfxVertexProgram;
+
 // An event query: answers RESULT_OK once every command issued before its end
 // has been carried out. The device renders at once, so the event is always
 // reached and RESULT_FALSE (not yet) never comes.
@@ -169,6 +190,12 @@ public:
                                              bool discard, GfxSurface** surface) = 0;
     virtual Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
                                       GfxVertexBuffer** buffer) = 0;
+    // FMT_INDEX16 only; nothing uses 32-bit indices.
+    virtual Result CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
+                                     GfxIndexBuffer** buffer) = 0;
+    // Elements in stream 0 of the types and usages the device decodes (usage
+    // index 0 or 1), ended by DECL_END.
+    virtual Result CreateVertexDeclaration(const VertexElement* elements, GfxVertexDeclaration** declaration) = 0;
     // query null only asks whether the type is supported.
     virtual Result CreateQuery(QueryType type, GfxQuery** query) = 0;
     // Back buffer 0 of swap chain 0, with one reference (counted on the device).
@@ -236,12 +263,27 @@ public:
     // The vertex layout: FVF_XYZRHW positions are drawn as they are, FVF_XYZ
     // positions are transformed. There is no lighting: vertices keep their
     // diffuse colour (white without one).
+    // Setting a format takes the vertex declaration away, and setting a
+    // declaration takes the format away.
     virtual Result SetFVF(uint32_t fvf) = 0;
+    virtual Result SetVertexDeclaration(GfxVertexDeclaration* declaration) = 0;
+    // A vertex program in place of the fixed-function transform, or null.
+    // The device holds a reference to the program while it is bound.
+    virtual Result SetVertexShader(GfxVertexProgram* program) = 0;
+    // There are no pixel programs: only null is accepted.
+    virtual Result SetPixelShader(GfxObject* program) = 0;
+    // The index buffer DrawIndexedPrimitive reads; null unbinds.
+    virtual Result SetIndices(GfxIndexBuffer* indices) = 0;
     // Stream 0 only; null unbinds.
     virtual Result SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset,
                                    uint32_t stride) = 0;
     // Draws from stream 0, inside BeginScene and EndScene.
     virtual Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) = 0;
+    // Draws `primitiveCount` primitives whose vertices are named by the
+    // indices from `startIndex`, each plus `baseVertex`. An index that
+    // reaches past the bound stream is GFXERR_INVALIDCALL and draws nothing.
+    virtual Result DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                        uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) = 0;
     // Draws from memory; stream 0 is unbound afterwards.
     virtual Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                    uint32_t stride) = 0;

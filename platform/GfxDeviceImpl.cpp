@@ -212,6 +212,9 @@ void DeviceImpl::ResetStates()
     stream_ = nullptr;
     streamOffset_ = streamStride_ = 0;
     fvf_ = 0;
+    indices_ = nullptr;
+    declaration_ = nullptr;
+    program_.Reset();
     viewport_ = {0, 0, params_.backBufferWidth, params_.backBufferHeight, 0.0f, 1.0f};
     inScene_ = false;
 }
@@ -322,6 +325,10 @@ void DeviceImpl::Forget(const GfxObject* resource, Pool pool, size_t bytes)
             t = nullptr;
     if (static_cast<const GfxObject*>(stream_) == resource)
         stream_ = nullptr;
+    if (static_cast<const GfxObject*>(indices_) == resource)
+        indices_ = nullptr;
+    if (static_cast<const GfxObject*>(declaration_) == resource)
+        declaration_ = nullptr;
 }
 
 Result DeviceImpl::CheckCreate(uint32_t width, uint32_t height, Format format, Pool pool) const
@@ -428,7 +435,31 @@ Result DeviceImpl::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t 
     if (!buffer || length == 0 || length > kMaxVertexBufferLength || !fvfOk || pool == POOL_SCRATCH ||
         !IsPool(pool) || ((usage & USAGE_DYNAMIC) && pool == POOL_MANAGED))
         return GFXERR_INVALIDCALL;
-    return Create(pool, length, buffer, [&] { return new VertexBufferImpl(this, length, usage, fvf, pool); });
+    return Create(pool, length, buffer, [&] { return new VertexBufferImpl(this, length, pool); });
+}
+
+Result DeviceImpl::CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
+                                     GfxIndexBuffer** buffer)
+{
+    if (!buffer || length == 0 || length > kMaxVertexBufferLength || format != FMT_INDEX16 ||
+        pool == POOL_SCRATCH || !IsPool(pool) || ((usage & USAGE_DYNAMIC) && pool == POOL_MANAGED))
+        return GFXERR_INVALIDCALL;
+    return Create(pool, length, buffer, [&] { return new IndexBufferImpl(this, length, pool); });
+}
+
+Result DeviceImpl::CreateVertexDeclaration(const VertexElement* elements, GfxVertexDeclaration** declaration)
+{
+    constexpr uint32_t kMaxElements = 64;  // the end marker included
+    if (!elements || !declaration)
+        return GFXERR_INVALIDCALL;
+    uint32_t count = 0;
+    while (count < kMaxElements && elements[count].stream != 0xFF)
+        ++count;
+    DeclarationLayout layout;
+    if (count == kMaxElements || !BuildDeclarationLayout(elements, &layout))
+        return GFXERR_INVALIDCALL;
+    return Create(POOL_SYSTEMMEM, 0, declaration,
+                  [&] { return new VertexDeclarationImpl(this, elements, count + 1, std::move(layout)); });
 }
 
 Result DeviceImpl::CreateQuery(QueryType type, GfxQuery** query)
@@ -744,6 +775,32 @@ Result DeviceImpl::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint
 Result DeviceImpl::SetFVF(uint32_t fvf)
 {
     fvf_ = fvf;
+    declaration_ = nullptr;
+    return RESULT_OK;
+}
+
+Result DeviceImpl::SetVertexDeclaration(GfxVertexDeclaration* declaration)
+{
+    auto* d = static_cast<VertexDeclarationImpl*>(declaration);
+    declaration_ = d;
+    if (d)
+        fvf_ = 0;
+    return RESULT_OK;
+}
+
+Result DeviceImpl::SetVertexShader(GfxVertexProgram* program)
+{
+    if (program)
+        program->AddRef();
+    program_ = GfxRef<GfxVertexProgram>(program);
+    return RESULT_OK;
+}
+
+Result DeviceImpl::SetPixelShader(GfxObject* program) { return program ? GFXERR_INVALIDCALL : RESULT_OK; }
+
+Result DeviceImpl::SetIndices(GfxIndexBuffer* indices)
+{
+    indices_ = static_cast<IndexBufferImpl*>(indices);
     return RESULT_OK;
 }
 
@@ -779,32 +836,160 @@ Result DeviceImpl::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, 
     return Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, UINT32_MAX);
 }
 
+Result DeviceImpl::CheckDraw(PrimitiveType type, uint32_t primitiveCount, uint32_t stride, VertexSource* source) const
+{
+    if (VertexCount(type, primitiveCount) == 0 && primitiveCount > 0)
+        return GFXERR_INVALIDCALL;
+    if (program_) {
+        if (!declaration_)
+            return GFXERR_INVALIDCALL;
+        source->declaration = &declaration_->Layout();
+        source->size = declaration_->Layout().size;
+    } else {
+        if (declaration_ || !DecodeFvf(fvf_, &source->layout))
+            return GFXERR_INVALIDCALL;
+        source->size = source->layout.size;
+    }
+    if (stride < source->size || primitiveCount > caps_.maxPrimitiveCount || !renderTarget_)
+        return GFXERR_INVALIDCALL;
+    return RESULT_OK;
+}
+
 Result DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
                         uint32_t available)
 {
-    VertexLayout layout;
+    VertexSource source;
+    if (Failed(CheckDraw(type, primitiveCount, stride, &source)))
+        return GFXERR_INVALIDCALL;
     const uint32_t vertexCount = VertexCount(type, primitiveCount);
-    if (vertexCount == 0 && primitiveCount > 0)
-        return GFXERR_INVALIDCALL;
-    if (!DecodeFvf(fvf_, &layout) || stride < layout.size || primitiveCount > caps_.maxPrimitiveCount ||
-        !renderTarget_)
-        return GFXERR_INVALIDCALL;
-    if (vertexCount > 0 && uint64_t{vertexCount - 1} * stride + layout.size > available)
+    if (vertexCount > 0 && uint64_t{vertexCount - 1} * stride + source.size > available)
         return GFXERR_INVALIDCALL;
     if (IsLost() || primitiveCount == 0)
         return RESULT_OK;
+    Render(type, primitiveCount, vertices, stride, source);
+    return RESULT_OK;
+}
+
+void DeviceImpl::Render(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
+                        const VertexSource& source)
+{
     DrawSetup setup;
     BuildDrawSetup(&setup);
-    if (layout.pretransformed) {
-        rasterizer_.Draw(setup, type, primitiveCount, vertices, stride, layout);
-        return RESULT_OK;
+    if (source.declaration) {
+        const uint32_t n = VertexCount(type, primitiveCount);
+        ClipVertex* clip = vertexStage_.ClipBuffer(n);
+        programStage_.Run(*program_.Get(), *source.declaration, setup, vertices, stride, n, clip);
+        vertexStage_.DrawClipSpace(rasterizer_, setup, viewport_, type, primitiveCount, clip);
+        return;
+    }
+    if (source.layout.pretransformed) {
+        rasterizer_.Draw(setup, type, primitiveCount, vertices, stride, source.layout);
+        return;
     }
     Matrix worldView, worldViewProjection;
     MatrixMultiply(&worldView, &transforms_[TS_WORLD], &transforms_[TS_VIEW]);
     MatrixMultiply(&worldViewProjection, &worldView, &transforms_[TS_PROJECTION]);
     vertexStage_.DrawUntransformed(rasterizer_, setup, viewport_, worldViewProjection, type, primitiveCount, vertices,
-                                   stride, layout);
+                                   stride, source.layout);
+}
+
+Result DeviceImpl::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t /*minIndex*/,
+                                        uint32_t /*vertexCount*/, uint32_t startIndex, uint32_t primitiveCount)
+{
+    if (!inScene_ || !stream_ || stream_->IsLocked() || !indices_ || indices_->IsLocked())
+        return GFXERR_INVALIDCALL;
+    VertexSource source;
+    if (Failed(CheckDraw(type, primitiveCount, streamStride_, &source)))
+        return GFXERR_INVALIDCALL;
+    const uint32_t n = VertexCount(type, primitiveCount);
+    if ((uint64_t{startIndex} + n) * 2 > indices_->GetLength())
+        return GFXERR_INVALIDCALL;
+    // The index data may lie at any byte; it is read through a copy.
+    std::vector<uint16_t>& indices = indexCopy_;
+    indices.resize(n);
+    if (n > 0)
+        std::memcpy(indices.data(), indices_->Data() + uint64_t{startIndex} * 2, size_t{n} * 2);
+    int64_t lowest = INT64_MAX, highest = INT64_MIN;
+    for (uint16_t i : indices) {
+        lowest = std::min<int64_t>(lowest, int64_t{baseVertex} + i);
+        highest = std::max<int64_t>(highest, int64_t{baseVertex} + i);
+    }
+    if (n > 0 && (lowest < 0 || uint64_t{streamOffset_} + uint64_t(highest) * streamStride_ + source.size >
+                                    stream_->GetLength()))
+        return GFXERR_INVALIDCALL;
+    if (IsLost() || primitiveCount == 0)
+        return RESULT_OK;
+    RenderIndexed(type, primitiveCount, indices.data(), baseVertex, lowest, highest, source);
     return RESULT_OK;
+}
+
+void DeviceImpl::RenderIndexed(PrimitiveType type, uint32_t primitiveCount, const uint16_t* indices,
+                               int64_t baseVertex, int64_t lowest, int64_t highest, const VertexSource& source)
+{
+    const uint32_t n = VertexCount(type, primitiveCount);
+    const uint8_t* stream = stream_->Data() + streamOffset_;
+    const auto vertexAt = [&](int64_t v) { return stream + static_cast<size_t>(v) * streamStride_; };
+    if (!source.declaration) {
+        // Fixed-function vertices are copied out in index order and drawn as a plain list.
+        gathered_.resize(size_t{n} * source.size);
+        for (uint32_t i = 0; i < n; ++i)
+            std::memcpy(gathered_.data() + size_t{i} * source.size, vertexAt(baseVertex + indices[i]), source.size);
+        Render(type, primitiveCount, gathered_.data(), source.size, source);
+        return;
+    }
+    // A program runs once per vertex of the named range; clipping then
+    // takes its results through the indices.
+    DrawSetup setup;
+    BuildDrawSetup(&setup);
+    const uint32_t range = static_cast<uint32_t>(highest - lowest + 1);
+    ClipVertex* transformed = vertexStage_.ClipBuffer(range);
+    programStage_.Run(*program_.Get(), *source.declaration, setup, vertexAt(lowest), streamStride_, range, transformed);
+    rangeIndices_.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        rangeIndices_[i] = static_cast<uint32_t>(baseVertex + indices[i] - lowest);
+    vertexStage_.DrawClipSpaceIndexed(rasterizer_, setup, viewport_, type, primitiveCount, transformed, range,
+                                      rangeIndices_.data());
+}
+
+namespace {
+
+bool IsLinear(uint32_t filter) { return filter == TEXF_LINEAR || filter == TEXF_ANISOTROPIC; }
+
+}  // namespace
+
+void DeviceImpl::BuildLaterStages(DrawSetup* setup)
+{
+    Pipeline& p = setup->pipeline;
+    p.stageCount = 1;
+    for (uint32_t k = 1; k < kTextureStageCount && p.stage.colorOp != TOP_DISABLE; ++k) {
+        const auto& st = stageStates_[k];
+        if (st[TSS_COLOROP] == TOP_DISABLE)
+            break;
+        LaterStage& later = p.later[k - 1];
+        // A stage whose alpha operation is off passes the alpha it was given on.
+        const uint32_t alphaOp = st[TSS_ALPHAOP] == TOP_DISABLE ? TOP_SELECTARG1 : st[TSS_ALPHAOP];
+        const uint32_t alphaArg1 = st[TSS_ALPHAOP] == TOP_DISABLE ? TA_CURRENT : st[TSS_ALPHAARG1];
+        later.stage = {st[TSS_COLOROP], st[TSS_COLORARG1], st[TSS_COLORARG2], alphaOp,
+                       alphaArg1,       st[TSS_ALPHAARG2], renderStates_[RS_TEXTUREFACTOR], st[TSS_CONSTANT]};
+        const auto& sampler = samplerStates_[k];
+        later.sampler = Sampler{};
+        if (textures_[k]) {
+            const PixelBuffer& top = textures_[k]->Top();
+            later.sampler.texture = &top;
+            later.sampler.width = static_cast<int32_t>(top.Width());
+            later.sampler.height = static_cast<int32_t>(top.Height());
+        }
+        later.usesTexture = later.sampler.texture != nullptr;
+        later.sampler.wrapU = sampler[SAMP_ADDRESSU] != TADDRESS_CLAMP;
+        later.sampler.wrapV = sampler[SAMP_ADDRESSV] != TADDRESS_CLAMP;
+        later.minLinear = IsLinear(sampler[SAMP_MINFILTER]);
+        later.magLinear = IsLinear(sampler[SAMP_MAGFILTER]);
+        setup->laterTexCoordIndex[k - 1] = st[TSS_TEXCOORDINDEX] & 0xFFFF;
+        p.stageCount = k + 1;
+    }
+    // Fog follows only a program's fog factor.
+    p.fog = program_ && renderStates_[RS_FOGENABLE] != 0;
+    p.fogColor = renderStates_[RS_FOGCOLOR];
 }
 
 void DeviceImpl::BuildDrawSetup(DrawSetup* setup)
@@ -843,6 +1028,7 @@ void DeviceImpl::BuildDrawSetup(DrawSetup* setup)
     setup->minLinear = sampler[SAMP_MINFILTER] == TEXF_LINEAR || sampler[SAMP_MINFILTER] == TEXF_ANISOTROPIC;
     setup->magLinear = sampler[SAMP_MAGFILTER] == TEXF_LINEAR || sampler[SAMP_MAGFILTER] == TEXF_ANISOTROPIC;
     ResolveStageInputs(&p);
+    BuildLaterStages(setup);
     setup->clip = Intersect(ViewportRect(), WholeRect(p.target->Width(), p.target->Height()));
     setup->cull = rs(RS_CULLMODE);
     setup->lastPixel = rs(RS_LASTPIXEL) != 0;

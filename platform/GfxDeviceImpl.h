@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/GfxDevice.h"
+#include "platform/GfxProgramStage.h"
 #include "platform/GfxRaster.h"
 #include "platform/GfxResources.h"
 #include "platform/GfxVertexStage.h"
@@ -54,6 +55,9 @@ public:
                                      uint32_t multiSampleQuality, bool discard, GfxSurface** surface) override;
     Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
                               GfxVertexBuffer** buffer) override;
+    Result CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
+                             GfxIndexBuffer** buffer) override;
+    Result CreateVertexDeclaration(const VertexElement* elements, GfxVertexDeclaration** declaration) override;
     Result CreateQuery(QueryType type, GfxQuery** query) override;
     Result GetBackBuffer(uint32_t swapChain, uint32_t index, BackBufferType type, GfxSurface** surface) override;
 
@@ -87,8 +91,14 @@ public:
     Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t argb, float z,
                  uint32_t stencil) override;
     Result SetFVF(uint32_t fvf) override;
+    Result SetVertexDeclaration(GfxVertexDeclaration* declaration) override;
+    Result SetVertexShader(GfxVertexProgram* program) override;
+    Result SetPixelShader(GfxObject* program) override;
+    Result SetIndices(GfxIndexBuffer* indices) override;
     Result SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
     Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+    Result DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                uint32_t startIndex, uint32_t primitiveCount) override;
     Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                            uint32_t stride) override;
     Result Present(Window* window) override;
@@ -114,9 +124,25 @@ private:
                                SurfaceRole role, bool lockable, GfxSurface** surface);
     template <class T, class Make>
     Result Create(Pool pool, size_t bytes, T** out, Make make);
+    // What a draw reads of each vertex: the format's layout, or with a
+    // program the declaration's.
+    struct VertexSource {
+        VertexLayout layout;
+        const DeclarationLayout* declaration = nullptr;
+        uint32_t size = 0;
+    };
+    // Checks the primitive count and the vertex layout of a draw.
+    Result CheckDraw(PrimitiveType type, uint32_t primitiveCount, uint32_t stride, VertexSource* source) const;
     Result Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
                 uint32_t available);
+    void Render(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
+                const VertexSource& source);
+    // The vertices named by indices, in index order, drawn.
+    void RenderIndexed(PrimitiveType type, uint32_t primitiveCount, const uint16_t* indices, int64_t baseVertex,
+                       int64_t lowest, int64_t highest, const VertexSource& source);
     void BuildDrawSetup(DrawSetup* setup);
+    // Stages 1 to 3 up to the first DISABLE, and fog.
+    void BuildLaterStages(DrawSetup* setup);
     PixelBuffer* DepthFor(const PixelBuffer& target);
     Rect ViewportRect() const;
 
@@ -129,6 +155,9 @@ private:
     SurfaceImpl* depthStencil_ = nullptr;
     std::array<TextureImpl*, kTextureStageCount> textures_{};
     VertexBufferImpl* stream_ = nullptr;
+    IndexBufferImpl* indices_ = nullptr;
+    VertexDeclarationImpl* declaration_ = nullptr;
+    GfxRef<GfxVertexProgram> program_;
     uint32_t streamOffset_ = 0, streamStride_ = 0;
     uint32_t fvf_ = 0;
     Viewport viewport_{};
@@ -148,6 +177,10 @@ private:
 
     Rasterizer rasterizer_;
     VertexStage vertexStage_;
+    ProgramStage programStage_;
+    std::vector<uint8_t> gathered_;
+    std::vector<uint16_t> indexCopy_;
+    std::vector<uint32_t> rangeIndices_;
 };
 
 }  // namespace plat::gfx

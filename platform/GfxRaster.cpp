@@ -118,8 +118,32 @@ void ToFixed(const ScreenVertex& s, const Sampler& sampler, FixedVertex* f)
     f->rhw = s.rhw;
 }
 
+// The later stages' coordinates (in their textures' texel units) and the
+// fog factor of one vertex of an extended draw.
+void ToFixedLater(const uint8_t* v, const VertexLayout& layout, const DrawSetup& setup, FixedVertex* f)
+{
+    const Pipeline& p = setup.pipeline;
+    for (uint32_t k = 0; k < kLaterStageCount; ++k) {
+        float u = 0.0f, t = 0.0f;
+        const uint32_t set = setup.laterTexCoordIndex[k];
+        if (set < layout.texCount) {
+            u = ReadFloat(v + layout.tex[set]);
+            t = layout.texDims[set] >= 2 ? ReadFloat(v + layout.tex[set] + 4) : 0.0f;
+        }
+        if (!std::isfinite(u) || !std::isfinite(t))
+            f->valid = false;
+        f->later[2 * k] = TexelFixed(u, p.later[k].sampler.width);
+        f->later[2 * k + 1] = TexelFixed(t, p.later[k].sampler.height);
+    }
+    const float fog = layout.fog >= 0 ? ReadFloat(v + layout.fog) : 1.0f;
+    const double clamped = std::isfinite(fog) ? std::clamp(static_cast<double>(fog), 0.0, 1.0) : 1.0;
+    f->later[kLaterFog] = Round(clamped * 255.0 * (1 << kColorBits));
+}
+
 uint32_t UsedAttributes(const Pipeline& p)
 {
+    if (p.Extended())
+        return (1u << kAttributeCount) - 1;
     uint32_t used = 0;
     if (p.depthTest || p.depthWrite)
         used |= Bit(kZ);
@@ -194,7 +218,7 @@ SpanStart RowStep(const Planes& planes)
 // signed area in subpixels squared.
 Plane TrianglePlane(const FixedVertex* const v[3], int a, int64_t area2, int32_t refX, int32_t refY)
 {
-    const int64_t a0 = v[0]->a[a], d1 = v[1]->a[a] - a0, d2 = v[2]->a[a] - a0;
+    const int64_t a0 = AttributeOf(*v[0], a), d1 = AttributeOf(*v[1], a) - a0, d2 = AttributeOf(*v[2], a) - a0;
     if (d1 == 0 && d2 == 0)
         return {a0, 0, 0};
     const Wide dy1 = v[1]->y - v[0]->y, dy2 = v[2]->y - v[0]->y;
@@ -222,14 +246,28 @@ Plane RectPlane(int64_t tl, int64_t tr, int64_t bl, int64_t left, int64_t top, i
             Saturate(RoundDivWide(Wide{down} * kSub, height))};
 }
 
-// Minification when a pixel covers more than one texel.
-bool Minifies(const Planes& planes)
+// Minification when a pixel covers more than one texel of the coordinates
+// in attributes u and u + 1.
+bool Minifies(const Planes& planes, int u = kU)
 {
-    const Wide det = Wide{planes.p[kU].dx} * planes.p[kV].dy - Wide{planes.p[kU].dy} * planes.p[kV].dx;
+    const Plane& pu = planes.p[u];
+    const Plane& pv = planes.p[u + 1];
+    const Wide det = Wide{pu.dx} * pv.dy - Wide{pu.dy} * pv.dx;
     return (det < 0 ? -det : det) > (Wide{1} << (2 * kTexelBits));
 }
 
 bool IsConstant(const Planes& planes, int a) { return planes.p[a].dx == 0 && planes.p[a].dy == 0; }
+
+// The values of a pixel as the stages read them.
+Fragment FragmentOfValues(const int64_t* a)
+{
+    Fragment f{a[kZ], a[kU], a[kV], 0, 0};
+    for (int ch = 0; ch < 4; ++ch) {
+        f.diffuse |= ColorValue(a[kDiffuse + ch]) << (ch * 8);
+        f.specular |= ColorValue(a[kSpecular + ch]) << (ch * 8);
+    }
+    return f;
+}
 
 // ---- Triangles ------------------------------------------------------------------
 
@@ -358,7 +396,8 @@ void ScanTriangle(const Triangle& t, const Rect& clip, SpanFn&& span)
 class TriangleDrawer {
 public:
     TriangleDrawer(const DrawSetup& setup, bool fast)
-        : setup_(setup), pipeline_(setup.pipeline), used_(UsedAttributes(pipeline_)), fast_(fast)
+        : setup_(setup), pipeline_(setup.pipeline), used_(UsedAttributes(pipeline_)),
+          count_(pipeline_.Extended() ? kAttributeCount : kLater), fast_(fast && !pipeline_.Extended())
     {
         if (fast_)
             PrepareFastSpans(&pipeline_);
@@ -375,9 +414,13 @@ public:
         Planes planes;
         planes.refX = static_cast<int32_t>(FloorDiv(b.minX, kSub));
         planes.refY = static_cast<int32_t>(FloorDiv(b.minY, kSub));
-        for (int a = 0; a < kAttributeCount; ++a)
+        for (int a = 0; a < count_; ++a)
             planes.p[a] = (used_ & Bit(a)) ? TrianglePlane(c.v, a, c.area2, planes.refX, planes.refY) : Plane{0, 0, 0};
         ChooseFilter(planes);
+        if (pipeline_.Extended()) {
+            DrawExtended(c, planes);
+            return;
+        }
         if (SameRhw(c) || (used_ & kPerspectiveAttributes) == 0) {
             const SpanFunc span = ChooseSpan(planes);
             ScanTriangle(c, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
@@ -418,14 +461,14 @@ public:
         }
         if ((missingA ^ missingB) != 3)
             return false;
-        for (int at = 0; at < kAttributeCount; ++at)
+        for (int at = 0; at < count_; ++at)
             if ((used_ & Bit(at)) && corner[0]->a[at] + corner[3]->a[at] != corner[1]->a[at] + corner[2]->a[at])
                 return false;
         Planes planes;
         planes.refX = static_cast<int32_t>(FloorDiv(box.minX, kSub));
         planes.refY = static_cast<int32_t>(FloorDiv(box.minY, kSub));
         const int64_t width = box.maxX - box.minX, height = box.maxY - box.minY;
-        for (int at = 0; at < kAttributeCount; ++at)
+        for (int at = 0; at < count_; ++at)
             planes.p[at] = (used_ & Bit(at)) ? RectPlane(corner[0]->a[at], corner[1]->a[at], corner[2]->a[at], box.minX,
                                                          box.minY, width, height, planes.refX, planes.refY)
                                              : Plane{0, 0, 0};
@@ -456,7 +499,7 @@ public:
 private:
     bool SameValues(const FixedVertex& p, const FixedVertex& q) const
     {
-        for (int at = 0; at < kAttributeCount; ++at)
+        for (int at = 0; at < count_; ++at)
             if ((used_ & Bit(at)) && p.a[at] != q.a[at])
                 return false;
         return true;
@@ -467,6 +510,52 @@ private:
     {
         if (pipeline_.usesTexture)
             pipeline_.sampler.linear = Minifies(planes) ? setup_.minLinear : setup_.magLinear;
+        for (uint32_t k = 1; k < pipeline_.stageCount; ++k) {
+            LaterStage& s = pipeline_.later[k - 1];
+            s.sampler.linear = Minifies(planes, kLater + 2 * static_cast<int>(k - 1)) ? s.minLinear : s.magLinear;
+        }
+    }
+
+    // Pixel by pixel with every value, perspective-correct where the
+    // vertices differ in rhw.
+    void DrawExtended(const Triangle& t, const Planes& planes)
+    {
+        const bool perspective = !SameRhw(t);
+        ScanTriangle(t, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
+            for (int32_t x = x0; x < x1; ++x) {
+                int64_t values[kAttributeCount];
+                for (int a = 0; a < kAttributeCount; ++a)
+                    values[a] = perspective && a != kZ ? PerspectiveValue(t, x, y, a) : ValueAt(planes, a, x, y);
+                ShadePixelExtended(pipeline_, FragmentOfValues(values), values + kLater, x, y);
+            }
+        });
+    }
+
+    // The weights of the three vertices at a pixel: each vertex's edge
+    // function times its rhw; returns their sum.
+    static double PerspectiveWeights(const Triangle& t, int32_t x, int32_t y, double w[3])
+    {
+        const int64_t px = x * kSub, py = y * kSub;
+        double sum = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const FixedVertex& p = *t.v[(i + 1) % 3];
+            const FixedVertex& q = *t.v[(i + 2) % 3];
+            const double e = static_cast<double>((q.x - p.x) * (py - p.y) - (q.y - p.y) * (px - p.x));
+            w[i] = e * t.v[i]->rhw;
+            sum += w[i];
+        }
+        return sum;
+    }
+
+    // One attribute at a pixel, weighted by rhw as the positions were divided by w.
+    static int64_t PerspectiveValue(const Triangle& t, int32_t x, int32_t y, int a)
+    {
+        double w[3];
+        const double sum = PerspectiveWeights(t, x, y, w);
+        double v = 0.0;
+        for (int i = 0; i < 3; ++i)
+            v += w[i] * static_cast<double>(AttributeOf(*t.v[i], a));
+        return BoundedRound(v / sum);
     }
 
     SpanFunc ChooseSpan(const Planes& planes)
@@ -489,15 +578,8 @@ private:
     // by rhw, as the vertices' positions were divided by w.
     Fragment PerspectiveFragment(const Triangle& t, const Planes& planes, int32_t x, int32_t y) const
     {
-        const int64_t px = x * kSub, py = y * kSub;
-        double w[3], sum = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            const FixedVertex& p = *t.v[(i + 1) % 3];
-            const FixedVertex& q = *t.v[(i + 2) % 3];
-            const double e = static_cast<double>((q.x - p.x) * (py - p.y) - (q.y - p.y) * (px - p.x));
-            w[i] = e * t.v[i]->rhw;
-            sum += w[i];
-        }
+        double w[3];
+        const double sum = PerspectiveWeights(t, x, y, w);
         const auto at = [&](int a) {
             double v = 0.0;
             for (int i = 0; i < 3; ++i)
@@ -515,26 +597,37 @@ private:
     const DrawSetup& setup_;
     Pipeline pipeline_;
     uint32_t used_;
+    int count_;  // attributes the draw carries: the later ones only when extended
     bool fast_;
 };
 
 // ---- Lines and points ---------------------------------------------------------------
 
-Fragment FragmentOf(const FixedVertex& v)
+Fragment FragmentOf(const FixedVertex& v) { return FragmentOfValues(v.a); }
+
+// Shades the pixel of a line or point vertex, with the later values when
+// the draw is extended.
+void ShadeVertexPixel(const Pipeline& p, const FixedVertex& v, int32_t x, int32_t y)
 {
-    Fragment f{v.a[kZ], v.a[kU], v.a[kV], 0, 0};
-    for (int ch = 0; ch < 4; ++ch) {
-        f.diffuse |= ColorValue(v.a[kDiffuse + ch]) << (ch * 8);
-        f.specular |= ColorValue(v.a[kSpecular + ch]) << (ch * 8);
-    }
-    return f;
+    if (p.Extended())
+        ShadePixelExtended(p, FragmentOf(v), v.later, x, y);
+    else
+        ShadePixel(p, FragmentOf(v), x, y);
 }
 
-FixedVertex Lerp(const FixedVertex& a, const FixedVertex& b, double t)
+int64_t LerpValue(int64_t a, int64_t b, double t) { return a + std::llround(static_cast<double>(b - a) * t); }
+
+// The point at t along a line; an extended draw's later values go to `later`.
+FixedVertex Lerp(const FixedVertex& a, const FixedVertex& b, double t, int64_t* later)
 {
     FixedVertex f = a;
-    for (int at = 0; at < kAttributeCount; ++at)
-        f.a[at] = a.a[at] + std::llround(static_cast<double>(b.a[at] - a.a[at]) * t);
+    for (int at = 0; at < kLater; ++at)
+        f.a[at] = LerpValue(a.a[at], b.a[at], t);
+    if (a.later) {
+        for (int at = 0; at < kLaterValueCount; ++at)
+            later[at] = LerpValue(a.later[at], b.later[at], t);
+        f.later = later;
+    }
     return f;
 }
 
@@ -564,8 +657,9 @@ void DrawLine(const Pipeline& p, const FixedVertex& a, const FixedVertex& b, con
         const double t = std::clamp((static_cast<double>(i) - from) / (to - from), 0.0, 1.0);
         const double other = xMajor ? ay + (by - ay) * t : ax + (bx - ax) * t;
         const int64_t x = xMajor ? i : PixelOf(other), y = xMajor ? PixelOf(other) : i;
+        int64_t later[kLaterValueCount];
         if (Inside(clip, x, y))
-            ShadePixel(p, FragmentOf(Lerp(a, b, t)), static_cast<int32_t>(x), static_cast<int32_t>(y));
+            ShadeVertexPixel(p, Lerp(a, b, t, later), static_cast<int32_t>(x), static_cast<int32_t>(y));
     }
 }
 
@@ -573,7 +667,17 @@ void DrawPoint(const Pipeline& p, const FixedVertex& v, const Rect& clip)
 {
     const int64_t x = CeilDiv(v.x - kSub / 2, kSub), y = CeilDiv(v.y - kSub / 2, kSub);
     if (Inside(clip, x, y))
-        ShadePixel(p, FragmentOf(v), static_cast<int32_t>(x), static_cast<int32_t>(y));
+        ShadeVertexPixel(p, v, static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+
+// Lines and points sample with the magnifying filters.
+Pipeline Magnifying(const DrawSetup& setup)
+{
+    Pipeline p = setup.pipeline;
+    p.sampler.linear = setup.magLinear;
+    for (LaterStage& s : p.later)
+        s.sampler.linear = s.magLinear;
+    return p;
 }
 
 }  // namespace
@@ -645,17 +749,28 @@ void Rasterizer::Draw(const DrawSetup& setup, PrimitiveType type, uint32_t primi
     for (uint32_t i = 0; i < n; ++i)
         ToFixed(Decode(vertices + static_cast<size_t>(i) * stride, layout, setup.texCoordIndex),
                 setup.pipeline.sampler, &vertices_[i]);
+    const bool extended = setup.pipeline.Extended();
+    if (extended) {
+        if (later_.size() < size_t{n} * kLaterValueCount)
+            later_.resize(size_t{n} * kLaterValueCount);
+        for (uint32_t i = 0; i < n; ++i) {
+            vertices_[i].later = later_.data() + size_t{i} * kLaterValueCount;
+            if (vertices_[i].valid)
+                ToFixedLater(vertices + static_cast<size_t>(i) * stride, layout, setup, &vertices_[i]);
+        }
+    } else {
+        for (uint32_t i = 0; i < n; ++i)
+            vertices_[i].later = nullptr;
+    }
     if (type == PT_POINTLIST) {
-        Pipeline p = setup.pipeline;
-        p.sampler.linear = setup.magLinear;
+        const Pipeline p = Magnifying(setup);
         for (uint32_t i = 0; i < n; ++i)
             if (vertices_[i].valid)
                 DrawPoint(p, vertices_[i], setup.clip);
         return;
     }
     if (type == PT_LINELIST) {
-        Pipeline p = setup.pipeline;
-        p.sampler.linear = setup.magLinear;
+        const Pipeline p = Magnifying(setup);
         for (uint32_t i = 0; i + 1 < n; i += 2)
             if (vertices_[i].valid && vertices_[i + 1].valid)
                 DrawLine(p, vertices_[i], vertices_[i + 1], setup.clip, setup.lastPixel);
@@ -669,7 +784,7 @@ void Rasterizer::Draw(const DrawSetup& setup, PrimitiveType type, uint32_t primi
     };
     for (uint32_t k = 0; k < primitiveCount; ++k) {
         const Triangle t = triangle(k);
-        if (fastPaths_ && k + 1 < primitiveCount && drawer.DrawPair(t, triangle(k + 1))) {
+        if (fastPaths_ && !extended && k + 1 < primitiveCount && drawer.DrawPair(t, triangle(k + 1))) {
             ++k;
             continue;
         }

@@ -19,6 +19,7 @@ struct VertexLayout {
     uint32_t texCount = 0;
     int32_t tex[8] = {};
     uint8_t texDims[8] = {};
+    int32_t fog = -1;  // a float fog factor (vertex-stage output only), -1 when absent
 };
 
 // A float and a 32-bit word of a vertex, wherever they lie in memory.
@@ -47,19 +48,36 @@ struct DrawSetup {
     uint32_t cull = CULL_NONE;
     bool lastPixel = true;
     uint32_t texCoordIndex = 0;
+    uint32_t laterTexCoordIndex[kLaterStageCount] = {1, 2, 3};  // of stages 1 to 3
 };
 
 // The values a vertex carries into interpolation, in the fixed-point units
 // of GfxShade.h: position in subpixels, depth, texel coordinates of stage 0
 // and the diffuse and specular channels (blue, green, red, alpha).
-enum Attribute { kZ, kU, kV, kDiffuse, kSpecular = kDiffuse + 4, kAttributeCount = kSpecular + 4 };
+// Extended draws add the values of LaterValue after them.
+enum Attribute {
+    kZ,
+    kU,
+    kV,
+    kDiffuse,
+    kSpecular = kDiffuse + 4,
+    kLater = kSpecular + 4,
+    kAttributeCount = kLater + kLaterValueCount
+};
 
+// Attributes before kLater are held in the vertex; an extended draw keeps
+// the later ones beside the vertices, `later` pointing at them (null
+// otherwise), so that ordinary draws move no more bytes than before.
 struct FixedVertex {
     int64_t x, y;
-    int64_t a[kAttributeCount];
+    int64_t a[kLater];
+    int64_t* later;
     float rhw;
     bool valid;  // false when a value is not finite or lies outside the guard band
 };
+
+// Attribute `at` of a vertex, wherever it is kept.
+inline int64_t AttributeOf(const FixedVertex& v, int at) { return at < kLater ? v.a[at] : v.later[at - kLater]; }
 
 // Interpolated values at the first pixel of a span and their steps per pixel.
 struct SpanStart {
@@ -79,6 +97,7 @@ public:
 
 private:
     std::vector<FixedVertex> vertices_;
+    std::vector<int64_t> later_;  // kLaterValueCount a vertex, for extended draws
     bool fastPaths_ = true;
 };
 

@@ -211,20 +211,22 @@ void TextureImpl::MarkDirty(const Rect& rectOfLevel0)
 
 // ---- Vertex buffers ---------------------------------------------------------------
 
-VertexBufferImpl::VertexBufferImpl(DeviceImpl* device, uint32_t length, uint32_t /*usage*/, uint32_t /*fvf*/,
-                                   Pool pool)
+template <class Interface>
+LinearBufferImpl<Interface>::LinearBufferImpl(DeviceImpl* device, uint32_t length, Pool pool)
     : device_(device), pool_(pool), data_(length)
 {
     device_->AddRef();
 }
 
-VertexBufferImpl::~VertexBufferImpl()
+template <class Interface>
+LinearBufferImpl<Interface>::~LinearBufferImpl()
 {
     device_->Forget(this, pool_, data_.size());
     device_->Release();
 }
 
-Result VertexBufferImpl::Lock(uint32_t offset, uint32_t size, void** data, uint32_t /*flags*/)
+template <class Interface>
+Result LinearBufferImpl<Interface>::Lock(uint32_t offset, uint32_t size, void** data, uint32_t /*flags*/)
 {
     const uint64_t end = size == 0 ? data_.size() : uint64_t{offset} + size;
     if (locked_ || !data || offset >= data_.size() || end > data_.size())
@@ -234,13 +236,17 @@ Result VertexBufferImpl::Lock(uint32_t offset, uint32_t size, void** data, uint3
     return RESULT_OK;
 }
 
-Result VertexBufferImpl::Unlock()
+template <class Interface>
+Result LinearBufferImpl<Interface>::Unlock()
 {
     if (!locked_)
         return GFXERR_INVALIDCALL;
     locked_ = false;
     return RESULT_OK;
 }
+
+template class LinearBufferImpl<GfxVertexBuffer>;
+template class LinearBufferImpl<GfxIndexBuffer>;
 
 // ---- Queries ------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// The device's resources: surfaces, textures, vertex buffers, queries.
+// The device's resources: surfaces, textures, vertex and index buffers, queries.
 // Internal to the device.
 #pragma once
 
@@ -133,10 +133,12 @@ private:
     std::optional<Rect> dirty_;
 };
 
-class VertexBufferImpl final : public Counted<GfxVertexBuffer> {
+// Vertex and index buffers: plain bytes in memory whatever their pool.
+template <class Interface>
+class LinearBufferImpl final : public Counted<Interface> {
 public:
-    VertexBufferImpl(DeviceImpl* device, uint32_t length, uint32_t usage, uint32_t fvf, Pool pool);
-    ~VertexBufferImpl() override;
+    LinearBufferImpl(DeviceImpl* device, uint32_t length, Pool pool);
+    ~LinearBufferImpl() override;
 
     Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
     Result Unlock() override;
@@ -152,6 +154,9 @@ private:
     bool locked_ = false;
     std::vector<uint8_t> data_;
 };
+
+using VertexBufferImpl = LinearBufferImpl<GfxVertexBuffer>;
+using IndexBufferImpl = LinearBufferImpl<GfxIndexBuffer>;
 
 class QueryImpl final : public Counted<GfxQuery> {
 public:

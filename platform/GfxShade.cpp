@@ -6,12 +6,12 @@ namespace {
 
 uint32_t ReplicateAlpha(uint32_t argb) { return (argb >> 24) * 0x01010101u; }
 
-uint32_t Argument(const Stage& s, uint32_t arg, const StageInputs& in)
+uint32_t Argument(const Stage& s, uint32_t arg, const StageInputs& in, uint32_t current)
 {
     uint32_t v = 0;
     switch (arg & TA_SELECTMASK) {
-    case TA_DIFFUSE:
-    case TA_CURRENT: v = in.diffuse; break;  // stage 0 starts from the diffuse colour
+    case TA_DIFFUSE: v = in.diffuse; break;
+    case TA_CURRENT: v = current; break;
     case TA_TEXTURE: v = in.texel; break;
     case TA_TFACTOR: v = s.textureFactor; break;
     case TA_SPECULAR: v = in.specular; break;
@@ -35,16 +35,28 @@ bool ReadsArg(uint32_t op, int which)
     }
 }
 
+// Channel by channel, clamped at 255.
+uint32_t AddChannels(uint32_t a, uint32_t b)
+{
+    uint32_t out = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+        const uint32_t v = Channel8(a, ch) + Channel8(b, ch);
+        out |= (v > 255 ? 255 : v) << (ch * 8);
+    }
+    return out;
+}
+
 // The operations the device carries out; any other is taken as MODULATE.
-uint32_t Operate(uint32_t op, const Stage& s, uint32_t arg1, uint32_t arg2, const StageInputs& in)
+uint32_t Operate(uint32_t op, const Stage& s, uint32_t arg1, uint32_t arg2, const StageInputs& in, uint32_t current)
 {
     switch (op) {
-    case TOP_DISABLE: return in.diffuse;
-    case TOP_SELECTARG1: return Argument(s, arg1, in);
-    case TOP_SELECTARG2: return Argument(s, arg2, in);
+    case TOP_DISABLE: return current;
+    case TOP_SELECTARG1: return Argument(s, arg1, in, current);
+    case TOP_SELECTARG2: return Argument(s, arg2, in, current);
+    case TOP_ADD: return AddChannels(Argument(s, arg1, in, current), Argument(s, arg2, in, current));
     default: break;
     }
-    const uint32_t a = Argument(s, arg1, in), b = Argument(s, arg2, in);
+    const uint32_t a = Argument(s, arg1, in, current), b = Argument(s, arg2, in, current);
     uint32_t out = 0;
     for (int ch = 0; ch < 4; ++ch)
         out |= Mul255(Channel8(a, ch), Channel8(b, ch)) << (ch * 8);
@@ -82,14 +94,16 @@ uint32_t Apply(uint32_t op, uint32_t s, uint32_t d)
 
 }  // namespace
 
-uint32_t CombineStage(const Stage& s, const StageInputs& in)
+uint32_t CombineStageAfter(const Stage& s, const StageInputs& in, uint32_t current)
 {
     if (s.colorOp == TOP_DISABLE)
-        return in.diffuse;
-    const uint32_t color = Operate(s.colorOp, s, s.colorArg1, s.colorArg2, in);
-    const uint32_t alpha = Operate(s.alphaOp, s, s.alphaArg1, s.alphaArg2, in);
+        return current;
+    const uint32_t color = Operate(s.colorOp, s, s.colorArg1, s.colorArg2, in, current);
+    const uint32_t alpha = Operate(s.alphaOp, s, s.alphaArg1, s.alphaArg2, in, current);
     return (color & 0x00FFFFFF) | (alpha & 0xFF000000);
 }
+
+uint32_t CombineStage(const Stage& s, const StageInputs& in) { return CombineStageAfter(s, in, in.diffuse); }
 
 uint32_t BlendPixel(const BlendState& b, uint32_t src, uint32_t dst)
 {
@@ -129,15 +143,11 @@ void ResolveStageInputs(Pipeline* p)
     p->usesSpecular = specular;
 }
 
-void ShadePixel(const Pipeline& p, const Fragment& f, int32_t x, int32_t y)
+namespace {
+
+// Alpha test, depth write, blend and the write of a shaded colour.
+inline void WriteShaded(const Pipeline& p, uint32_t color, uint8_t* depth, uint32_t z, uint32_t ux, uint32_t uy)
 {
-    const uint32_t ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
-    uint8_t* depth = p.depth ? p.depth->At(ux, uy) : nullptr;
-    const uint32_t z = DepthValue(f.z);
-    if (p.depthTest && !Compare(p.depthFunc, z, LoadPixel(p.depth->Layout(), depth)))
-        return;
-    const uint32_t texel = p.usesTexture ? Sample(p.sampler, f.u, f.v) : 0xFFFFFFFF;
-    const uint32_t color = CombineStage(p.stage, {f.diffuse, f.specular, texel});
     if (p.alphaTest && !Compare(p.alphaFunc, color >> 24, p.alphaRef))
         return;
     if (p.depthWrite)
@@ -146,6 +156,54 @@ void ShadePixel(const Pipeline& p, const Fragment& f, int32_t x, int32_t y)
     uint8_t* out = p.target->At(ux, uy);
     const uint32_t result = p.blend.enable ? BlendPixel(p.blend, color, UnpackArgb(layout, LoadPixel(layout, out))) : color;
     StorePixel(layout, out, PackArgb(layout, result));
+}
+
+// Colour x f + fog colour x (1 - f) with f as 0..255; alpha is kept.
+uint32_t ApplyFog(uint32_t color, uint32_t fogColor, uint32_t f)
+{
+    uint32_t out = color & 0xFF000000;
+    for (int ch = 0; ch < 3; ++ch)
+        out |= (Mul255(Channel8(color, ch), f) + Mul255(Channel8(fogColor, ch), 255 - f)) << (ch * 8);
+    return out;
+}
+
+// The stages, then fog, of an extended draw.
+uint32_t ExtendedColor(const Pipeline& p, const Fragment& f, const int64_t* later)
+{
+    const uint32_t texel = p.usesTexture ? Sample(p.sampler, f.u, f.v) : 0xFFFFFFFF;
+    uint32_t color = CombineStage(p.stage, {f.diffuse, f.specular, texel});
+    for (uint32_t k = 1; k < p.stageCount; ++k) {
+        const LaterStage& s = p.later[k - 1];
+        const int64_t* uv = later + 2 * (k - 1);
+        const uint32_t t = s.usesTexture ? Sample(s.sampler, uv[0], uv[1]) : 0xFFFFFFFF;
+        color = CombineStageAfter(s.stage, {f.diffuse, f.specular, t}, color);
+    }
+    if (p.fog)
+        color = ApplyFog(color, p.fogColor, ColorValue(later[kLaterFog]));
+    return color;
+}
+
+}  // namespace
+
+void ShadePixelExtended(const Pipeline& p, const Fragment& f, const int64_t* later, int32_t x, int32_t y)
+{
+    const uint32_t ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
+    uint8_t* depth = p.depth ? p.depth->At(ux, uy) : nullptr;
+    const uint32_t z = DepthValue(f.z);
+    if (p.depthTest && !Compare(p.depthFunc, z, LoadPixel(p.depth->Layout(), depth)))
+        return;
+    WriteShaded(p, ExtendedColor(p, f, later), depth, z, ux, uy);
+}
+
+void ShadePixel(const Pipeline& p, const Fragment& f, int32_t x, int32_t y)
+{
+    const uint32_t ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
+    uint8_t* depth = p.depth ? p.depth->At(ux, uy) : nullptr;
+    const uint32_t z = DepthValue(f.z);
+    if (p.depthTest && !Compare(p.depthFunc, z, LoadPixel(p.depth->Layout(), depth)))
+        return;
+    const uint32_t texel = p.usesTexture ? Sample(p.sampler, f.u, f.v) : 0xFFFFFFFF;
+    WriteShaded(p, CombineStage(p.stage, {f.diffuse, f.specular, texel}), depth, z, ux, uy);
 }
 
 }  // namespace plat::gfx

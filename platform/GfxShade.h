@@ -130,7 +130,10 @@ struct StageInputs {
     uint32_t diffuse, specular, texel;
 };
 
+// Stage 0, whose CURRENT is the diffuse colour.
 uint32_t CombineStage(const Stage& stage, const StageInputs& in);
+// A later stage, whose CURRENT is the result of the stage before it.
+uint32_t CombineStageAfter(const Stage& stage, const StageInputs& in, uint32_t current);
 
 struct BlendState {
     bool enable;
@@ -151,6 +154,16 @@ struct FastStates {
     SpanJob job{};  // everything but the span's own position, count and texels
 };
 
+// Stages 1 to 3: their states, their texture and their filters.
+struct LaterStage {
+    Stage stage{};
+    Sampler sampler;
+    bool minLinear = false, magLinear = false;
+    bool usesTexture = false;
+};
+
+constexpr uint32_t kLaterStageCount = kTextureStageCount - 1;
+
 // Everything a span needs to shade pixels.
 struct Pipeline {
     PixelBuffer* target = nullptr;
@@ -164,6 +177,14 @@ struct Pipeline {
     Sampler sampler;
     bool usesTexture = false, usesDiffuse = false, usesSpecular = false;
     FastStates fast;
+    // Stages carried out: the first DISABLE ends the cascade. Stages beyond
+    // 0 and fog make a draw "extended": it takes the per-pixel path with the
+    // later stages' coordinates and the fog factor interpolated too.
+    uint32_t stageCount = 1;
+    LaterStage later[kLaterStageCount];
+    bool fog = false;
+    uint32_t fogColor = 0;
+    bool Extended() const { return stageCount > 1 || fog; }
 };
 
 // Interpolated values at one pixel, in the fixed-point units above.
@@ -178,5 +199,13 @@ void ResolveStageInputs(Pipeline* p);
 
 // Shades one pixel at (x, y) of the target.
 void ShadePixel(const Pipeline& p, const Fragment& f, int32_t x, int32_t y);
+
+// The values an extended draw interpolates beyond a Fragment: the texel
+// coordinates of stages 1 to 3 (u, v each) and the fog factor (as a colour
+// channel: 255 keeps the colour, 0 is all fog colour).
+enum LaterValue { kLaterU1, kLaterV1, kLaterFog = 2 * kLaterStageCount, kLaterValueCount };
+
+// Shades one pixel of an extended draw.
+void ShadePixelExtended(const Pipeline& p, const Fragment& f, const int64_t* later, int32_t x, int32_t y);
 
 }  // namespace plat::gfx

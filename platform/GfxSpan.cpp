@@ -213,7 +213,7 @@ void PrepareFastSpans(Pipeline* p)
     const Sources alpha = st.colorOp == TOP_DISABLE ? color : SourcesOf(st.alphaOp, st.alphaArg1, st.alphaArg2);
     const FormatLayout& target = p->target->Layout();
     const bool textureOk = !p->usesTexture || p->sampler.texture->Layout().bytesPerPixel == 4;
-    if (target.bytesPerPixel != 4 || !color.ok || !alpha.ok || !textureOk || p->usesSpecular ||
+    if (target.bytesPerPixel != 4 || !color.ok || !alpha.ok || !textureOk || p->usesSpecular || p->Extended() ||
         !BlendOf(p->blend, &f.blend))
         return;
     SpanJob& j = f.job;

@@ -548,6 +548,43 @@ enum TextureAddress : uint32_t {
 // The device has four texture stages and four samplers.
 constexpr uint32_t kTextureStageCount = 4;
 
+// ---- Vertex declarations --------------------------------------------------------
+// The element types the device decodes.
+enum DeclType : uint8_t {
+    DECLTYPE_FLOAT1 = 0,
+    DECLTYPE_FLOAT2 = 1,
+    DECLTYPE_FLOAT3 = 2,
+    DECLTYPE_FLOAT4 = 3,
+    DECLTYPE_D3DCOLOR = 4,
+    DECLTYPE_UBYTE4 = 5,
+    DECLTYPE_UNUSED = 17,  // only in the end marker
+};
+
+enum DeclUsage : uint8_t {
+    DECLUSAGE_POSITION = 0,
+    DECLUSAGE_BLENDWEIGHT = 1,
+    DECLUSAGE_BLENDINDICES = 2,
+    DECLUSAGE_NORMAL = 3,
+    DECLUSAGE_TEXCOORD = 5,
+    DECLUSAGE_TANGENT = 6,
+    DECLUSAGE_BINORMAL = 7,
+    DECLUSAGE_COLOR = 10,
+};
+
+constexpr uint8_t DECLMETHOD_DEFAULT = 0;
+
+// One element of a vertex declaration; a list ends with DECL_END.
+struct VertexElement {
+    uint16_t stream;
+    uint16_t offset;
+    uint8_t type;
+    uint8_t method;
+    uint8_t usage;
+    uint8_t usageIndex;
+};
+
+constexpr VertexElement DECL_END = {0xFF, 0, DECLTYPE_UNUSED, 0, 0, 0};
+
 // ---- Devices and presentation -----------------------------------------------
 enum DeviceType : uint32_t {
     DEVTYPE_HAL = 1,

@@ -16,12 +16,15 @@ namespace {
 // the rasteriser's ±32768 pixels, with room for the rounding of the divide.
 constexpr double kGuardBand = 32768.0 - 64.0;
 
-// What the stage hands the rasteriser: a pre-transformed vertex whose one
-// coordinate pair is the set stage 0 samples, whatever its index.
+// What the stage hands the rasteriser: a pre-transformed vertex with the
+// coordinate pair of each stage as set 0 to 3 (whatever set the stage
+// names) and the fog factor.
 struct ScreenVertex {
     float x, y, z, rhw;
     uint32_t diffuse, specular;
     float u, v;
+    float later[2 * kLaterStageCount];
+    float fog;
 };
 
 VertexLayout ScreenLayout()
@@ -31,12 +34,24 @@ VertexLayout ScreenLayout()
     l.pretransformed = true;
     l.diffuse = offsetof(ScreenVertex, diffuse);
     l.specular = offsetof(ScreenVertex, specular);
-    l.texCount = 8;
-    for (uint32_t i = 0; i < 8; ++i) {
-        l.tex[i] = offsetof(ScreenVertex, u);
+    l.texCount = 1 + kLaterStageCount;
+    l.tex[0] = offsetof(ScreenVertex, u);
+    for (uint32_t k = 0; k < kLaterStageCount; ++k)
+        l.tex[1 + k] = static_cast<int32_t>(offsetof(ScreenVertex, later) + 8 * k);
+    for (uint32_t i = 0; i < l.texCount; ++i)
         l.texDims[i] = 2;
-    }
+    l.fog = offsetof(ScreenVertex, fog);
     return l;
+}
+
+// The setup the rasteriser gets with screen vertices: stage k reads set k.
+DrawSetup ScreenSetup(const DrawSetup& setup)
+{
+    DrawSetup s = setup;
+    s.texCoordIndex = 0;
+    for (uint32_t k = 0; k < kLaterStageCount; ++k)
+        s.laterTexCoordIndex[k] = 1 + k;
+    return s;
 }
 
 const VertexLayout kScreenLayout = ScreenLayout();
@@ -164,6 +179,8 @@ ScreenVertex Project(const ClipSpace& c, const ClipVertex& v)
     s.specular = PackChannels(v.attr + kClipSpecular);
     s.u = v.attr[kClipU];
     s.v = v.attr[kClipV];
+    std::memcpy(s.later, v.attr + kClipLater, sizeof s.later);
+    s.fog = v.attr[kClipFog];
     return s;
 }
 
@@ -219,12 +236,25 @@ int ClipPolygon(const ClipSpace& c, uint8_t crossed, ClipVertex* poly, int count
     return count;
 }
 
+// The vertex of position i in the primitive order: i itself, or what an
+// index list names.
+struct Direct {
+    uint32_t operator()(uint32_t i) const { return i; }
+};
+struct Indexed {
+    const uint32_t* indices;
+    uint32_t operator()(uint32_t i) const { return indices[i]; }
+};
+
+template <class Map>
 void AddTriangles(const ClipSpace& c, const ClipVertex* v, const uint8_t* codes, PrimitiveType type, uint32_t count,
-                  ScreenList* out)
+                  Map map, ScreenList* out)
 {
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t idx[3];
         TriangleIndices(type, k, idx);
+        for (uint32_t& i : idx)
+            i = map(i);
         const uint8_t a = codes[idx[0]], b = codes[idx[1]], d = codes[idx[2]];
         if (((a | b | d) & kNotFinite) || (a & b & d))
             continue;
@@ -243,12 +273,14 @@ void AddTriangles(const ClipSpace& c, const ClipVertex* v, const uint8_t* codes,
     }
 }
 
-void AddLines(const ClipSpace& c, const ClipVertex* v, const uint8_t* codes, uint32_t count, ScreenList* out)
+template <class Map>
+void AddLines(const ClipSpace& c, const ClipVertex* v, const uint8_t* codes, uint32_t count, Map map, ScreenList* out)
 {
     for (uint32_t k = 0; k < count; ++k) {
-        const ClipVertex& a = v[2 * k];
-        const ClipVertex& b = v[2 * k + 1];
-        const uint8_t ca = codes[2 * k], cb = codes[2 * k + 1];
+        const uint32_t ia = map(2 * k), ib = map(2 * k + 1);
+        const ClipVertex& a = v[ia];
+        const ClipVertex& b = v[ib];
+        const uint8_t ca = codes[ia], cb = codes[ib];
         if (((ca | cb) & kNotFinite) || (ca & cb))
             continue;
         double t0 = 0.0, t1 = 1.0;
@@ -271,18 +303,38 @@ void AddLines(const ClipSpace& c, const ClipVertex* v, const uint8_t* codes, uin
     }
 }
 
-void AddPoints(const ClipVertex* v, uint32_t count, ScreenList* out)
+template <class Map>
+void AddPoints(const ClipVertex* v, uint32_t count, Map map, ScreenList* out)
 {
     for (uint32_t i = 0; i < count; ++i)
-        if (InViewVolume(v[i]))
-            out->Add(v[i]);
+        if (InViewVolume(v[map(i)]))
+            out->Add(v[map(i)]);
+}
+
+// A coordinate pair of a vertex, 0 without the set.
+void ReadCoordinates(const uint8_t* src, const VertexLayout& layout, uint32_t set, float* out)
+{
+    out[0] = out[1] = 0.0f;
+    if (set < layout.texCount) {
+        const uint8_t* t = src + layout.tex[set];
+        out[0] = ReadFloat(t);
+        out[1] = layout.texDims[set] >= 2 ? ReadFloat(t + 4) : 0.0f;
+    }
 }
 
 // One untransformed vertex into clip space, with the values the rasteriser
 // would read from it (white without a diffuse colour, black without a
-// specular one, 0 without the sampled coordinate set).
-void ToClip(const uint8_t* src, const VertexLayout& layout, uint32_t texCoordIndex, const Matrix& m, ClipVertex* out)
+// specular one, 0 without the sampled coordinate set, no fog).
+void ToClip(const uint8_t* src, const VertexLayout& layout, const DrawSetup& setup, const Matrix& m, ClipVertex* out)
 {
+    const uint32_t texCoordIndex = setup.texCoordIndex;
+    if (setup.pipeline.Extended()) {
+        for (uint32_t k = 0; k < kLaterStageCount; ++k)
+            ReadCoordinates(src, layout, setup.laterTexCoordIndex[k], out->attr + kClipLater + 2 * k);
+    } else {
+        std::fill(out->attr + kClipLater, out->attr + kClipFog, 0.0f);
+    }
+    out->attr[kClipFog] = 1.0f;
     const Vector3 position{ReadFloat(src), ReadFloat(src + 4), ReadFloat(src + 8)};
     Vector4 clip;
     Vec3Transform(&clip, &position, &m);
@@ -307,12 +359,27 @@ void VertexStage::DrawUntransformed(Rasterizer& rasterizer, const DrawSetup& set
     if (clip_.size() < n)
         clip_.resize(n);
     for (uint32_t i = 0; i < n; ++i)
-        ToClip(vertices + static_cast<size_t>(i) * stride, layout, setup.texCoordIndex, worldViewProjection, &clip_[i]);
+        ToClip(vertices + static_cast<size_t>(i) * stride, layout, setup, worldViewProjection, &clip_[i]);
     DrawClipSpace(rasterizer, setup, viewport, type, count, clip_.data());
 }
 
 void VertexStage::DrawClipSpace(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport,
                                 PrimitiveType type, uint32_t count, const ClipVertex* vertices)
+{
+    DrawMapped(rasterizer, setup, viewport, type, count, vertices, VertexCount(type, count), Direct{});
+}
+
+void VertexStage::DrawClipSpaceIndexed(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport,
+                                       PrimitiveType type, uint32_t count, const ClipVertex* vertices,
+                                       uint32_t vertexCount, const uint32_t* indices)
+{
+    DrawMapped(rasterizer, setup, viewport, type, count, vertices, vertexCount, Indexed{indices});
+}
+
+template <class Map>
+void VertexStage::DrawMapped(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport,
+                             PrimitiveType type, uint32_t count, const ClipVertex* vertices, uint32_t vertexCount,
+                             Map map)
 {
     const uint32_t n = VertexCount(type, count);
     if (n == 0)
@@ -320,23 +387,31 @@ void VertexStage::DrawClipSpace(Rasterizer& rasterizer, const DrawSetup& setup, 
     const ClipSpace c = MakeClipSpace(viewport);
     ScreenList out(&screen_, c);
     if (type == PT_POINTLIST) {
-        AddPoints(vertices, n, &out);
+        AddPoints(vertices, n, map, &out);
     } else {
-        if (outcodes_.size() < n)
-            outcodes_.resize(n);
-        for (uint32_t i = 0; i < n; ++i)
+        // Each vertex is classified once, however many primitives share it.
+        if (outcodes_.size() < vertexCount)
+            outcodes_.resize(vertexCount);
+        for (uint32_t i = 0; i < vertexCount; ++i)
             outcodes_[i] = Outcode(c, vertices[i]);
         if (type == PT_LINELIST)
-            AddLines(c, vertices, outcodes_.data(), count, &out);
+            AddLines(c, vertices, outcodes_.data(), count, map, &out);
         else
-            AddTriangles(c, vertices, outcodes_.data(), type, count, &out);
+            AddTriangles(c, vertices, outcodes_.data(), type, count, map, &out);
     }
     const uint32_t emitted = out.Count();
     if (emitted == 0)
         return;
     const PrimitiveType drawn = type == PT_POINTLIST ? PT_POINTLIST : type == PT_LINELIST ? PT_LINELIST : PT_TRIANGLELIST;
     const uint32_t primitives = drawn == PT_POINTLIST ? emitted : drawn == PT_LINELIST ? emitted / 2 : emitted / 3;
-    rasterizer.Draw(setup, drawn, primitives, out.Data(), sizeof(ScreenVertex), kScreenLayout);
+    rasterizer.Draw(ScreenSetup(setup), drawn, primitives, out.Data(), sizeof(ScreenVertex), kScreenLayout);
+}
+
+ClipVertex* VertexStage::ClipBuffer(uint32_t count)
+{
+    if (clip_.size() < count)
+        clip_.resize(count);
+    return clip_.data();
 }
 
 }  // namespace plat::gfx

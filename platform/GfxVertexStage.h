@@ -27,6 +27,8 @@ enum ClipAttribute {
     kClipSpecular = kClipDiffuse + 4,   // likewise
     kClipU = kClipSpecular + 4,         // the coordinate set stage 0 samples
     kClipV,
+    kClipLater,                         // stages 1 to 3 (u, v each), then the fog factor
+    kClipFog = kClipLater + 2 * kLaterStageCount,
     kClipAttributeCount
 };
 
@@ -45,11 +47,26 @@ public:
                            const Matrix& worldViewProjection, PrimitiveType type, uint32_t count,
                            const uint8_t* vertices, uint32_t stride, const VertexLayout& layout);
 
-    // Clips, divides, maps and draws `count` primitives of clip-space vertices.
+    // Clips, divides, maps and draws `count` primitives of clip-space
+    // vertices. Extended draws take the later stages' coordinates and the
+    // fog factor from the vertices too.
     void DrawClipSpace(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport, PrimitiveType type,
                        uint32_t count, const ClipVertex* vertices);
 
+    // The same with the vertices of the primitives named by `indices` into
+    // `vertexCount` clip-space vertices (each index below that count).
+    void DrawClipSpaceIndexed(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport,
+                              PrimitiveType type, uint32_t count, const ClipVertex* vertices, uint32_t vertexCount,
+                              const uint32_t* indices);
+
+    // Room for `count` clip-space vertices, for callers that make their own.
+    ClipVertex* ClipBuffer(uint32_t count);
+
 private:
+    template <class Map>
+    void DrawMapped(Rasterizer& rasterizer, const DrawSetup& setup, const Viewport& viewport, PrimitiveType type,
+                    uint32_t count, const ClipVertex* vertices, uint32_t vertexCount, Map map);
+
     std::vector<ClipVertex> clip_;
     std::vector<uint8_t> outcodes_;
     std::vector<uint8_t> screen_;

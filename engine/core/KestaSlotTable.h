@@ -45,6 +45,8 @@ public:
 
     // 0 while no table is allocated.
     uint32_t Count() const { return m_count; }
+    // Slot `i`, which must be below Count().
+    Slot& operator[](uint32_t i) { return m_slots[i]; }
 
 private:
     Slot* m_slots = nullptr;

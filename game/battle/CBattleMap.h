@@ -6,10 +6,13 @@
 
 constexpr int kStageFlagCount = 100;
 
-// Values of CBattleMap::subState; only those the units set are named yet.
+// Values of CBattleMap::subState; only those the units set and the help line
+// reads are named yet.
 enum BattleMapState {
+    BMS_CONFIG = 5,        // the options window
     BMS_PLAYER_IDLE = 10,  // free cursor of the player phase
     BMS_MOVE_SELECT = 11,
+    BMS_UNIT_STATUS = 13,  // status screen of the unit at the cursor
     BMS_COMMAND_MENU = 14,
     BMS_ATTACK = 15,       // the target window: attack, staff, ribbon, trap
     BMS_CARRY = 16,
@@ -28,6 +31,8 @@ enum BattleMapState {
     BMS_TRAP_SET = 39,
     BMS_STAFF = 40,
     BMS_DANCE = 41,
+    BMS_SYSTEM_MENU = 50,
+    BMS_SUB_MENU = 51,     // the help-and-title menu
     BMS_STAGE_CLEAR = 80,
 };
 
@@ -46,6 +51,9 @@ public:
     int32_t stateFrames = 0;                // frames in the current sub-state
     int32_t hpGaugeMode = 0;                // 0: an HP gauge under every unit
     int32_t money = 0;                      // the party's money (フェスタ)
+    int32_t systemMenuRow = 0;              // system menu row, 0 to 4
+    int32_t helpMenuRow = 0;                // help-and-title menu row, 0 to 2
+    int32_t configRow = 0;                  // options window row, 0 to 12
 };
 
 extern CBattleMap g_BattleMap;

@@ -16,6 +16,8 @@ enum PrepScreenId {
 
 // The current sub-screen (PrepScreenId).
 extern int32_t g_PrepScreen;
+// The top-menu entry under the cursor, 0 to 6.
+extern int32_t g_PrepTopCursor;
 
 // One frame of the preparation screen (scene 3), drawing included.
 void UpdatePreparation();

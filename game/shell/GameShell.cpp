@@ -19,8 +19,10 @@
 #include "game/save/Updater.h"
 #include "game/save/VersionCheck.h"
 #include "game/shell/BgmPlayerList.h"
+#include "game/shell/HelpWindow.h"
 #include "game/shell/KeyConfigManager.h"
 #include "game/shell/KeyMap.h"
+#include "game/shell/MapScroll.h"
 #include "game/shell/OptionsScreen.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
@@ -247,6 +249,8 @@ void ResetGameShell()
     ResetSceneDispatcher();
     ResetVirtualButtons();
     ResetKeyMap();
+    ResetMapScroll();
+    InitHelpWindow();
     ResetBgmPlayerDll();
     ResetTitleScene();
     ResetOptionsScreen();

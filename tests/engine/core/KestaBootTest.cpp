@@ -19,6 +19,7 @@
 #include "engine/gfx3d/KestaField.h"
 #include "engine/gfx3d/KestaModel.h"
 #include "engine/gfx3d/KestaModelEx.h"
+#include "engine/gfx3d/CShader.h"
 #include "engine/gfx3d/KestaShaderFx.h"
 #include "platform/PlatMessage.h"
 #include "platform/PlatMessageBox.h"
@@ -546,6 +547,19 @@ TEST_F(KestaBootTest, LogShowsTheBootInOrder)
 // ---- The 3D modules in a device reset ------------------------------------------------
 
 
+// An effect that records its device loss, reset and deletion.
+class ShaderProbe final : public CShader {
+public:
+    ShaderProbe(std::vector<std::string>* events, std::string name) : m_events(events), m_name(std::move(name)) {}
+    ~ShaderProbe() override { m_events->push_back("deleted " + m_name); }
+    void OnLostDevice() override { m_events->push_back("lost " + m_name); }
+    void OnResetDevice() override { m_events->push_back("reset " + m_name); }
+
+private:
+    std::vector<std::string>* m_events;
+    std::string m_name;
+};
+
 TEST_F(KestaBootTest, ModelsAndEffectsTakePartInADeviceResetAndEndWithTheEngine)
 {
     std::vector<std::string> events;
@@ -553,7 +567,7 @@ TEST_F(KestaBootTest, ModelsAndEffectsTakePartInADeviceResetAndEndWithTheEngine)
         ASSERT_TRUE(Kesta::Start());
         new ResetProbe(KestaModelEx::GetManager(), &events, "model");
         for (const char* name : {"effect 1", "effect 2"})
-            KestaShaderFx::GetEffectList().InsertTail(new ResetProbe(nullptr, &events, name));
+            KestaShaderFx::GetEffectList().InsertTail(new ShaderProbe(&events, name));
         Kesta3D::ResetDevice(true);
         EXPECT_EQ(events, (std::vector<std::string>{"lost model", "lost effect 1", "lost effect 2", "reset model",
                                                      "reset effect 1", "reset effect 2"}));

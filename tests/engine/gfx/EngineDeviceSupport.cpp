@@ -121,10 +121,33 @@ Result CountingDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height
     return m_inner->CreateDepthStencilSurface(width, height, format, multiSample, quality, discard, surface);
 }
 
+bool CountingDevice::Refused(const char* call)
+{
+    Note(call);
+    return refuse && refuse(call);
+}
+
 Result CountingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
                                           GfxVertexBuffer** buffer)
 {
+    if (Refused("CreateVertexBuffer"))
+        return GFXERR_OUTOFVIDEOMEMORY;
     return m_inner->CreateVertexBuffer(length, usage, fvf, pool, buffer);
+}
+
+Result CountingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
+                                         GfxIndexBuffer** buffer)
+{
+    if (Refused("CreateIndexBuffer"))
+        return GFXERR_OUTOFVIDEOMEMORY;
+    return m_inner->CreateIndexBuffer(length, usage, format, pool, buffer);
+}
+
+Result CountingDevice::CreateVertexDeclaration(const VertexElement* elements, GfxVertexDeclaration** declaration)
+{
+    if (Refused("CreateVertexDeclaration"))
+        return GFXERR_OUTOFVIDEOMEMORY;
+    return m_inner->CreateVertexDeclaration(elements, declaration);
 }
 
 Result CountingDevice::CreateQuery(QueryType type, GfxQuery** query)
@@ -257,6 +280,32 @@ Result CountingDevice::Clear(uint32_t count, const Rect* rects, uint32_t flags, 
 }
 
 Result CountingDevice::SetFVF(uint32_t fvf) { return m_inner->SetFVF(fvf); }
+
+Result CountingDevice::SetVertexDeclaration(GfxVertexDeclaration* declaration)
+{
+    return m_inner->SetVertexDeclaration(declaration);
+}
+
+Result CountingDevice::SetVertexShader(GfxVertexProgram* program)
+{
+    Note("SetVertexShader");
+    return m_inner->SetVertexShader(program);
+}
+
+Result CountingDevice::SetPixelShader(GfxObject* program)
+{
+    Note("SetPixelShader");
+    return m_inner->SetPixelShader(program);
+}
+
+Result CountingDevice::SetIndices(GfxIndexBuffer* indices) { return m_inner->SetIndices(indices); }
+
+Result CountingDevice::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                            uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount)
+{
+    Note("DrawIndexedPrimitive");
+    return m_inner->DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
+}
 
 Result CountingDevice::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset, uint32_t stride)
 {

@@ -46,6 +46,10 @@ public:
     std::function<plat::Result(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, plat::Format format,
                                plat::Pool pool, plat::GfxTexture** texture)>
         createTexture;
+    // When set and answering true for a creation's name ("CreateVertexBuffer",
+    // "CreateIndexBuffer", "CreateVertexDeclaration"), that creation fails
+    // with GFXERR_OUTOFVIDEOMEMORY.
+    std::function<bool(const std::string& call)> refuse;
 
     uint32_t AddRef() override;
     uint32_t Release() override;
@@ -68,6 +72,10 @@ public:
                                            bool discard, plat::GfxSurface** surface) override;
     plat::Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, plat::Pool pool,
                                     plat::GfxVertexBuffer** buffer) override;
+    plat::Result CreateIndexBuffer(uint32_t length, uint32_t usage, plat::Format format, plat::Pool pool,
+                                   plat::GfxIndexBuffer** buffer) override;
+    plat::Result CreateVertexDeclaration(const plat::VertexElement* elements,
+                                         plat::GfxVertexDeclaration** declaration) override;
     plat::Result CreateQuery(plat::QueryType type, plat::GfxQuery** query) override;
     plat::Result GetBackBuffer(uint32_t swapChain, uint32_t index, plat::BackBufferType type,
                                plat::GfxSurface** surface) override;
@@ -98,9 +106,15 @@ public:
     plat::Result Clear(uint32_t count, const plat::Rect* rects, uint32_t flags, uint32_t argb, float z,
                        uint32_t stencil) override;
     plat::Result SetFVF(uint32_t fvf) override;
+    plat::Result SetVertexDeclaration(plat::GfxVertexDeclaration* declaration) override;
+    plat::Result SetVertexShader(plat::GfxVertexProgram* program) override;
+    plat::Result SetPixelShader(plat::GfxObject* program) override;
+    plat::Result SetIndices(plat::GfxIndexBuffer* indices) override;
     plat::Result SetStreamSource(uint32_t stream, plat::GfxVertexBuffer* buffer, uint32_t offset,
                                  uint32_t stride) override;
     plat::Result DrawPrimitive(plat::PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+    plat::Result DrawIndexedPrimitive(plat::PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                      uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) override;
     plat::Result DrawPrimitiveUP(plat::PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                  uint32_t stride) override;
     plat::Result Present(plat::Window* window) override;
@@ -108,6 +122,7 @@ public:
 private:
     ~CountingDevice() override;
     void Note(const char* call);
+    bool Refused(const char* call);
     void Event(const std::string& text);
 
     uint32_t m_refs = 1;

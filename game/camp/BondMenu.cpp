@@ -1,0 +1,3 @@
+#include "game/camp/BondMenu.h"
+
+int32_t g_BondMenuState = 0;

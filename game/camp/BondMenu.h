@@ -1,0 +1,8 @@
+// The bond sub-screen's menu of the preparation screen. Only what other
+// subsystems read is here yet; the bond-menu work completes it.
+#pragma once
+
+#include <cstdint>
+
+// 0: the unit list is active; 1: the partner list is active.
+extern int32_t g_BondMenuState;

@@ -1,0 +1,3 @@
+#include "game/camp/OrganiseScreen.h"
+
+int32_t g_OrganiseCursor = 0;
