@@ -2,6 +2,7 @@
 
 #include "platform/AudioMixer.h"
 #include "platform/AudioRecord.h"
+#include "platform/PlatText.h"
 
 #include <cmath>
 #include <cstring>
@@ -169,9 +170,14 @@ std::unique_ptr<OggDecoder> OpenMusic(const char* path)
         std::lock_guard<std::mutex> lock(State().mutex);
         opener = State().opener;
     }
-    if (!path || !opener || std::strcmp(path, "none") == 0)
+    if (!path || std::strcmp(path, "none") == 0)
         return nullptr;
-    return OggDecoder::Open(opener(path));
+    std::unique_ptr<OggDecoder> decoder = opener ? OggDecoder::Open(opener(path)) : nullptr;
+    // A file that plays as silence is named, as the game's loaders name
+    // the files they could not load.
+    if (!decoder)
+        ConsolePrint("【 ! BgmPlayer Failed】 filename: %s\n", path);
+    return decoder;
 }
 
 bool LibInit()

@@ -6,7 +6,8 @@
 //
 // Choices of this library: CreateSoundPlayer gives a player for every path;
 // "none", a path the opener cannot open and a file that is not Ogg Vorbis
-// give a silent one. Files are found by the opener (the engine's file
+// give a silent one, and each such path other than "none" is named on
+// standard output ("【 ! BgmPlayer Failed】 filename: ..."). Files are found by the opener (the engine's file
 // search, whose slots the game fills with the same two roots); SetRootPath
 // keeps the roots it is given. Every operation takes effect at once,
 // whatever operation set it names, so CommitChanges has nothing to commit.

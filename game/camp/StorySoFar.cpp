@@ -1,3 +1,5 @@
 #include "game/camp/StorySoFar.h"
 
+void LoadStorySoFar() {}
+
 void UpdateStorySoFar() {}

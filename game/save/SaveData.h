@@ -65,9 +65,29 @@ public:
     bool WriteSaveDatesFile(const std::string& path);
 
     // ---- The story's save menu (scene 6) ----
-    // One frame of its update, and its drawing requests on the title group.
+    // One frame of its update, and its drawing requests on the title group
+    // (also the title's load menu in title state 1).
     void UpdateSaveMenu();
     void DrawSaveMenu();
+
+    // ---- The title's load menu (title state 1) and resume menu (state 2) ----
+    // Least menus until the save-menu work: cancel plays the cancel sound and
+    // returns to the title menu; decide in the load menu confirms slot 0 as
+    // a new game of normal difficulty (busy, the covering wipe, the title's
+    // state frames at 0); the resume menu offers no slot yet.
+    void UpdateLoadMenu();
+    void UpdateResumeMenu();
+    // The resume menu's drawing requests on the title group (nothing yet).
+    void DrawLoadMenu();
+
+    // ---- Loading a slot ----
+    // Loads `slot` (its suspend file when loadFromSuspend is 1). Until the
+    // slot reader exists every load is the new game a slot without a file gives.
+    void LoadSlot();
+    // A fresh game in the chosen slot with the current difficulty: the party
+    // restored, chapter 0 step 0, the story-so-far screen prepared, the story
+    // flow on, the starting items, money 1000, the game's counters cleared.
+    void StartNewGame();
 
     int seVolume;     // 0-100 in steps of 5
     int bgmVolume;    // 0-100; the music player gets bgmVolume / 100

@@ -1,6 +1,52 @@
-// The save menu. The save-menu work completes it.
+// The save menus. The save-menu work completes them; the title's load and
+// resume menus are here in their least form, keeping the contract with the
+// title (busy, the covering wipe, the title's state frames).
+#include "engine/sound/KestaSound.h"
 #include "game/save/SaveData.h"
+#include "game/shell/SharedResources.h"
+#include "game/shell/TitleScene.h"
+#include "game/shell/VirtualButtons.h"
+#include "game/shell/WipeManager.h"
+
+namespace {
+
+constexpr int kNormalDifficulty = 1;
+
+// Cancel: back to the title menu. True when it was pressed.
+bool CancelToTitleMenu()
+{
+    if (!(g_InputTrigger & INPUT_BUTTON2))
+        return false;
+    KestaSound::Play(g_SeFocusCancel, 0);
+    g_TitleState = TITLE_MENU;
+    g_TitleStateFrames = 0;
+    return true;
+}
+
+}  // namespace
 
 void CSaveData::UpdateSaveMenu() {}
 
 void CSaveData::DrawSaveMenu() {}
+
+void CSaveData::UpdateLoadMenu()
+{
+    // A confirmed load waits for the title to read the slot.
+    if (busy || CancelToTitleMenu() || !(g_InputTrigger & INPUT_BUTTON1))
+        return;
+    cursor = 0;
+    page = 0;
+    slot = 0;
+    difficulty = kNormalDifficulty;
+    busy = 1;
+    cWipeManagerObj.WipeSet(cWipeManager::LeftFeed_white);
+    g_TitleStateFrames = 0;
+}
+
+void CSaveData::UpdateResumeMenu()
+{
+    if (!busy)
+        CancelToTitleMenu();
+}
+
+void CSaveData::DrawLoadMenu() {}

@@ -20,11 +20,14 @@
 #include "game/save/VersionCheck.h"
 #include "game/shell/BgmPlayerList.h"
 #include "game/shell/HelpWindow.h"
+#include "game/shell/KeyConfigManager.h"
 #include "game/shell/KeyMap.h"
 #include "game/shell/MapScroll.h"
+#include "game/shell/OptionsScreen.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/StartupArguments.h"
+#include "game/shell/TitleScene.h"
 #include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
 #include "platform/PlatProcess.h"
@@ -249,6 +252,9 @@ void ResetGameShell()
     ResetMapScroll();
     InitHelpWindow();
     ResetBgmPlayerDll();
+    ResetTitleScene();
+    ResetOptionsScreen();
+    ResetKeyConfigManager();
     DestroyTalkManagers();
     DestroyEffectSystem();
     ResetSharedResources();

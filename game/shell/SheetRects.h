@@ -443,7 +443,7 @@ inline constexpr Cell kHpGauge[] = {
 
 inline constexpr Cell kJougeBar[] = {
     Cell("top", 0, 0, 1280, 59),
-    Cell("bottom panel", 0, 61, 1280, 153).As(Look::Dark),
+    Cell("bottom panel", 0, 61, 1280, 153).As(Look::Light),
     Cell("help", 0, 215, 1280, 74).As(Look::Light),
     Cell("bottom", 0, 290, 1280, 60),
     Cell("label", 0, 349, 114, 48).Across(2, 114),
@@ -613,8 +613,8 @@ inline constexpr Cell kTitleSystem[] = {
     Cell("band", 0, 214, 1280, 70),
     Cell("entry", 575, 545, 157, 45).Down(5, 45).Labels(kTitleEntries),
     Cell("entry hi", 732, 545, 157, 45).Down(5, 45).Labels(kTitleEntries),
-    Cell("art", 1280, 0, 736, 546),
-    Cell("art2", 575, 284, 705, 260),
+    Cell("art", 1280, 0, 736, 546).As(Look::Outline),
+    Cell("art2", 575, 284, 705, 260).As(Look::Outline),
     Cell("art3", 889, 544, 186, 29),
 };
 

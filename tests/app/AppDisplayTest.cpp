@@ -60,9 +60,9 @@ Window FindWindow(Display* display, Window parent, const std::string& name)
     return found;
 }
 
-uint32_t CentrePixel(Display* display, Window window, int width, int height)
+uint32_t PixelAt(Display* display, Window window, int x, int y)
 {
-    XImage* image = XGetImage(display, window, width / 2, height / 2, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return 0;
     const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
@@ -87,7 +87,7 @@ void SendClose(Display* display, Window window)
 // drops helper windows); a request on one that is gone only fails.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-TEST(AppDisplay, WhiteTitledWindowAppearsAndClosingItEndsTheProgram)
+TEST(AppDisplay, TitledWindowShowsTheTitleAndClosingItEndsTheProgram)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
@@ -120,7 +120,13 @@ TEST(AppDisplay, WhiteTitledWindowAppearsAndClosingItEndsTheProgram)
     XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
     EXPECT_EQ(x, (WidthOfScreen(DefaultScreenOfDisplay(d)) - 1280) / 2);
     EXPECT_EQ(y, (HeightOfScreen(DefaultScreenOfDisplay(d)) - 720) / 2);
-    EXPECT_TRUE(WaitFor(apptest::kRunSeconds, [&] { return CentrePixel(d, window, 1280, 720) == 0xFFFFFF; }));
+    // The title over the generated data: its top bar, drawn above
+    // everything once the uncovering wipe has gone, is neither the white of
+    // a cleared frame nor the black of a window never drawn.
+    EXPECT_TRUE(WaitFor(apptest::kRunSeconds, [&] {
+        const uint32_t bar = PixelAt(d, window, 40, 30);
+        return bar != 0xFFFFFF && bar != 0;
+    }));
 
     SendClose(d, window);
     EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 0) << game.StandardError();

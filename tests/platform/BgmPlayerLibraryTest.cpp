@@ -143,8 +143,12 @@ TEST_F(BgmTest, NoneMissingAndDamagedFilesGiveSilentPlayers)
 {
     Files()["BGM/bad.ogg"] = Bytes(3000, 0x33);
     for (const char* path : {"none", "BGM/missing.ogg", "BGM/bad.ogg"}) {
+        testing::internal::CaptureStdout();
         BgmPlayer* player = m_lib.create(path, 1);
+        const std::string out = testing::internal::GetCapturedStdout();
         ASSERT_NE(player, nullptr) << path;
+        // Files that play as silence are named; "none" is silence by intent.
+        EXPECT_EQ(out, std::string(path) == "none" ? "" : u8"【 ! BgmPlayer Failed】 filename: " + std::string(path) + "\n");
         player->PlayLoop(0);
         EXPECT_EQ(AudioMixer::StartedCount(), 0u) << path;
         EXPECT_EQ(audiotest::PeakOf(Mix(200)), 0) << path;

@@ -12,6 +12,7 @@
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/SpriteQueue.h"
+#include "game/shell/TitleScene.h"
 #include "game/shell/WipeManager.h"
 #include "platform/PlatText.h"
 #include "tests/support/TempFolder.h"
@@ -112,10 +113,13 @@ TEST_F(SharedResourcesOnData, TheStartFillsEverySharedSlotFontAndSoundAndPrintsI
     }
     EXPECT_EQ(pairs, (std::set<std::set<int32_t>>{{15, 16}, {26, 27}, {60, 70}, {61, 71}, {62, 72}, {63, 73},
                                                    {64, 74}, {93, 96}}));
-    // Slots no loader of this start fills stay empty.
+    // Slots no loader of this start fills stay empty (the title's loader
+    // fills its own).
     std::set<int32_t> shared;
     for (const SharedFile& s : kSharedSpriteSlots)
         shared.insert(s.index);
+    for (const TitleImage& image : kTitleImages)
+        shared.insert(image.slot);
     for (int32_t slot = 0; slot < static_cast<int32_t>(kSpriteTableSize); ++slot) {
         if (!shared.count(slot)) {
             EXPECT_EQ(g_SpriteTable[slot].sprite, nullptr) << slot;
