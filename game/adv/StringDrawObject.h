@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/adv/IDrawObject.h"
+#include "game/adv/IMessageStructure.h"
 
 #include <memory>
 #include <vector>
@@ -33,6 +34,20 @@ public:
     const DrawObjectList& glyphs() const { return m_glyphs; }
     void addGlyph(std::shared_ptr<IDrawObject> glyph);
 
+    // Lays the structures out into glyphs at once, in the settings' font,
+    // white, without line breaks. `out` := (0, 0, width, font size + ruby
+    // size).
+    void layout(const MessageStructureList& structures, DrawFunctionLayer& container, const MessageSettings& settings,
+                CADVRect& out);
+
 protected:
+    // The common walk of both layouts: a first glyph selecting the font and
+    // colour, each structure from the pen of the one before, and a last
+    // glyph restoring the font layer's state from before. Returns the final
+    // pen.
+    CADVPoint layoutGlyphs(const MessageStructureList& structures, DrawFunctionLayer& container,
+                           const MessageSettings& settings, uint32_t colour, const CADVRect* area,
+                           const MessageGlyphCallback& glyph);
+
     DrawObjectList m_glyphs;
 };
