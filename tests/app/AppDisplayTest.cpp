@@ -122,11 +122,14 @@ TEST(AppDisplay, TitledWindowShowsTheTitleAndClosingItEndsTheProgram)
     EXPECT_EQ(y, (HeightOfScreen(DefaultScreenOfDisplay(d)) - 720) / 2);
     // The title over the generated data: its top bar, drawn above
     // everything once the uncovering wipe has gone, is neither the white of
-    // a cleared frame nor the black of a window never drawn.
+    // a cleared frame nor the black of a window never drawn. A build without
+    // the data (the sanitizer tree) runs the title with nothing to show, so
+    // there the frame only has to have been drawn.
+    const bool hasData = std::filesystem::exists(std::filesystem::path(MV_MIRAVETH).parent_path() / "data.bin");
     EXPECT_TRUE(WaitFor(apptest::kRunSeconds, [&] {
         const uint32_t bar = PixelAt(d, window, 40, 30);
-        return bar != 0xFFFFFF && bar != 0;
-    }));
+        return bar != 0 && (!hasData || bar != 0xFFFFFF);
+    })) << (hasData ? "with" : "without") << " data.bin";
 
     SendClose(d, window);
     EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 0) << game.StandardError();
