@@ -5,6 +5,7 @@
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaSprite.h"
 #include "engine/input/KestaInput.h"
+#include "engine/sound/KestaSound.h"
 #include "game/save/Updater.h"
 #include "game/save/VersionCheck.h"
 #include "game/shell/SceneDispatcher.h"
@@ -95,8 +96,7 @@ void UpdatePrompt()
     }
     cWipeManagerObj.WipeSet(cWipeManager::LeftFeed_white);
     g_UpdatePromptState = 2;
-    // The decide sound (g_SeTitleFocusdecide) is played here once the shared
-    // sound handles exist.
+    KestaSound::Play(g_SeTitleFocusdecide, 0);
 }
 
 void UpdateStarting()

@@ -6,9 +6,11 @@
 #include "tests/harness/HarnessInput.h"
 #include "tests/harness/DrawRecorder.h"
 
+#include "engine/file/KestaFile.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaSprite.h"
 #include "engine/gfx/KestaTexture.h"
+#include "engine/sound/KestaSound.h"
 #include "game/save/UpdateCheckScene.h"
 #include "game/save/VersionCheck.h"
 #include "game/shell/GameShell.h"
@@ -16,13 +18,16 @@
 #include "game/shell/SharedResources.h"
 #include "game/shell/WipeManager.h"
 #include "platform/PlatProcess.h"
+#include "tests/platform/GfxTestSupport.h"
 #include "tests/platform/ImageFixtures.h"
+#include "tests/support/AudioFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -35,12 +40,35 @@ namespace fs = std::filesystem;
 
 const KestaGameHooks kGame{&GameInit, &GameMain};
 constexpr int kKeyRight = 0xCD;
+// The frames the uncovering white wipe takes to clear the screen.
+constexpr int kUncoverFrames = 28;
 
 testhttp::Answer Publish(const std::string& version)
 {
     testhttp::Answer a;
     a.body = version + "\r\n";
     return a;
+}
+
+constexpr char kDecideSound[] = "update_scene_sound/decide.wav";
+
+// A short sound beside the test program (where the engine finds loose
+// files) in the decide sound's handle, so that its plays are recorded.
+void LoadDecideSound()
+{
+    const fs::path file = fs::path(plat::ExecutableFolder()) / kDecideSound;
+    fs::create_directories(file.parent_path());
+    const audiotest::Bytes wav = audiotest::PcmWave(1, 22050, 16, audiotest::Square(64, 1, 8, 1000));
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), wav.size());
+    g_SeTitleFocusdecide = static_cast<int32_t>(KestaSound::CreateFromFile(kDecideSound, 1, true, true, 1));
+    ASSERT_NE(g_SeTitleFocusdecide, -1);
+}
+
+int DecidePlays(const harness::Harness& h)
+{
+    return static_cast<int>(std::count_if(h.SoundCalls().begin(), h.SoundCalls().end(), [](const plat::SoundCall& c) {
+        return c.op == plat::SoundCall::Play && c.file == kDecideSound;
+    }));
 }
 
 class UpdateCheckScene : public ::testing::Test {
@@ -225,17 +253,21 @@ TEST_F(UpdateCheckScene, HoldingEnterAnswersAtOnceWithTheHighlightedYes)
     harness::Harness h(kGame);
     harness::PressKey(kKeyEnter);
     BootAndWaitForTheWorker(h);
+    LoadDecideSound();
     ASSERT_TRUE(h.Step(1));
     EXPECT_EQ(g_UpdatePromptState, 2);
     EXPECT_EQ(cWipeManagerObj.pattern, cWipeManager::LeftFeed_white);
+    EXPECT_EQ(DecidePlays(h), 1);
     // 60 frames later the updater starts and the program ends.
     ASSERT_TRUE(h.Step(59));
     EXPECT_TRUE(starts.empty());
     EXPECT_FALSE(h.Step(2));
+    EXPECT_EQ(DecidePlays(h), 1);  // once, on the answer
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, folder_ / "TeshmirUpdater.exe");
     EXPECT_EQ(starts[0].arguments, (std::vector<std::string>{"-pid", std::to_string(getpid())}));
     EXPECT_EQ(h.Finish(), 0);
+    fs::remove_all(fs::path(plat::ExecutableFolder()) / fs::path(kDecideSound).parent_path());
 }
 
 TEST_F(UpdateCheckScene, YesRunsTheUpdaterWithTheGamesPidAndEndsTheGame)
@@ -333,6 +365,55 @@ TEST_F(UpdateCheckScene, ThePromptIsDrawnOverTheTitleBackdropInItsOrder)
     }
     EXPECT_EQ(h.Finish(), 0);
     fs::remove_all(fs::path(plat::ExecutableFolder()) / "update_scene");
+}
+
+// ---- On the sample data ----
+
+// The game's own start-up with the generated archive at its absolute place.
+bool InitOnSampleData()
+{
+    if (!GameInit())
+        return false;
+    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
+    return true;
+}
+
+TEST_F(UpdateCheckScene, OnTheSampleDataThePromptShowsOverTheTitleBackdropAndNoLeadsToTheTitle)
+{
+    ASSERT_TRUE(fs::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+    Offer("121", "120");
+    std::vector<plat::SpawnRecord> starts;
+    plat::SetProgramSpawnRecorder(&starts);
+    harness::Harness h(KestaGameHooks{&InitOnSampleData, &GameMain});
+    BootAndWaitForTheWorker(h);
+    ASSERT_TRUE(h.Step(1));
+    ASSERT_EQ(g_Scene, SCENE_UPDATE_CHECK);
+    ASSERT_EQ(g_UpdatePromptState, 1);
+    // The start-up's uncovering white wipe runs on under the prompt; the
+    // frame is taken once it has ended.
+    EXPECT_EQ(cWipeManagerObj.pattern, cWipeManager::None_White);
+    ASSERT_TRUE(h.Step(kUncoverFrames));
+    ASSERT_EQ(g_UpdatePromptState, 1);
+    ASSERT_EQ(g_UpdatePromptChoice, 0);
+    const auto frame = h.Draws().LastFrame();
+    EXPECT_EQ(harness::DrawRecorder::OnTexture(frame, "titlebg.png").size(), 1u);
+    EXPECT_EQ(harness::DrawRecorder::OnTexture(frame, "update.png").size(), 2u);
+    const auto wipe = harness::DrawRecorder::OnTexture(frame, "wipe.png");
+    ASSERT_EQ(wipe.size(), 1u);
+    EXPECT_EQ(wipe[0].color >> 24, 0u) << "the wipe has cleared";
+    plat::GfxRef<plat::GfxSurface> backBuffer;
+    ASSERT_TRUE(plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())));
+    EXPECT_TRUE(gfxtest::MatchesGolden(backBuffer.Get(), "update_prompt"));
+
+    Press(h, kKeyRight);
+    EXPECT_EQ(g_UpdatePromptChoice, 1);
+    Press(h, kKeyEnter);
+    EXPECT_EQ(g_Scene, SCENE_TITLE);
+    ASSERT_TRUE(h.Step(10));
+    EXPECT_EQ(g_Scene, SCENE_TITLE);
+    EXPECT_EQ(h.Finish(), 0);
+    EXPECT_TRUE(starts.empty());
+    EXPECT_TRUE(h.Spawns().empty());
 }
 
 }  // namespace
