@@ -72,10 +72,30 @@ struct OggDecoder::File {
     OggVorbis_File vf{};
     bool open = false;
 
-    ~File()
+    ~File() { Close(); }
+
+    // Opens the stream and stands at the first frame of its first link.
+    bool Open()
+    {
+        Close();
+        if (!source->Seek(0, SEEK_SET))
+            return false;
+        const ov_callbacks callbacks{&ReadSource, &SeekSource, nullptr, &TellSource};
+        // A failed open leaves nothing to clear.
+        open = ov_open_callbacks(source.get(), &vf, nullptr, 0, callbacks) == 0;
+        // Scanning a chained or damaged stream can leave the decoder in its
+        // last link or at its end; back to the first byte, where the first
+        // link starts.
+        if (open && ov_pcm_tell(&vf) != 0 && ov_raw_seek(&vf, 0) != 0)
+            Close();
+        return open;
+    }
+
+    void Close()
     {
         if (open)
             ov_clear(&vf);
+        open = false;
     }
 };
 
@@ -99,11 +119,8 @@ std::unique_ptr<OggDecoder> OggDecoder::Open(std::unique_ptr<ByteSource> source,
     std::unique_ptr<OggDecoder> decoder(new OggDecoder());
     File& f = *decoder->m_file;
     f.source = std::move(source);
-    const ov_callbacks callbacks{&ReadSource, &SeekSource, nullptr, &TellSource};
-    // A failed open leaves nothing to clear.
-    if (ov_open_callbacks(f.source.get(), &f.vf, nullptr, 0, callbacks) != 0)
+    if (!f.Open())
         return fail("not an Ogg Vorbis stream");
-    f.open = true;
     const vorbis_info* vi = ov_info(&f.vf, -1);
     if (!vi || vi->channels < 1 || vi->channels > 2 || vi->rate < static_cast<long>(kMinSampleRate) ||
         vi->rate > static_cast<long>(kMaxSampleRate))
@@ -112,9 +129,6 @@ std::unique_ptr<OggDecoder> OggDecoder::Open(std::unique_ptr<ByteSource> source,
     decoder->m_info.rate = static_cast<uint32_t>(vi->rate);
     const ogg_int64_t total = ov_pcm_total(&f.vf, -1);
     decoder->m_info.frames = total >= 0 ? total : -1;
-    // After scanning a chained stream the decoder may stand in a later link;
-    // reading starts at the first frame.
-    ov_pcm_seek(&f.vf, 0);
     return decoder;
 }
 
@@ -158,10 +172,16 @@ int64_t OggDecoder::Read(int16_t* out, uint32_t frames)
     return static_cast<int64_t>(got / frameBytes);
 }
 
+// Rewinding opens the stream again rather than seeking in it: the system's
+// Vorbis seek, on some damaged chained streams, leaves its Ogg framing in a
+// state whose next page corrupts memory, while a fresh open is as safe as the
+// first one and costs about the same for the game's single-link music.
 bool OggDecoder::Rewind()
 {
-    if (ov_pcm_seek(&m_file->vf, 0) != 0)
+    if (!m_file->Open()) {
+        m_broken = true;
         return false;
+    }
     m_ended = m_broken = false;
     return true;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -97,6 +99,32 @@ TEST(OggDecoder, ChainEndsWhereTheFormatChanges)
     ASSERT_TRUE(plat::DecodeOgg(chain.data(), chain.size(), &info, &decoded));
     EXPECT_EQ(info.channels, 1u);
     EXPECT_EQ(decoded, 1500);
+}
+
+// Two chained links with pages missing and cut, made by the Ogg fuzz target
+// from the music seeds: seeking back in it used to leave the system's Ogg
+// framing with more bytes handed out than it held, and the next page moved a
+// negative length. Opening, reading to the end and rewinding stay sound.
+TEST(OggDecoder, DamagedChainRewindsByOpeningAgain)
+{
+    std::ifstream in(std::string(MV_SEED_DIR) + "/fuzz_ogg/damaged_chain.ogg", std::ios::binary);
+    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(file.size(), 20000u);
+    auto decoder = plat::OggDecoder::Open(plat::MemoryByteSource(file));
+    ASSERT_NE(decoder, nullptr);
+    std::vector<int16_t> buf(2 * 4096);
+    const auto drain = [&] {
+        int64_t total = 0;
+        for (int64_t n; (n = decoder->Read(buf.data(), 4096)) > 0;)
+            total += n;
+        return total;
+    };
+    const int64_t first = drain();
+    EXPECT_GT(first, 0);
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(decoder->Rewind());
+        EXPECT_EQ(drain(), first) << "pass " << pass;
+    }
 }
 
 TEST(OggDecoder, MemorySourceSeeksInsideOnly)
