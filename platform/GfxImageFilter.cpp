@@ -100,26 +100,43 @@ void ScaleImage(const DecodedImage& image, const Rect& from, uint32_t width, uin
     const AxisTaps xs = BuildTaps(sourceWidth, width, filter);
     const AxisTaps ys = BuildTaps(sourceHeight, height, filter);
 
-    // Each destination row: the source rows it uses, each scaled across and
-    // weighted, summed per channel (b, g, r, a) in 1/4096^2 steps.
+    // Each source row is scaled across once, into per-channel sums in 1/4096
+    // steps, and kept while destination rows still use it: a row's taps are
+    // ascending and their first index never falls from one row to the next.
+    std::vector<std::vector<uint32_t>> across(sourceHeight);
+    uint32_t released = 0;
+    const auto acrossRow = [&](uint32_t sourceRow) -> const std::vector<uint32_t>& {
+        std::vector<uint32_t>& out = across[sourceRow];
+        if (!out.empty())
+            return out;
+        out.assign(static_cast<size_t>(width) * 4, 0);
+        const uint32_t* src = &image.argb[(static_cast<size_t>(from.top) + sourceRow) * image.info.width + from.left];
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t* channels = &out[size_t{x} * 4];
+            for (uint32_t tx = xs.first[x]; tx < xs.first[x + 1]; ++tx) {
+                const uint32_t argb = src[xs.taps[tx].index];
+                for (int ch = 0; ch < 4; ++ch)
+                    channels[ch] += ((argb >> (8 * ch)) & 0xFF) * xs.taps[tx].weight;
+            }
+        }
+        return out;
+    };
+
+    // Each destination row: the source rows it uses, weighted, summed per
+    // channel (b, g, r, a) in 1/4096^2 steps.
     std::vector<uint64_t> sum(static_cast<size_t>(width) * 4);
     std::vector<uint32_t> row(width);
     for (uint32_t y = 0; y < height; ++y) {
         std::fill(sum.begin(), sum.end(), 0);
+        if (ys.first[y] < ys.first[y + 1]) {
+            for (const uint32_t lowest = ys.taps[ys.first[y]].index; released < lowest; ++released)
+                std::vector<uint32_t>().swap(across[released]);
+        }
         for (uint32_t ty = ys.first[y]; ty < ys.first[y + 1]; ++ty) {
-            const uint32_t* src =
-                &image.argb[(static_cast<size_t>(from.top) + ys.taps[ty].index) * image.info.width + from.left];
+            const std::vector<uint32_t>& scaled = acrossRow(ys.taps[ty].index);
             const uint64_t wy = ys.taps[ty].weight;
-            for (uint32_t x = 0; x < width; ++x) {
-                uint32_t across[4] = {};
-                for (uint32_t tx = xs.first[x]; tx < xs.first[x + 1]; ++tx) {
-                    const uint32_t argb = src[xs.taps[tx].index];
-                    for (int ch = 0; ch < 4; ++ch)
-                        across[ch] += ((argb >> (8 * ch)) & 0xFF) * xs.taps[tx].weight;
-                }
-                for (int ch = 0; ch < 4; ++ch)
-                    sum[size_t{x} * 4 + ch] += across[ch] * wy;
-            }
+            for (size_t i = 0; i < sum.size(); ++i)
+                sum[i] += scaled[i] * wy;
         }
         for (uint32_t x = 0; x < width; ++x) {
             uint32_t argb = 0;
