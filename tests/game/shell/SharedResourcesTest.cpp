@@ -296,9 +296,9 @@ TEST_F(SharedResources, EffectFilesGoOnlyIntoEntriesTheTableHas)
     for (const auto& effect : g_EffectSystem->effects)
         EXPECT_EQ(effect, nullptr);
     if (g_EffectSystem->renderer) {
-        EXPECT_NE(printed.find("effect/plAxe.efk"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("effect/plArrow.efk"), std::string::npos) << printed;
     }
-    EXPECT_EQ(printed.find("effect/plKnightSword.efk"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("effect/plAxe.efk"), std::string::npos) << printed;
     DestroyEffectSystem();
     LoadSharedEffects();  // without the system: nothing
 }
