@@ -255,7 +255,6 @@ private:
     };
     std::vector<Saved> m_savedRender;
     std::vector<Saved> m_savedStage;
-    uint32_t m_savedFvf = 0;
 };
 
 // ---- Effects -----------------------------------------------------------------------------
