@@ -1,6 +1,8 @@
 #include "game/field/CField.h"
 
+#include "game/battle/CBattleMap.h"
 #include "game/field/CEventBaseObject.h"
+#include "game/field/FieldEffectDraw.h"
 #include "game/field/CMapBaseObject.h"
 #include "game/field/CTrapBaseObject.h"
 #include "game/unit/CEnemyCharacter.h"
@@ -154,6 +156,10 @@ void CField::AddEffect(int32_t kind, float value, float param, float x, float y)
     if (effectCursor < 0 || effectCursor >= static_cast<int32_t>(effects.size()))
         return;
     FieldEffect& e = *effects[effectCursor];
+    // A message line cut short would otherwise keep its place in the stack
+    // for the rest of the stage.
+    if (e.active && IsFieldMessageLine(e.kind) && e.frame >= 1)
+        g_BattleMap.messageLineCount = std::max(g_BattleMap.messageLineCount - 1, 0);
     e.frame = 0;
     e.alpha = 255;
     e.active = 1;

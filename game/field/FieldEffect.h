@@ -1,7 +1,6 @@
 // One entry of the field-effect ring: the popups, cell icons, trap bursts and
 // message lines shown over the battle map. Entries are started by
-// CField::AddEffect; their updating and drawing come with the field-effect
-// drawing work.
+// CField::AddEffect and advanced and drawn by FieldEffectDraw.
 #pragma once
 
 #include <cstdint>

@@ -244,12 +244,12 @@ void LoadSharedEffects()
 {
     if (!g_EffectSystem)
         return;
-    std::vector<void*>& table = g_EffectSystem->effects;
+    auto& table = g_EffectSystem->effects;
     for (size_t i = 0; i < kSharedEffectFileCount && i < table.size(); ++i) {
         if (table[i])
             continue;
-        if (void* effect = g_EffectSystem->LoadEffect(kSharedEffectFiles[i], kEffectMagnification))
-            table[i] = effect;
+        if (auto effect = g_EffectSystem->LoadEffect(kSharedEffectFiles[i], kEffectMagnification))
+            table[i] = std::move(effect);
     }
 }
 

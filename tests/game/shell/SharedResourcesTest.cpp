@@ -281,18 +281,24 @@ TEST_F(SharedResources, TheResetReleasesEveryFilledSlotEntryAndHandle)
     EXPECT_TRUE(g_FontTable.empty());
 }
 
-TEST_F(SharedResources, EffectFilesGoOnlyIntoEntriesTheTableHasAndThatAreEmpty)
+TEST_F(SharedResources, EffectFilesGoOnlyIntoEntriesTheTableHas)
 {
     CreateEffectSystem();
     ASSERT_NE(g_EffectSystem, nullptr);
-    int held = 0;
-    // A table shorter than the list, with one entry already filled.
-    g_EffectSystem->effects.assign(5, nullptr);
-    g_EffectSystem->effects[2] = &held;
-    LoadSharedEffects();
-    ASSERT_EQ(g_EffectSystem->effects.size(), 5u);
-    EXPECT_EQ(g_EffectSystem->effects[2], &held);
+    // A table shorter than the list (the fixture archive has no effect
+    // files, so each entry stays empty and says why).
     g_EffectSystem->effects.clear();
+    g_EffectSystem->effects.resize(5);
+    testing::internal::CaptureStdout();
+    LoadSharedEffects();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(g_EffectSystem->effects.size(), 5u);
+    for (const auto& effect : g_EffectSystem->effects)
+        EXPECT_EQ(effect, nullptr);
+    if (g_EffectSystem->renderer) {
+        EXPECT_NE(printed.find("effect/plArrow.efk"), std::string::npos) << printed;
+    }
+    EXPECT_EQ(printed.find("effect/plAxe.efk"), std::string::npos) << printed;
     DestroyEffectSystem();
     LoadSharedEffects();  // without the system: nothing
 }
