@@ -21,6 +21,10 @@
 
 namespace unitdraw {
 
+namespace {
+constexpr int32_t kWalkImages = 4;
+}  // namespace
+
 void DrawCell(int32_t slot, const KestaRect& source, const KestaRect& dest, float depth, KestaColor color)
 {
     if (slot < 0 || static_cast<size_t>(slot) >= g_SpriteTable.size())
@@ -41,6 +45,11 @@ void DrawCellAt(int32_t slot, float sx, float sy, float w, float h, float x, flo
 
 void DrawText(int32_t font, Pitch pitch, const std::string& text, float x, float y, float depth, KestaColor color)
 {
+    // Positions from a damaged unit (a pixel position far off the map) are
+    // not turned into ints they do not fit.
+    constexpr float kLimit = 1.0e9f;
+    if (!(x >= -kLimit && x <= kLimit && y >= -kLimit && y <= kLimit))
+        return;
     const int32_t ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
     if (pitch == Pitch::Fixed)
         DrawFontString(font, text.c_str(), ix, iy, depth, color);
@@ -77,7 +86,6 @@ constexpr WalkSheet kWalkSheets[] = {
 };
 constexpr WalkSheet kLargeBossSheet = {74.0f, 78.0f, 0.0f, 78.0f};
 constexpr int32_t kLargeBossId = 85;
-constexpr int32_t kWalkImages = 4;
 
 int32_t WalkImage(const CBaseCharacter& unit)
 {
@@ -136,8 +144,10 @@ void PlaceAndAnimate(CBaseCharacter& unit)
         unit.animCounter = 0;
         return;
     }
-    if (++unit.animCounter >= 4 * unit.animStep)
-        unit.animCounter = 0;
+    // Counted in 64 bits: a counter or step from a damaged save may lie
+    // near the int limit.
+    const int64_t next = int64_t{unit.animCounter} + 1;
+    unit.animCounter = next >= int64_t{kWalkImages} * unit.animStep ? 0 : static_cast<int32_t>(next);
 }
 
 void DrawShadow(const CBaseCharacter& unit, bool allyShadow)
@@ -325,8 +335,7 @@ void DrawTile(const CBaseCharacter& unit, int32_t x, int32_t y, float row, float
 
 void CBaseCharacter::DrawMoveRange()
 {
-    if (++rangeAnimCounter >= 30 || rangeAnimCounter < 0)
-        rangeAnimCounter = 0;
+    rangeAnimCounter = rangeAnimCounter >= 0 && rangeAnimCounter < 29 ? rangeAnimCounter + 1 : 0;
     if (side != SIDE_PLAYER && (aiMode == kBehaviourStand || aiMode == kModePlaced))
         effStats[STAT_MOVE] = 0;
     const int32_t state = g_BattleMap.subState;

@@ -457,6 +457,20 @@ TEST_F(UnitDrawScene, ValuesPastTheSheetsDrawNothingOutsideThem)
         EXPECT_NE(q.slot, 75) << q;
     }
     EXPECT_EQ(u.animCounter, 0);
+
+    // Counters at the int limit start over; a unit far off the screen under
+    // the cursor prints none of its hover texts.
+    u.spriteY = 0;
+    u.animStep = 11;
+    u.animCounter = INT32_MAX;
+    u.rangeAnimCounter = INT32_MAX;
+    u.pixelX = 3.0e9f;
+    g_MapCursor.SetCell(2, 2);
+    const auto frame = Frame([&] { u.Draw(); });
+    EXPECT_EQ(u.animCounter, 0);
+    EXPECT_EQ(u.rangeAnimCounter, 0);
+    for (const Text& t : Texts(frame))
+        EXPECT_GT(t.x, 1000.0f) << "only the side panel's texts: " << t;
 }
 
 // ---- Panels --------------------------------------------------------------------------------
