@@ -6,3 +6,4 @@ CBattleScene g_BattleScene;
 void CBattleScene::ComputeForecast() {}
 void CBattleScene::ResetActorPositions() {}
 void CBattleScene::DrawPortraits() {}
+void CBattleScene::DrawKindIcons() {}

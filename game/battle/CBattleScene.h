@@ -12,6 +12,8 @@ public:
     void ResetActorPositions();
     // Draws the portraits of the two units of the fight or exchange.
     void DrawPortraits();
+    // Draws the kind icons of the two units of the fight or exchange.
+    void DrawKindIcons();
 
     int32_t leftSide = 0;      // 0 player units, 1 enemies, 2 third faction; 3 trap cell, 4 item
     int32_t rightSide = 0;

@@ -164,20 +164,7 @@ void CBaseCharacter::UpdateDerivedStats()
     avoid = SaturatingAdd(SaturatingInt(std::trunc(stats[STAT_LUCK] * 0.6 + stats[STAT_SPEED])), CellAvoidBonus());
 }
 
-void CBaseCharacter::Draw() {}
-void CBaseCharacter::DrawHoverPanel() {}
-void CBaseCharacter::DrawStatusPanel() {}
-void CBaseCharacter::DrawStatusScreen() {}
-void CBaseCharacter::DrawPortrait(float, float) {}
-void CBaseCharacter::DrawNumber(float, float, int32_t) {}
-void CBaseCharacter::DrawMoveRange() {}
-// The drawing of the move and attack cells comes with the unit drawing work.
-void CBaseCharacter::ComputeReach()
-{
-    ComputeMoveRange();
-}
-void CBaseCharacter::DrawAttackRange() {}
-void CBaseCharacter::DrawItemList(float, float) {}
+// The drawing slots are in game/unit/UnitDraw.cpp and StatusPanels.cpp.
 
 void CBaseCharacter::DropStaleSlots()
 {

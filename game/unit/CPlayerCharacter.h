@@ -110,6 +110,16 @@ public:
     // 0-13, a rank outside 1-3 or a bond stat outside 0-6 adds nothing.
     virtual void ApplyBondBonusTo(int32_t receiverId);
 
+    // The map sprite, its icons, HP bar and panels, and the bond hearts
+    // around the selected unit (game/unit/UnitDraw.cpp).
+    void Draw() override;
+    // The status page with the near partners' names.
+    void DrawStatusScreen() override;
+    // The items, greyed where the current sub-state cannot choose them.
+    void DrawItemList(float x, float y) override;
+    // The command menu beside the unit, every frame while it is open.
+    virtual void DrawCommandMenu();
+
     // This unit's bond rank with player `partnerId` when it is 1 to 3, else 0
     // (no bond, or a rank a save file put out of range).
     int32_t BondRankWith(int32_t partnerId) const;
@@ -153,6 +163,8 @@ public:
     int32_t nearPartners[kNearPartnerSlots] = {-1, -1, -1, -1};
 
 private:
+    void DrawBondHearts() const;
+    bool CanChooseInList(const CBaseItem& item) const;
     // The item in inventory slot `slot` (0-4); null for an empty slot, a
     // slot outside 0-4 or an index that names no player item.
     CBaseItem* HeldItem(int32_t slot) const;
