@@ -35,53 +35,49 @@ constexpr int32_t kHardDifficulty = 2;
 enum class GiftRule : uint8_t { IfNone, Always, IfFewerThanTwo };
 
 struct Gift {
-    int8_t unit;  // index in CField::players; -1 ends the list
-    int16_t item;
-    GiftRule rule;
+    int8_t unit = -1;  // index in CField::players; -1: no gift
+    int16_t item = 0;
+    GiftRule rule = GiftRule::Always;
 };
 
 // One chapter: who joins and what is given at the title card, and its
 // three talks (full-screen start and battle-after talks, the map talk
 // before the battle).
 struct ChapterRow {
-    int8_t joins[3];
-    Gift gifts[2];
+    int8_t joins[3];  // kNoJoin where fewer join
+    Gift gifts[3];    // left out: no gift
     int16_t startTalk;
     int16_t mapTalk;
     int16_t afterTalk;
 };
 
-constexpr Gift kNoGift{-1, 0, GiftRule::Always};
 constexpr int8_t kNoJoin = -1;
 
 constexpr Gift IfNone(int8_t unit, int16_t item) { return {unit, item, GiftRule::IfNone}; }
 
 const ChapterRow kChapterRows[kFinalChapter + 1] = {
-    /* 0 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 0, 0, 1},
-    /* 1 */ {{2, 3, 4}, {IfNone(2, 10), IfNone(3, 50)}, 2, 4, 3},  // and item 40 below
+    /* 0 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 0, 0, 1},
+    /* 1 */ {{2, 3, 4}, {IfNone(2, 10), IfNone(3, 50), IfNone(4, 40)}, 2, 4, 3},
     /* 2 */ {{5, 6, kNoJoin}, {IfNone(5, 25), IfNone(6, 30)}, 4, 10, 5},
-    /* 3 */ {{7, kNoJoin, kNoJoin}, {IfNone(7, 55), kNoGift}, 6, 20, 7},
-    /* 4 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 10, 30, 11},
-    /* 5 */ {{8, kNoJoin, kNoJoin}, {IfNone(8, 60), kNoGift}, 15, 40, 16},
-    /* 6 */ {{10, kNoJoin, kNoJoin}, {IfNone(10, 15), kNoGift}, 20, 50, 21},
-    /* 7 */ {{11, kNoJoin, kNoJoin}, {IfNone(11, 45), kNoGift}, 25, 60, 26},
+    /* 3 */ {{7, kNoJoin, kNoJoin}, {IfNone(7, 55)}, 6, 20, 7},
+    /* 4 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 10, 30, 11},
+    /* 5 */ {{8, kNoJoin, kNoJoin}, {IfNone(8, 60)}, 15, 40, 16},
+    /* 6 */ {{10, kNoJoin, kNoJoin}, {IfNone(10, 15)}, 20, 50, 21},
+    /* 7 */ {{11, kNoJoin, kNoJoin}, {IfNone(11, 45)}, 25, 60, 26},
     /* 8 */ {{9, kNoJoin, kNoJoin}, {{9, 30, GiftRule::IfFewerThanTwo}, IfNone(9, 35)}, 30, 70, 31},
-    /* 9 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 35, 80, 36},
-    /* 10 */ {{13, kNoJoin, kNoJoin}, {{1, 6, GiftRule::Always}, kNoGift}, 40, 90, 41},
-    /* 11 */ {{12, kNoJoin, kNoJoin}, {IfNone(12, 20), kNoGift}, 45, 100, 46},
-    /* 12 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 50, 110, 52},  // 51 by stage flag 33
-    /* 13 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 55, 120, 56},
-    /* 14 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 60, 130, 61},
-    /* 15 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 65, 140, 66},
-    /* 16 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 70, 150, 71},
-    /* 17 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 75, 160, 76},
-    /* 18 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 80, 170, 81},
-    /* 19 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 85, 180, 86},
-    /* 20 */ {{kNoJoin, kNoJoin, kNoJoin}, {kNoGift, kNoGift}, 90, 190, 91},  // 92 on hard
+    /* 9 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 35, 80, 36},
+    /* 10 */ {{13, kNoJoin, kNoJoin}, {{1, 6, GiftRule::Always}}, 40, 90, 41},
+    /* 11 */ {{12, kNoJoin, kNoJoin}, {IfNone(12, 20)}, 45, 100, 46},
+    /* 12 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 50, 110, 52},  // 51 by stage flag 33
+    /* 13 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 55, 120, 56},
+    /* 14 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 60, 130, 61},
+    /* 15 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 65, 140, 66},
+    /* 16 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 70, 150, 71},
+    /* 17 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 75, 160, 76},
+    /* 18 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 80, 170, 81},
+    /* 19 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 85, 180, 86},
+    /* 20 */ {{kNoJoin, kNoJoin, kNoJoin}, {}, 90, 190, 91},  // 92 on hard
 };
-
-// Chapter 1's third gift, beyond the row's two.
-constexpr Gift kChapter1Magic = IfNone(4, 40);
 
 // The chapters with steps of their own.
 constexpr int32_t kPrologue = 0;           // no preparation; a gift at the save prompt
@@ -149,7 +145,7 @@ void Give(const Gift& gift)
 
 void GiveAlways(int8_t unit, int16_t item) { Give({unit, item, GiftRule::Always}); }
 
-void GiveTitleCardGifts(int32_t chapter, const ChapterRow& row)
+void GiveTitleCardGifts(const ChapterRow& row)
 {
     for (int8_t unit : row.joins)
         if (unit != kNoJoin)
@@ -157,8 +153,6 @@ void GiveTitleCardGifts(int32_t chapter, const ChapterRow& row)
     for (const Gift& gift : row.gifts)
         if (gift.unit >= 0)
             Give(gift);
-    if (chapter == kFirstPartyChapter)
-        Give(kChapter1Magic);
 }
 
 // A talk step is over once the manager's talk has finished; the talk is
@@ -199,11 +193,11 @@ void StepStorySoFar(int32_t chapter, const ChapterRow& row)
     if (g_ChapterStepDone != 1)
         return;
     // Unit 7 stays in the party from here on without being placed again.
-    if (chapter == kSecondUnitChapter)
-        if (CPlayerCharacter* unit = PlayerUnit(7))
-            unit->joined = 1;
+    CPlayerCharacter* returning = chapter == kSecondUnitChapter ? PlayerUnit(7) : nullptr;
+    if (returning)
+        returning->joined = 1;
     StartChapterTitle();
-    GiveTitleCardGifts(chapter, row);
+    GiveTitleCardGifts(row);
 }
 
 void StepChapterTitle(const ChapterRow& row)
