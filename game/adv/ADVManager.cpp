@@ -37,7 +37,15 @@ ADVManager::~ADVManager() = default;
 
 void ADVManager::applyKeyConfig() { keyConfig_ = LiveKeyConfig(); }
 
-bool ADVManager::isFinished() { return false; }
+void ADVManager::playTalk(int32_t talkId)
+{
+    lastTalkId_ = talkId;
+    talkState_ = ADVTalkState::Ended;  // no script can be loaded yet
+}
+
+void ADVManager::endTalk() { talkState_ = ADVTalkState::Idle; }
+
+bool ADVManager::isFinished() { return talkState_ == ADVTalkState::Ended; }
 
 void ADVManager::initialize() { applyKeyConfig(); }
 
@@ -47,7 +55,16 @@ ADVMapManager::~ADVMapManager() = default;
 
 void ADVMapManager::applyKeyConfig() { keyConfig_ = LiveKeyConfig(); }
 
-bool ADVMapManager::isFinished() { return false; }
+void ADVMapManager::playTalk(int32_t talkId, int32_t unitIndex)
+{
+    lastTalkId_ = talkId;
+    lastUnitIndex_ = unitIndex;
+    talkState_ = ADVTalkState::Ended;  // no script can be loaded yet
+}
+
+void ADVMapManager::endTalk() { talkState_ = ADVTalkState::Idle; }
+
+bool ADVMapManager::isFinished() { return talkState_ == ADVTalkState::Ended; }
 
 void ADVMapManager::initialize() { applyKeyConfig(); }
 

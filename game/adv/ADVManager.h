@@ -3,6 +3,8 @@
 // made on first use. Only what the start-up, the main loop, the scene
 // dispatcher and the device hooks call is here yet; the talk-manager work
 // completes both classes (talk layer, script requests, message settings).
+// The talk itself is in its least form until then: no script exists yet, so
+// a started talk ends at once, as a talk whose script cannot be loaded does.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,10 @@
 // The key map as a manager took it with applyKeyConfig: the pad number, the
 // twelve keyboard codes (up, down, left, right, buttons 1 to 8) and the
 // eight pad buttons.
+// Where a manager's talk is: none started (or ended by endTalk), or over
+// and waiting for endTalk. The talk-manager work adds the running talk.
+enum class ADVTalkState : uint8_t { Idle, Ended };
+
 struct ADVKeyConfig {
     int8_t padNumber = 0;
     uint8_t keys[12] = {};
@@ -30,7 +36,11 @@ public:
     void applyKeyConfig();
     const ADVKeyConfig& keyConfig() const { return keyConfig_; }
 
-    virtual void endTalk() {}
+    // Starts the scenario of `talkId` (the talk-manager work adds the
+    // scripts); until then the talk is over at once.
+    virtual void playTalk(int32_t talkId);
+    // Ends the talk that has finished (or runs) and clears it away.
+    virtual void endTalk();
     // True once the running talk has ended; false while one runs and while
     // there is no talk layer.
     virtual bool isFinished();
@@ -38,6 +48,13 @@ public:
     virtual void update() {}
     virtual void draw() {}
     virtual void initialize();
+
+    ADVTalkState talkState() const { return talkState_; }
+    int32_t lastTalkId() const { return lastTalkId_; }
+
+protected:
+    ADVTalkState talkState_ = ADVTalkState::Idle;
+    int32_t lastTalkId_ = -1;
 
 private:
     ADVKeyConfig keyConfig_;
@@ -56,11 +73,25 @@ public:
     void applyKeyConfig();
     const ADVKeyConfig& keyConfig() const { return keyConfig_; }
 
-    virtual void endTalk() {}
+    // Starts map talk `talkId` over the battle map with the acting unit
+    // `unitIndex` (the player unit of that index; above 13, as -1 is when
+    // read unsigned, the field's current unit). Over at once until the
+    // talk-manager work adds the scripts.
+    virtual void playTalk(int32_t talkId, int32_t unitIndex);
+    virtual void endTalk();
     virtual bool isFinished();
     virtual void update() {}
     virtual void draw() {}
     virtual void initialize();
+
+    ADVTalkState talkState() const { return talkState_; }
+    int32_t lastTalkId() const { return lastTalkId_; }
+    int32_t lastUnitIndex() const { return lastUnitIndex_; }
+
+protected:
+    ADVTalkState talkState_ = ADVTalkState::Idle;
+    int32_t lastTalkId_ = -1;
+    int32_t lastUnitIndex_ = -1;
 
 private:
     ADVKeyConfig keyConfig_;

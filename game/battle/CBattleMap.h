@@ -49,6 +49,12 @@ public:
     // The battle map's drawing requests for one frame (also under the map
     // talk, scene 10).
     void DrawBattleMap();
+    // Loads and starts the map of g_Chapter: the sub-state and its frames
+    // back to 0, the stage flags zeroed, the stage set up (LoadStage),
+    // g_TurnCount := 1, and the wipe restarted as None_White after a
+    // LeftFeed_white cover, as None otherwise. The battle-map work adds the
+    // map view, the cursor and the tutorial pictures.
+    void StartStage();
 
     // Members that other subsystems address directly by these names (the
     // references below).
@@ -76,5 +82,7 @@ extern int32_t& g_DeploySlotCount;
 extern int32_t (&g_StageFlags)[kStageFlagCount];
 extern int32_t& g_PlayerActionCount;
 
-// One frame of the battle map (scene 7), drawing included.
+// One frame of the battle map (scene 7), drawing included. Until the
+// battle-map work, a least form that draws nothing: decide confirms the
+// stage clear (g_ChapterStepDone := 1), as the stage-clear screen will.
 void UpdateBattleMap();

@@ -1,3 +1,5 @@
 #include "game/camp/Ending.h"
 
+void StartEnding() {}
+
 void UpdateEnding() {}

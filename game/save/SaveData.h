@@ -66,7 +66,10 @@ public:
 
     // ---- The story's save menu (scene 6) ----
     // One frame of its update, and its drawing requests on the title group
-    // (also the title's load menu in title state 1).
+    // (also the title's load menu in title state 1). Least form until the
+    // save-menu work: in the story's prompt (mode 0, no confirmation open)
+    // cancel plays the cancel sound and sets g_ChapterStepDone; nothing is
+    // drawn.
     void UpdateSaveMenu();
     void DrawSaveMenu();
 

@@ -3,6 +3,7 @@
 // title (busy, the covering wipe, the title's state frames).
 #include "engine/sound/KestaSound.h"
 #include "game/save/SaveData.h"
+#include "game/shell/ChapterFlow.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/TitleScene.h"
 #include "game/shell/VirtualButtons.h"
@@ -25,7 +26,14 @@ bool CancelToTitleMenu()
 
 }  // namespace
 
-void CSaveData::UpdateSaveMenu() {}
+void CSaveData::UpdateSaveMenu()
+{
+    // The story's save prompt: leaving it by cancel ends the chapter's step.
+    if (menuMode != SAVEMENU_SAVE || confirmOpen || !(g_InputTrigger & INPUT_BUTTON2))
+        return;
+    KestaSound::Play(g_SeFocusCancel, 0);
+    g_ChapterStepDone = 1;
+}
 
 void CSaveData::DrawSaveMenu() {}
 

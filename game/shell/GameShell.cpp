@@ -19,6 +19,7 @@
 #include "game/save/Updater.h"
 #include "game/save/VersionCheck.h"
 #include "game/shell/BgmPlayerList.h"
+#include "game/shell/ChapterFlow.h"
 #include "game/shell/HelpWindow.h"
 #include "game/shell/KeyConfigManager.h"
 #include "game/shell/KeyMap.h"
@@ -247,6 +248,7 @@ void AdvancePlayTime()
 void ResetGameShell()
 {
     ResetSceneDispatcher();
+    ResetChapterFlow();
     ResetVirtualButtons();
     ResetKeyMap();
     ResetMapScroll();
