@@ -165,6 +165,37 @@ TEST_F(KeyConfigOnData, BoundArrowsMoveTheMenuOnlyThroughTheVirtualButtons)
     EXPECT_EQ(h.Finish(), 0);
 }
 
+// A hand-edited map: the lists show its values as they are, reading
+// outside no table.
+TEST_F(KeyConfigOnData, TheListsShowAHandEditedMapAsItStands)
+{
+    harness::Harness h(kGameOnData);
+    ReachTitle(h);
+    g_KeyboardFlag = 0;
+    g_PadNumber = -128;
+    g_PadButtonMap[0] = 255;
+    g_PadButtonMap[7] = 47;
+    OpenOptions(h);
+    std::vector<std::string> list = ListTexts(h);
+    ASSERT_EQ(list.size(), 13u);
+    EXPECT_EQ(list[0], "パッド -128");
+    EXPECT_EQ(list[5], "255");
+    EXPECT_EQ(list[12], "47");
+
+    g_KeyboardFlag = 1;
+    g_KeyboardKeyMap[0] = 0;
+    g_KeyboardKeyMap[1] = 238;
+    g_KeyboardKeyMap[2] = 255;
+    g_KeyboardKeyMap[3] = 237;
+    ASSERT_TRUE(h.Step(1));
+    list = ListTexts(h);
+    ASSERT_EQ(list.size(), 13u);
+    EXPECT_EQ(list[0], "キーボード");
+    EXPECT_EQ((std::vector<std::string>(list.begin() + 1, list.begin() + 5)),
+              (std::vector<std::string>{"unknown", "unknown", "unknown", "MEDIASELECT"}));
+    EXPECT_EQ(h.Finish(), 0);
+}
+
 class KeyConfigWithPad : public KeyConfigOnData {
 protected:
     void SetUp() override
