@@ -36,7 +36,7 @@ const SharedFile kSharedSpriteSlots[kSharedSpriteSlotCount] = {
     {23, "img/system/chapter/chapter_circle_i.png", 600},
     {24, "img/system/chapter/chapter_circle_o.png", 600},
     {26, "img/system/color.png", 200},
-    {27, "img/system/color.png", 200},
+    {27, "img/system/color.png", 300},  // both title panels at once: up to 43 quads
     {28, "img/system/phase/phasestart.png", 200},
     {29, "img/system/phase/phasecircle_pi.png", 200},
     {30, "img/system/phase/phasecircle_ei.png", 200},
@@ -140,7 +140,8 @@ void ReleasePair(SpritePair& pair)
     pair = SpritePair();
 }
 
-float VolumeOf(int volume) { return static_cast<float>(volume); }
+// A damaged global save may hold any value; the sounds take it within 0-100.
+float VolumeOf(int volume) { return static_cast<float>(volume < 0 ? 0 : volume > 100 ? 100 : volume); }
 
 }  // namespace
 

@@ -263,23 +263,29 @@ inline constexpr Cell kHenseiChapterTitle[] = {
 
 // Options and key configuration. Only the volume digits are fixed; the rest
 // is laid out right of them and below them.
+// The options and key configuration panels. Each highlighted cell lies
+// beside (row labels) or below (back item, menu items, choices, row bars)
+// its plain one: index 0 plain, 1 highlighted.
+inline constexpr const char* kOptionsRows[] = {"MUSIC", "SE", "VOICE", "KEYS"};
+inline constexpr const char* kConfirmChoices[] = {"RESET", "CANCEL"};
+
 inline constexpr Cell kColor[] = {
     Cell("vol", 856, 308, 23, 33).Across(10, 23).As(Look::Digit),
-    Cell("vband", 1086, 0, 58, 720).Open(),
-    Cell("options", 0, 341, 798, 404).Open().As(Look::Dark),
-    Cell("plate", 798, 341, 146, 54).Open(),
-    Cell("plate wide", 798, 395, 228, 54).Open(),
-    Cell("band", 0, 745, 1280, 52).Open(),
-    Cell("confirm", 0, 797, 430, 205).Open().As(Look::Light),
-    Cell("choice", 430, 797, 92, 33).Down(2, 33).Open(),
-    Cell("row", 1144, 0, 172, 38).Down(4, 38).Open(),
-    Cell("row hi", 1316, 0, 172, 38).Down(4, 38).Open(),
-    Cell("gauge", 1488, 0, 245, 38).Down(2, 38).Open(),
-    Cell("back", 1733, 0, 233, 40).Down(2, 40).Open(),
-    Cell("key", 1144, 152, 98, 29).Down(2, 29).Open(),
-    Cell("key pad", 1242, 152, 123, 29).Down(2, 29).Open(),
-    Cell("key btn", 1365, 152, 97, 29).Down(2, 29).Open(),
-    Cell("rowbar", 1462, 152, 204, 26).Down(2, 26).Open(),
+    Cell("vband", 1086, 0, 58, 720).As(Look::Translucent),
+    Cell("options", 0, 341, 798, 404).As(Look::Dark),
+    Cell("plate", 798, 341, 146, 54),
+    Cell("plate wide", 798, 395, 228, 54),
+    Cell("band", 0, 745, 1280, 52).As(Look::Translucent),
+    Cell("confirm", 0, 797, 430, 205).As(Look::Light),
+    Cell("choice", 430, 797, 92, 33).Down(2, 33).Labels(kConfirmChoices),
+    Cell("row", 1144, 0, 172, 38).Down(4, 38).Labels(kOptionsRows),
+    Cell("row hi", 1316, 0, 172, 38).Down(4, 38).Labels(kOptionsRows),
+    Cell("gauge", 1488, 0, 245, 38).Down(2, 38),
+    Cell("back", 1733, 0, 233, 40).Down(2, 40),
+    Cell("bind", 1144, 152, 98, 29).Down(2, 29),
+    Cell("reset", 1242, 152, 123, 29).Down(2, 29),
+    Cell("end", 1365, 152, 97, 29).Down(2, 29),
+    Cell("rowbar", 1462, 152, 204, 26).Down(2, 26),
 };
 
 inline constexpr const char* kPhaseTexts[] = {"PLAYER PHASE", "ENEMY PHASE", "OTHER PHASE"};

@@ -62,7 +62,7 @@ constexpr QueueLayer kBattleMapLayers[] = {
 constexpr QueueMember kTitleBackdrops[] = {S(0), S(1)};
 constexpr QueueMember kTitleCircles[] = {S(2), S(3)};
 constexpr QueueMember kTitlePictures[] = {S(4), S(5), S(7), S(99), S(98), S(97)};
-constexpr QueueMember kTitleMenus[] = {S(13), S(15), S(12), S(59), S(25)};
+constexpr QueueMember kTitleMenus[] = {S(13), S(27), S(15), S(12), S(59), S(25)};
 constexpr QueueMember kTitleAdditive[] = {S(90)};
 constexpr QueueMember kTitleTexts[] = {F(0), F(1), S(16), F(2), F(3), F(4), F(6), F(5)};
 

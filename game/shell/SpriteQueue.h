@@ -42,7 +42,7 @@ struct QueueGroup {
 };
 
 // The groups as tables, in render order: 16 layers of 73 sprites, 7 fonts
-// and the effects; 7 layers of 18 sprites and 7 fonts.
+// and the effects; 7 layers of 19 sprites and 7 fonts.
 const QueueGroup& BattleMapQueues();
 const QueueGroup& TitleQueues();
 // The members of a group of one kind, in render order.

@@ -90,7 +90,7 @@ TEST_F(SpriteQueues, TheGroupsHoldTheirMembersOnceWithTheWipeLast)
             EXPECT_TRUE(slot >= 0 && slot < 110) << slot;
     }
     EXPECT_EQ(QueueIndexes(map, QueueKind::Sprite).size(), 73u);
-    EXPECT_EQ(QueueIndexes(title, QueueKind::Sprite).size(), 18u);
+    EXPECT_EQ(QueueIndexes(title, QueueKind::Sprite).size(), 19u);
     EXPECT_TRUE(QueueIndexes(title, QueueKind::Effects).empty());
     // The effects are layer 8 alone, and the layer after them draws with
     // alpha blending whatever state the effect renderer left.
@@ -143,7 +143,7 @@ TEST_F(SpriteQueues, TheTitleGroupRendersExactlyItsMembersWithFilteringForItsSec
     };
     ASSERT_TRUE(h.Step(1));
     const std::vector<std::string> want =
-        Names({"s0", "s1", "s2", "s3", "s4", "s5", "s7", "s99", "s98", "s97", "s13", "s15", "s12", "s59", "s25",
+        Names({"s0", "s1", "s2", "s3", "s4", "s5", "s7", "s99", "s98", "s97", "s13", "s27", "s15", "s12", "s59", "s25",
                "s90", "f0", "f1", "s16", "f2", "f3", "f4", "f6", "f5", "s86"});
     ASSERT_EQ(QueueNames(records.renders), want);
     const RenderRecord alpha = BlendOf(BLEND_ALPHA), add = BlendOf(BLEND_ADD);
@@ -257,7 +257,7 @@ TEST_F(SpriteQueues, TheTitleGroupRendersNothingWhenTheSceneCannotBegin)
     EXPECT_FALSE(plat::Succeeded(device->BeginScene()));
     Kesta3D::EndScene();
     ASSERT_TRUE(h.Step(1));
-    EXPECT_EQ(records.renders.size(), 25u);
+    EXPECT_EQ(records.renders.size(), 26u);
 }
 
 TEST_F(SpriteQueues, TheWipeSlotRendersAloneOverWhatWasDrawnAfterTheQueues)
