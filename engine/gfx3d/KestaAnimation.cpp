@@ -52,6 +52,17 @@ float Interpolate(const KestaAnimationCurve& curve, const KestaAnimationKey& k, 
     }
 }
 
+// The interval the last search found, or the one after it, when the time
+// lies strictly inside it: for keys in order the search finds no other, and
+// a model's time mostly moves by less than one key from frame to frame.
+const KestaAnimationKey* CachedInterval(const KestaAnimationCurve& curve, float time)
+{
+    for (uint32_t i = curve.lastFound; i < curve.lastFound + 2 && i + 1 < curve.keyCount; ++i)
+        if (curve.keys[i].time < time && time < curve.keys[i + 1].time)
+            return &curve.keys[i];
+    return nullptr;
+}
+
 }  // namespace
 
 void SetSlotCount(uint32_t count) { g_configuredCount = count; }
@@ -91,7 +102,7 @@ int32_t Create(uint32_t keyCount)
             keys[k].next = &keys[(k + 1) % keyCount];
             keys[k].previous = &keys[(k + keyCount - 1) % keyCount];
         }
-        curve = KestaAnimationCurve{1, coefficients, keys, keyCount, 0.0f, 0.0f};
+        curve = KestaAnimationCurve{1, coefficients, keys, keyCount, 0.0f, 0.0f, 0};
         return int32_t(i);
     }
     return -1;
@@ -116,16 +127,20 @@ void SetKey(int32_t slot, uint32_t index, float time, float value, bool inTangen
 
 float GetValue(int32_t slot, float time, int32_t mode, float fallback)
 {
-    const KestaAnimationCurve* curve = CurveAt(slot);
+    KestaAnimationCurve* curve = CurveAt(slot);
     if (!curve)
         return fallback;
     if (time <= 0.0f)
         return curve->keys[0].value;
     if (time >= curve->lastTime)
         return curve->keys[curve->keyCount - 1].value;
-    const KestaAnimationKey* k = FindKey(curve->keys, time, curve->keyCount);
-    if (!k)
-        return fallback;
+    const KestaAnimationKey* k = CachedInterval(*curve, time);
+    if (!k) {
+        k = FindKey(curve->keys, time, curve->keyCount);
+        if (!k)
+            return fallback;
+        curve->lastFound = uint32_t(k - curve->keys);
+    }
     // Keys with times that are not numbers make the fraction or a tangent
     // one; such a result means nothing.
     const float value = Interpolate(*curve, *k, time, mode, fallback);

@@ -27,6 +27,7 @@ struct KestaAnimationCurve {
     uint32_t keyCount;
     float firstTime;
     float lastTime;
+    uint32_t lastFound;  // the key the last search found; where the next one looks first
 };
 
 // The interpolation modes of GetValue; any other mode gives the default.

@@ -94,6 +94,35 @@ TEST_F(AnimationCurveTest, SplineUsesGivenTangentsAndRingNeighbours)
                     5.0f + 0.125f * 8.0f - 0.125f * 4.0f);
 }
 
+TEST_F(AnimationCurveTest, EvaluationOrderDoesNotChangeValues)
+{
+    // A curve remembers where its last search ended; values must not depend
+    // on the times asked before, key times included.
+    const std::vector<Key> keys = {{0, 1}, {10, 5}, {20, 2}, {30, 8}, {40, 3}, {50, 9}};
+    std::vector<float> times;
+    for (float t = -1.0f; t <= 51.0f; t += 2.5f)
+        times.push_back(t);
+    for (float t : {10.0f, 20.0f, 30.0f, 9.999f, 10.001f})
+        times.push_back(t);
+    for (int32_t mode = 0; mode < 4; ++mode) {
+        const int32_t forward = Curve(keys), backward = Curve(keys);
+        std::vector<float> there, back;
+        for (float t : times)
+            there.push_back(KestaAnimation::GetValue(forward, t, mode, kDefault));
+        for (size_t i = times.size(); i-- > 0;)
+            back.push_back(KestaAnimation::GetValue(backward, times[i], mode, kDefault));
+        for (size_t i = 0; i < times.size(); ++i) {
+            const int32_t fresh = Curve(keys);
+            const float once = KestaAnimation::GetValue(fresh, times[i], mode, kDefault);
+            EXPECT_EQ(there[i], once) << "mode " << mode << " time " << times[i];
+            EXPECT_EQ(back[times.size() - 1 - i], once) << "mode " << mode << " time " << times[i];
+            KestaAnimation::Release(fresh);
+        }
+        KestaAnimation::Release(forward);
+        KestaAnimation::Release(backward);
+    }
+}
+
 TEST_F(AnimationCurveTest, HermiteWeights)
 {
     const float cases[][5] = {
