@@ -13,12 +13,10 @@
 #include "platform/PlatProcess.h"
 #include "tests/engine/gfx3d/EffectMesh.h"
 #include "tests/platform/GfxTestSupport.h"
-#include "tests/platform/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -36,18 +34,6 @@ struct EffectScene {
     int drawCase = 0;
 };
 EffectScene g_scene;
-
-void WriteImage()
-{
-    std::vector<uint32_t> argb;
-    for (uint32_t y = 0; y < 16; ++y)
-        for (uint32_t x = 0; x < 16; ++x)
-            argb.push_back(effecttest::MeshTexel(x, y));
-    const imagetest::Bytes png = imagetest::PngFromArgb(16, 16, argb);
-    const std::filesystem::path folder = std::filesystem::path(plat::ExecutableFolder()) / kFolder;
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "tiles.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
-}
 
 bool SceneInit()
 {
@@ -98,7 +84,7 @@ void SceneMain()
 
 class EffectSceneTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { WriteImage(); }
+    static void SetUpTestSuite() { effecttest::WriteMeshTexture(kFolder); }
     static void TearDownTestSuite()
     {
         std::filesystem::remove_all(std::filesystem::path(plat::ExecutableFolder()) / kFolder);

@@ -161,3 +161,117 @@ TEST(PlatMath, PlaneIntersectLine)
         EXPECT_FLOAT_EQ(out.z, expected.z) << c.what;
     }
 }
+
+namespace {
+
+Quaternion AxisAngle(float x, float y, float z, float angle)
+{
+    const float s = std::sin(angle / 2);
+    return {x * s, y * s, z * s, std::cos(angle / 2)};
+}
+
+}  // namespace
+
+TEST(PlatMath, QuaternionAndMatrixRoundTrip)
+{
+    // One rotation per branch of the matrix-to-quaternion conversion: a
+    // positive trace, and a half turn about each axis (x, y, z largest).
+    const Quaternion cases[] = {
+        AxisAngle(0.0f, 0.0f, 1.0f, 0.5f), AxisAngle(1.0f, 0.0f, 0.0f, 3.1f),
+        AxisAngle(0.0f, 1.0f, 0.0f, 3.1f), AxisAngle(0.0f, 0.0f, 1.0f, 3.1f),
+        AxisAngle(0.6f, 0.0f, 0.8f, 2.0f),
+    };
+    for (const Quaternion& q : cases) {
+        Matrix m;
+        MatrixRotationQuaternion(&m, &q);
+        Quaternion back;
+        QuaternionRotationMatrix(&back, &m);
+        const float sign = (back.w * q.w + back.x * q.x + back.y * q.y + back.z * q.z) < 0 ? -1.0f : 1.0f;
+        EXPECT_NEAR(back.x * sign, q.x, 1e-5f);
+        EXPECT_NEAR(back.y * sign, q.y, 1e-5f);
+        EXPECT_NEAR(back.z * sign, q.z, 1e-5f);
+        EXPECT_NEAR(back.w * sign, q.w, 1e-5f);
+    }
+    // A quarter turn about z takes x to y with row vectors.
+    const Quaternion quarter = AxisAngle(0.0f, 0.0f, 1.0f, 1.5707963f);
+    Matrix m;
+    MatrixRotationQuaternion(&m, &quarter);
+    Vector3 v{1.0f, 0.0f, 0.0f};
+    Vec3TransformNormal(&v, &v, &m);
+    EXPECT_NEAR(v.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(v.y, 1.0f, 1e-6f);
+}
+
+TEST(PlatMath, SlerpTakesTheShortArcAndBlendsNearlyEqualRotations)
+{
+    const Quaternion a = AxisAngle(0.0f, 0.0f, 1.0f, 0.0f);
+    const Quaternion b = AxisAngle(0.0f, 0.0f, 1.0f, 2.0f);
+    Quaternion r;
+    QuaternionSlerp(&r, &a, &b, 0.25f);
+    const Quaternion expected = AxisAngle(0.0f, 0.0f, 1.0f, 0.5f);
+    EXPECT_NEAR(r.z, expected.z, 1e-6f);
+    EXPECT_NEAR(r.w, expected.w, 1e-6f);
+    // -b is the same rotation: the result must not go the long way round.
+    const Quaternion negB{-b.x, -b.y, -b.z, -b.w};
+    QuaternionSlerp(&r, &a, &negB, 0.25f);
+    EXPECT_NEAR(std::fabs(r.z), expected.z, 1e-6f);
+    EXPECT_NEAR(std::fabs(r.w), expected.w, 1e-6f);
+    // Nearly equal: finite and between the two.
+    const Quaternion c = AxisAngle(0.0f, 0.0f, 1.0f, 1e-4f);
+    QuaternionSlerp(&r, &a, &c, 0.5f);
+    EXPECT_TRUE(std::isfinite(r.z) && std::isfinite(r.w));
+    EXPECT_NEAR(r.z, 0.5f * c.z, 1e-7f);
+    // The ends are the inputs; the output may alias an input.
+    r = a;
+    QuaternionSlerp(&r, &r, &b, 1.0f);
+    EXPECT_NEAR(r.z, b.z, 1e-6f);
+}
+
+TEST(PlatMath, NormalizeLeavesZeroAtZero)
+{
+    Vector3 v{3.0f, 0.0f, 4.0f};
+    Vec3Normalize(&v, &v);
+    EXPECT_FLOAT_EQ(v.x, 0.6f);
+    EXPECT_FLOAT_EQ(v.z, 0.8f);
+    Vector3 zero{0.0f, 0.0f, 0.0f};
+    Vec3Normalize(&zero, &zero);
+    EXPECT_EQ(zero.x, 0.0f);
+    EXPECT_EQ(zero.y, 0.0f);
+    EXPECT_EQ(zero.z, 0.0f);
+    Quaternion q{0.0f, 0.0f, 0.0f, 0.0f};
+    QuaternionNormalize(&q, &q);
+    EXPECT_EQ(q.w, 0.0f);
+    Quaternion p{0.0f, 0.0f, 0.0f, 2.0f};
+    QuaternionNormalize(&p, &p);
+    EXPECT_EQ(p.w, 1.0f);
+    const Vector3 x{1.0f, 0.0f, 0.0f}, y{0.0f, 1.0f, 0.0f};
+    Vector3 z;
+    Vec3Cross(&z, &x, &y);
+    EXPECT_EQ(z.z, 1.0f);
+    EXPECT_EQ(Vec3Dot(&x, &y), 0.0f);
+    EXPECT_EQ(Vec3Length(&v), 1.0f);
+}
+
+TEST(PlatMath, BoundsOverStridedPositions)
+{
+    struct Record {
+        Vector3 position;
+        float padding[5];
+    };
+    const Record records[] = {
+        {{-1.0f, 2.0f, 0.0f}, {99, 99, 99, 99, 99}},
+        {{3.0f, -2.0f, 0.0f}, {-99, -99, -99, -99, -99}},
+        {{1.0f, 0.0f, 6.0f}, {}},
+    };
+    Vector3 lo, hi, centre;
+    float radius = 0.0f;
+    ComputeBoundingBox(&records[0].position, 3, sizeof(Record), &lo, &hi);
+    EXPECT_EQ(lo.x, -1.0f); EXPECT_EQ(lo.y, -2.0f); EXPECT_EQ(lo.z, 0.0f);
+    EXPECT_EQ(hi.x, 3.0f); EXPECT_EQ(hi.y, 2.0f); EXPECT_EQ(hi.z, 6.0f);
+    ComputeBoundingSphere(&records[0].position, 3, sizeof(Record), &centre, &radius);
+    EXPECT_FLOAT_EQ(centre.x, 1.0f); EXPECT_FLOAT_EQ(centre.y, 0.0f); EXPECT_FLOAT_EQ(centre.z, 2.0f);
+    // The third position, 4 from the mean, is farther than the others (sqrt 12).
+    EXPECT_FLOAT_EQ(radius, 4.0f);
+    ComputeBoundingSphere(&records[0].position, 0, sizeof(Record), &centre, &radius);
+    EXPECT_EQ(radius, 0.0f);
+}

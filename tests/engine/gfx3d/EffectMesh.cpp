@@ -3,8 +3,12 @@
 #include "engine/gfx/CTexture.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx3d/KestaShaderFx.h"
+#include "platform/PlatProcess.h"
+#include "tests/platform/ImageFixtures.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 using namespace plat;
@@ -158,6 +162,18 @@ uint32_t MeshTexel(uint32_t x, uint32_t y)
     static const uint32_t quarter[4] = {0xFFE04030, 0xFF30A040, 0xFF3050E0, 0xFFE0C020};
     const uint32_t colour = quarter[(x / 8) + 2 * (y / 8)];
     return ((x / 2 + y / 2) & 1) ? colour : 0xFFF4F4F4;
+}
+
+void WriteMeshTexture(const char* folder)
+{
+    std::vector<uint32_t> argb;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            argb.push_back(MeshTexel(x, y));
+    const imagetest::Bytes png = imagetest::PngFromArgb(16, 16, argb);
+    const std::filesystem::path path = std::filesystem::path(plat::ExecutableFolder()) / folder;
+    std::filesystem::create_directories(path);
+    std::ofstream(path / "tiles.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 }
 
 bool EffectMesh::Create()

@@ -25,6 +25,8 @@ const EffectCaseSpec& SpecOf(EffectCase c);
 
 // The texture the mesh shows: four coloured quarters of a checker, 16 x 16.
 uint32_t MeshTexel(uint32_t x, uint32_t y);
+// Writes that texture as "tiles.png" into `folder` under the program folder.
+void WriteMeshTexture(const char* folder);
 
 class EffectMesh {
 public:
