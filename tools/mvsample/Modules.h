@@ -11,6 +11,7 @@ bool PlanStageFiles(const Context& context, std::vector<MemberPlan>* plans, std:
 bool PlanSounds(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanMusic(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanFonts(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
+bool PlanTalkScripts(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 
 // Every module, in the order their members are planned.
 inline constexpr Module kModules[] = {
@@ -20,6 +21,7 @@ inline constexpr Module kModules[] = {
     {"sounds", &PlanSounds},
     {"music", &PlanMusic},
     {"fonts", &PlanFonts},
+    {"talkscripts", &PlanTalkScripts},
 };
 
 }  // namespace mvsample
