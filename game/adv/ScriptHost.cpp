@@ -48,8 +48,8 @@ void CountHook(lua_State* L, lua_Debug*)
     ScriptBudget* budget = BudgetOf(L);
     budget->instructions += kHookStep;
     if (budget->enforcing && budget->instructions > budget->instructionCap) {
-        luaL_error(L, "script ran %d million instructions without waiting",
-                   static_cast<int>(budget->instructionCap / 1000000));
+        luaL_error(L, "script ran more than %f instructions without waiting",
+                   static_cast<lua_Number>(budget->instructionCap));
     }
 }
 

@@ -88,12 +88,18 @@ private:
 
 class TestADVLayer : public BasicADVLayer {
 public:
-    TestADVLayer(std::shared_ptr<FakeTextureLayer> textures, std::shared_ptr<FakeInputLayer> keyboard)
-        : BasicADVLayer(textures, nullptr, MakeInput(keyboard)), textures(std::move(textures)),
+    // Talk keys from the stand-in keyboard (frame() presses them), or from
+    // any input function layer.
+    TestADVLayer(std::shared_ptr<InputFunctionLayer> input, std::shared_ptr<FakeInputLayer> keyboard)
+        : BasicADVLayer(std::make_shared<FakeTextureLayer>(), nullptr, std::move(input)),
+          textures(std::static_pointer_cast<FakeTextureLayer>(container()->drawLayer())),
           keyboard(std::move(keyboard)), drawLayer(std::make_shared<RecordingADVDrawLayer>(container(), log))
     {
     }
-    TestADVLayer() : TestADVLayer(std::make_shared<FakeTextureLayer>(), std::make_shared<FakeInputLayer>()) {}
+    TestADVLayer() : TestADVLayer(std::make_shared<FakeInputLayer>()) {}
+    explicit TestADVLayer(const std::shared_ptr<FakeInputLayer>& keyboard) : TestADVLayer(MakeInput(keyboard), keyboard)
+    {
+    }
 
     std::shared_ptr<ADVDrawLayer> getDrawLayer() override { return drawLayer; }
     void onChangeBGM(int32_t number) override { log.push_back("bgm " + std::to_string(number)); }
@@ -103,9 +109,11 @@ public:
     // One frame with these talk keys down.
     void frame(const std::set<int>& talkKeys = {})
     {
-        keyboard->keys.clear();
-        for (int k : talkKeys) {
-            keyboard->keys.insert(k + 1);
+        if (keyboard) {
+            keyboard->keys.clear();
+            for (int k : talkKeys) {
+                keyboard->keys.insert(k + 1);
+            }
         }
         update();
     }

@@ -48,7 +48,7 @@ TEST_F(TalkLayerTest, BrokenScriptsEndTheirTalkWithAReport)
         {"binary", std::string("\x1bLua\x52\x00\x01\x04\x08\x04\x08\x00", 12), "attempt to load a binary chunk"},
         {"lzss", std::string("LZSS\x20\x00\x00\x00\xff\x01\x02", 11), "talk/bad.lua:1:"},
         {"runtime", "local t = nil\nt.x = 1\n", "ERROR: talk/bad.lua:2: attempt to index local 't'"},
-        {"endless", "while true do end\n", "million instructions without waiting"},
+        {"endless", "while true do end\n", "script ran more than 2000000 instructions without waiting"},
         {"memory", "local t = {}\nwhile true do t[#t + 1] = {1, 2, 3, 4} end\n", "ERROR: not enough memory"},
         {"overload", "g_ADVObject:messageNoName(1, 2, 3)\n", "No matching overload found"},
         {"string library", "local s = ('x'):rep(3)\n", "attempt to index"},

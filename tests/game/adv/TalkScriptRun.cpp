@@ -32,7 +32,7 @@ Outcome Run(const uint8_t* data, size_t size)
     Write("talk/fuzz.lua", data, size);
 
     TestADVLayer layer;
-    layer.setScriptBounds(2000000, 32u << 20);
+    layer.setScriptBounds(200000, 32u << 20);
     layer.registerChara({"ann", "<tume>Ann</tume>", ""});
     layer.setup();
     layer.requestScript("talk/fuzz.lua");

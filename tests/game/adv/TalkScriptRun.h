@@ -1,7 +1,7 @@
 // Arbitrary bytes as a talk script: written as a file in the current
 // folder (with empty start-up scripts beside it), run on the test talk
 // layer with a decide press every other frame for at most 600 frames under
-// small instruction and memory bounds. Shared by the fuzz target
+// small bounds (200,000 instructions a resume, 32 MiB). Shared by the fuzz target
 // fuzz_talk_script and the test that writes and replays its seeds. The
 // caller has started the file system with the current folder as slot 0's.
 #pragma once
