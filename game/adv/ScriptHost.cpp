@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -24,22 +25,51 @@ ScriptBudget* BudgetOf(lua_State* L)
     return static_cast<ScriptBudget*>(ud);
 }
 
+// Every block starts 8 bytes past a 16-byte boundary: Lua 5.2 puts a
+// userdata's bytes 40 bytes into its block, and luabind keeps objects there
+// that need 16-byte alignment.
+constexpr size_t kBlockOffset = 8;
+
+void* NewBlock(size_t size)
+{
+    void* base = nullptr;
+    if (size > SIZE_MAX - kBlockOffset || posix_memalign(&base, 16, size + kBlockOffset) != 0) {
+        return nullptr;
+    }
+    return static_cast<char*>(base) + kBlockOffset;
+}
+
+void FreeBlock(void* block)
+{
+    if (block) {
+        std::free(static_cast<char*>(block) - kBlockOffset);
+    }
+}
+
 void* BoundedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
 {
     auto* budget = static_cast<ScriptBudget*>(ud);
     size_t old = ptr ? osize : 0;
     if (nsize == 0) {
-        std::free(ptr);
+        FreeBlock(ptr);
         budget->used -= old;
         return nullptr;
     }
-    if (budget->enforcing && nsize > old && budget->used - old + nsize > budget->memoryCap) {
+    if (ptr && nsize <= old) {
+        return ptr;  // Lua expects a shrink never to fail: keep the block
+    }
+    if (budget->enforcing && budget->used - old + nsize > budget->memoryCap) {
         return nullptr;  // Lua's memory error
     }
-    void* grown = std::realloc(ptr, nsize);
-    if (grown) {
-        budget->used = budget->used - old + nsize;
+    void* grown = NewBlock(nsize);
+    if (!grown) {
+        return nullptr;
     }
+    if (ptr) {
+        std::memcpy(grown, ptr, old);
+        FreeBlock(ptr);
+    }
+    budget->used = budget->used - old + nsize;
     return grown;
 }
 

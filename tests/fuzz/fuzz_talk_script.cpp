@@ -2,33 +2,31 @@
 // with decide presses for up to 600 frames under the script bounds.
 #include "tests/game/adv/TalkScriptRun.h"
 
-#include "engine/core/Kesta.h"
 #include "engine/file/KestaFile.h"
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+namespace {
+// The scripts' folder, mounted as slot 0's loose files. The current folder
+// stays: libFuzzer reads its corpus folders relative to it.
+char g_folder[] = "/tmp/fuzz_talk_script.XXXXXX";
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/fuzz_talk_script.XXXXXX";
-    if (!mkdtemp(folder)) {
+    if (!mkdtemp(g_folder)) {
         std::abort();
     }
-    Kesta::SetProgramFolder(folder);
     KestaFile::Initialize();
-    KestaFile::SetPackFile(0, "", "none.bin");
-    if (chdir(folder) != 0) {
-        std::abort();
-    }
+    KestaFile::SetPackFile(0, g_folder, "none.bin");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    talkscriptrun::Run(data, size);
+    talkscriptrun::Run(data, size, g_folder);
     return 0;
 }

@@ -196,6 +196,29 @@ TEST_F(TalkLayerTest, HostFunctionsForScriptsWrittenFor51)
     EXPECT_NE(GlobalText(L, "binaryLoad").find("attempt to load a binary chunk (mode is 't')"), std::string::npos);
 }
 
+// luabind keeps its objects in userdata and needs them 16-byte aligned.
+TEST(ScriptHost, UserdataIsSixteenByteAligned)
+{
+    ScriptHost host;
+    lua_State* L = host.open();
+    ASSERT_NE(L, nullptr);
+    for (size_t size : {1u, 16u, 40u, 1000u}) {
+        void* p = lua_newuserdata(L, size);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << size;
+    }
+    // Growing and shrinking keep the contents.
+    lua_newtable(L);
+    for (int i = 1; i <= 1000; ++i) {
+        lua_pushinteger(L, i);
+        lua_rawseti(L, -2, i);
+    }
+    lua_rawgeti(L, -1, 777);
+    EXPECT_EQ(lua_tointeger(L, -1), 777);
+    lua_settop(L, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_GT(host.budget().used, 0u);
+}
+
 TEST_F(TalkLayerTest, DofileMayWait)
 {
     Script("talk/part.lua", "g_ADVObject:messageNoName('inner', nil)\nreturn 'back'\n");

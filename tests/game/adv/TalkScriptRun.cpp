@@ -10,9 +10,9 @@ namespace talkscriptrun {
 
 namespace {
 
-void Write(const char* path, const uint8_t* data, size_t size)
+void Write(const std::string& path, const uint8_t* data, size_t size)
 {
-    if (std::FILE* f = std::fopen(path, "wb")) {
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size) {
             std::fwrite(data, 1, size, f);
         }
@@ -22,14 +22,14 @@ void Write(const char* path, const uint8_t* data, size_t size)
 
 }  // namespace
 
-Outcome Run(const uint8_t* data, size_t size)
+Outcome Run(const uint8_t* data, size_t size, const std::string& folder)
 {
-    mkdir("talk", 0755);
-    mkdir("talk/script", 0755);
+    mkdir((folder + "/talk").c_str(), 0755);
+    mkdir((folder + "/talk/script").c_str(), 0755);
     const uint8_t lib[] = "function Line(t) g_ADVObject:messageNoName(t, nil) end\n";
-    Write("talk/script/lib.lua", lib, sizeof lib - 1);
-    Write("talk/script/regData.lua", nullptr, 0);
-    Write("talk/fuzz.lua", data, size);
+    Write(folder + "/talk/script/lib.lua", lib, sizeof lib - 1);
+    Write(folder + "/talk/script/regData.lua", nullptr, 0);
+    Write(folder + "/talk/fuzz.lua", data, size);
 
     TestADVLayer layer;
     layer.setScriptBounds(200000, 32u << 20);

@@ -76,7 +76,7 @@ TEST_F(TalkLayerTest, FuzzSeedsRun)
         ASSERT_NE(seed, seeds.end()) << entry.path();
         EXPECT_EQ(data, seed->second.bytes) << entry.path();
         testing::internal::CaptureStdout();
-        auto outcome = talkscriptrun::Run(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        auto outcome = talkscriptrun::Run(reinterpret_cast<const uint8_t*>(data.data()), data.size(), ".");
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(outcome.finished, seed->second.ends) << entry.path();
         ++count;
