@@ -12,6 +12,7 @@ bool PlanSounds(const Context& context, std::vector<MemberPlan>* plans, std::str
 bool PlanMusic(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanFonts(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanEffects(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
+bool PlanTalkScripts(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 
 // Every module, in the order their members are planned.
 inline constexpr Module kModules[] = {
@@ -22,6 +23,7 @@ inline constexpr Module kModules[] = {
     {"music", &PlanMusic},
     {"fonts", &PlanFonts},
     {"effects", &PlanEffects},
+    {"talkscripts", &PlanTalkScripts},
 };
 
 }  // namespace mvsample

@@ -1,0 +1,1 @@
+g_ADVObject:active('ann', 4, nil)

@@ -1,0 +1,12 @@
+local r = CADVRect(0, 0, 8, 8)
+local o = g_ADVObject:drawImage(3, 'x.png', CADVPoint(1, 2), r, false)
+local e = DrawEffect(4)
+e:alpha(0, 10, -255, 0)
+e:loop(0, 2, e)
+o:SetDrawEffect(e)
+o:SetSrcRect().Sx = 4
+g_ADVObject:drawBG(2)
+g_ADVObject:changeBGM(4)
+g_ADVObject:setAutoMode(true, 1, 1, 1)
+g_ADVObject:wait(3)
+g_ADVObject:setAutoMode(false, nil, nil, nil)

@@ -1,0 +1,7 @@
+Line('one')
+g_ADVObject:active('ann', 1, 2)
+g_ADVObject:message('ann', "•\\", nil)
+g_ADVObject:messageWithVoice('ann', 'v', 3, 1)
+g_ADVObject:inactive('ann', nil, nil)
+g_ADVObject:deleteChara('ann')
+g_ADVObject:deleteAllChara()
