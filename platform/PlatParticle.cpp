@@ -436,7 +436,8 @@ const uint32_t kStageStates[] = {TSS_COLOROP, TSS_COLORARG1, TSS_COLORARG2,
 }  // namespace
 
 Renderer::Renderer(GfxDevice* device, int32_t squareCap)
-    : m_device(device), m_squareCap(squareCap), m_projection(GetIdentity44()), m_camera(GetIdentity44())
+    : m_device(device), m_squareCap(squareCap), m_projection(GetIdentity44()), m_camera(GetIdentity44()),
+      m_viewProj(GetIdentity44())
 {
     m_batch.reserve(static_cast<size_t>(std::min(squareCap, 4096)) * 6);
 }
@@ -460,18 +461,29 @@ std::unique_ptr<ModelLoader> Renderer::CreateModelLoader(FileInterface* files)
     return std::make_unique<ModelLoader>(files);
 }
 
+void Renderer::SetProjectionMatrix(const Matrix& m)
+{
+    m_projection = m;
+    Multiply(m_camera, m_projection, &m_viewProj);
+}
+
+void Renderer::SetCameraMatrix(const Matrix& m)
+{
+    m_camera = m;
+    Multiply(m_camera, m_projection, &m_viewProj);
+}
+
 Vec3 Renderer::ToScreen(const Vec3& p) const
 {
-    Matrix vp;
-    Multiply(m_camera, m_projection, &vp);
+    const Matrix& vp = m_viewProj;
     const float in[4] = {p.x, p.y, p.z, 1.0f};
     float out[4] = {};
     for (int c = 0; c < 4; ++c)
         for (int k = 0; k < 4; ++k)
             out[c] += in[k] * vp.m[k][c];
     const float w = out[3] != 0.0f ? out[3] : 1.0f;
-    Viewport view{0, 0, 1280, 720, 0.0f, 1.0f};
-    if (m_device)
+    Viewport view = m_rendering ? m_view : Viewport{0, 0, 1280, 720, 0.0f, 1.0f};
+    if (m_device && !m_rendering)
         m_device->GetViewport(&view);
     return Vec3{static_cast<float>(view.x) + (out[0] / w + 1.0f) * 0.5f * static_cast<float>(view.width),
                 static_cast<float>(view.y) + (1.0f - out[1] / w) * 0.5f * static_cast<float>(view.height),
@@ -491,6 +503,7 @@ void Renderer::BeginRendering()
     if (!m_device || m_lost || m_rendering)
         return;
     m_rendering = true;
+    m_device->GetViewport(&m_view);
     m_savedRender.clear();
     m_savedStage.clear();
     for (uint32_t s : kRenderStates) {

@@ -202,8 +202,8 @@ public:
     std::unique_ptr<TextureLoader> CreateTextureLoader(FileInterface* files);
     std::unique_ptr<ModelLoader> CreateModelLoader(FileInterface* files);
 
-    void SetProjectionMatrix(const Matrix& m) { m_projection = m; }
-    void SetCameraMatrix(const Matrix& m) { m_camera = m; }
+    void SetProjectionMatrix(const Matrix& m);
+    void SetCameraMatrix(const Matrix& m);
     const Matrix& GetProjectionMatrix() const { return m_projection; }
     const Matrix& GetCameraMatrix() const { return m_camera; }
     // A point in units to screen pixels of the device's viewport.
@@ -240,6 +240,11 @@ private:
     bool m_lost = false;
     Matrix m_projection;
     Matrix m_camera;
+    // Camera times projection, kept with the two so that a frame of
+    // particles does not multiply them again for every point.
+    Matrix m_viewProj;
+    // The viewport read once at BeginRendering and used until the end.
+    Viewport m_view{0, 0, 1280, 720, 0.0f, 1.0f};
     SpriteRenderer m_sprite{this};
     RibbonRenderer m_ribbon{this};
     RingRenderer m_ring{this};
