@@ -212,6 +212,9 @@ TEST_F(ScriptInterfaceTest, DrawImageAndItsSourceRectangle)
 
 TEST_F(ScriptInterfaceTest, RegCharaFolderDisplayNameAndGlobal)
 {
+    for (const char* file : {"talk/chara/cat/setting.xml", "talk/chara/dog/setting.xml", "setting.xml"}) {
+        Script(file, "<talk/>");
+    }
     Run("g_ADVObject:regChara('cat', 'talk/chara/cat', 'Kitty')\n"
         "g_ADVObject:regChara('dog', 'talk/chara/dog\\\\', 'Rex')\n"
         "g_ADVObject:regChara('owl', '', 'Hoo')\n"
@@ -243,6 +246,7 @@ TEST_F(ScriptInterfaceTest, CommandsWhileFastForwarding)
            "obj = g_ADVObject:getCharDrawObjByPos(99)\n"
            "count = obj:GetCount()\n"
            "sel = g_ADVObject:getSelectResult()\n");
+    Script("f/old_setting.xml", "<talk/>");
     MakeLayer();
     layer->registerChara({"ann", "<tume>Ann</tume>", ""});
     Start("talk/t.lua");
