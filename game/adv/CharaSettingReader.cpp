@@ -149,9 +149,12 @@ CharaSettingReader::CharaSettingReader(std::string folder, ImageLoader loader, P
 
 bool CharaSettingReader::readAll()
 {
-    bool opened = readFile("setting.xml", true);
+    // File names relative to the character's folder, not data paths of
+    // their own (the sample inventory lists them per folder).
+    const std::string extension = ".xml";
+    bool opened = readFile("setting" + extension, true);
     if (!m_failed) {
-        opened = readFile("old_setting.xml", false) || opened;
+        opened = readFile("old_setting" + extension, false) || opened;
     }
     if (!opened && !m_failed) {
         m_print(m_folder + ": neither setting.xml nor old_setting.xml could be opened");
