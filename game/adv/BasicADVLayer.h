@@ -148,6 +148,9 @@ public:
     CTexture* CreateImage(const std::string& path);
     std::shared_ptr<IDrawObject> getCharDrawObjByPos(int32_t position);
     void setMirror(int32_t position, bool mirror);
+    // The mirror setting of a position; looking it up stores false when
+    // none is stored.
+    bool mirrorSetting(int32_t position) { return m_mirrors[position]; }
     void setAutoMode(bool on, boost::optional<int32_t> characterWait, boost::optional<int32_t> punctuationWait,
                      boost::optional<int32_t> endWait);
     std::shared_ptr<IDrawObject> addImage(int32_t priority, CTexture* texture, const CADVPoint& position,
