@@ -238,6 +238,10 @@ void BasicADVLayer::update()
             loadScenario(m_requestedPath);
             if (m_drawLayer) {
                 m_drawLayer->reset();
+                // The window comes back for the script just loaded.
+                if (m_coroutine) {
+                    m_drawLayer->restoreWindow();
+                }
             }
             m_loadPending = false;
             advance = true;

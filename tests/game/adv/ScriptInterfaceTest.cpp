@@ -118,8 +118,8 @@ TEST_F(ScriptInterfaceTest, SpokenMessagesMakeTheSpeakerActive)
     Run("g_ADVObject:active('ann', 1, 2)\n"
         "g_ADVObject:inactive('bob', 3, nil)\n"
         "g_ADVObject:messageWithVoice('bob', 'yo', 7, nil)\n");
-    EXPECT_EQ(layer->log, (std::vector<std::string>{"reset", "charaAppear 1 1", "charaAppear 3 0", "charaInactive 1",
-                                                    "charaActive 3", "showMessage 3 yo 0 14"}));
+    EXPECT_EQ(layer->log, (std::vector<std::string>{"reset", "restoreWindow", "charaAppear 1 1", "charaAppear 3 0",
+                                                    "charaInactive 1", "charaActive 3", "showMessage 3 yo 0 14"}));
     const auto& entry = layer->messageLog().front();
     EXPECT_EQ(entry.speakerName, "<tume>Bob</tume>");
     EXPECT_EQ(entry.speakerKey, "bob");
