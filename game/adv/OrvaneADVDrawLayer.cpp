@@ -9,7 +9,6 @@ namespace {
 
 constexpr const char* kSystemSheet = "talk/talksystem.png";
 constexpr const char* kLogSheet = "talk/backlog.png";
-constexpr const char* kBackgroundFolder = "talk/bg/";
 
 const CADVRect kNamePlateSource(282, 215, 200, 34);
 constexpr float kNamePlateY = 489.0f;
@@ -49,13 +48,31 @@ const std::array<OrvaneADVDrawLayer::WindowPiece, OrvaneADVDrawLayer::kWindowPar
     }};
 
 const std::array<const char*, OrvaneADVDrawLayer::kBackgroundCount> OrvaneADVDrawLayer::kBackgroundFiles = {{
-    "bg_machihazure.png",   "bg_sitamachi_02.png", "bg_jouka.png",         "bg_sakaba.png",
-    "bg_mori_hiru.png",     "bg_mori_yoru.png",    "bg_gurangardian.png",  "bg_traparrow_ajito.png",
-    "bg_kojiin.png",        "bg_minato.png",       "bg_cave.png",          "bg_bridge.png",
-    "bg_chika.png",         "bg_kojiin_soto.png",  "bg_sitamachi_03.png",  "bg_mori_hukai.png",
-    "bg_iseki.png",         "bg_sakaba_jouka.png", "bg_jounai_rouka.png",  "bg_jounai_gyokuza.png",
-    "bg_uradoori.png",      "bg_majo.png",         "bg_bridgebakuha.png",  "bg_black.png",
-    "bg_white.png",
+    "talk/bg/bg_machihazure.png",
+    "talk/bg/bg_sitamachi_02.png",
+    "talk/bg/bg_jouka.png",
+    "talk/bg/bg_sakaba.png",
+    "talk/bg/bg_mori_hiru.png",
+    "talk/bg/bg_mori_yoru.png",
+    "talk/bg/bg_gurangardian.png",
+    "talk/bg/bg_traparrow_ajito.png",
+    "talk/bg/bg_kojiin.png",
+    "talk/bg/bg_minato.png",
+    "talk/bg/bg_cave.png",
+    "talk/bg/bg_bridge.png",
+    "talk/bg/bg_chika.png",
+    "talk/bg/bg_kojiin_soto.png",
+    "talk/bg/bg_sitamachi_03.png",
+    "talk/bg/bg_mori_hukai.png",
+    "talk/bg/bg_iseki.png",
+    "talk/bg/bg_sakaba_jouka.png",
+    "talk/bg/bg_jounai_rouka.png",
+    "talk/bg/bg_jounai_gyokuza.png",
+    "talk/bg/bg_uradoori.png",
+    "talk/bg/bg_majo.png",
+    "talk/bg/bg_bridgebakuha.png",
+    "talk/bg/bg_black.png",
+    "talk/bg/bg_white.png",
 }};
 
 const std::array<float, OrvaneADVDrawLayer::kPictureCount> OrvaneADVDrawLayer::kPositionX = {{248, 478, 750, 988}};
@@ -80,7 +97,7 @@ void OrvaneADVDrawLayer::loadResources()
     m_systemSheet = m_layer.CreateImage(kSystemSheet);
     m_logSheet = m_layer.CreateImage(kLogSheet);
     for (int32_t i = 0; i < kBackgroundCount; ++i)
-        m_backgrounds[i] = m_layer.CreateImage(std::string(kBackgroundFolder) + kBackgroundFiles[i]);
+        m_backgrounds[i] = m_layer.CreateImage(kBackgroundFiles[i]);
     buildWindow();
 }
 
