@@ -1,5 +1,7 @@
 #include "game/adv/BasicADVLayer.h"
 
+#include "game/adv/CharaSettingReader.h"
+
 #include "game/adv/IDrawPhysicalLayer.h"
 #include "game/adv/ImageDrawObject.h"
 #include "game/adv/NullDrawObject.h"
@@ -236,6 +238,10 @@ void BasicADVLayer::update()
             loadScenario(m_requestedPath);
             if (m_drawLayer) {
                 m_drawLayer->reset();
+                // The window comes back for the script just loaded.
+                if (m_coroutine) {
+                    m_drawLayer->restoreWindow();
+                }
             }
             m_loadPending = false;
             advance = true;
@@ -450,12 +456,74 @@ void BasicADVLayer::erasePriority(int32_t priority) { container()->eraseKey(prio
 
 void BasicADVLayer::clearDrawObjects() { container()->clear(); }
 
-std::shared_ptr<IDrawObject> BasicADVLayer::makeCharaDrawObject(int32_t position, const CADVPoint&, bool)
+std::shared_ptr<IDrawObject> BasicADVLayer::makeCharaDrawObject(int32_t position, const CADVPoint& anchor,
+                                                               bool mirror)
 {
-    // The picture is composed from the character's setting records, which
-    // the character-settings reader adds; until then there is none.
-    (void)position;
-    return nullptr;
+    if (position < 0 || static_cast<std::size_t>(position) >= m_positions.size() || !m_positions[position].used) {
+        return nullptr;
+    }
+    const CharaPosition& at = m_positions[position];
+    auto chara = m_charas.find(at.key);
+    if (chara == m_charas.end()) {
+        return nullptr;
+    }
+    const auto& records = chara->second.records;
+    auto found = std::find_if(records.begin(), records.end(),
+                              [&](const std::shared_ptr<ICharaGraphicData>& r) { return r->coversFace(at.face); });
+    if (found == records.end()) {
+        return nullptr;
+    }
+    const std::shared_ptr<ICharaGraphicData> record = *found;
+    // The reader refuses side face counts below 1, so the division is safe.
+    const int64_t k = int64_t{at.face} - record->faceStartNum;
+    const auto column = static_cast<int32_t>(k % record->sideFaceNum);
+    const auto row = static_cast<int32_t>(k / record->sideFaceNum);
+    const auto width = static_cast<float>(record->width);
+    const auto height = static_cast<float>(record->height);
+    auto newFormat = std::dynamic_pointer_cast<stNewFormatCharaGraphicData>(record);
+    if (!newFormat) {
+        const float offset = position >= 2 ? width - static_cast<float>(record->centerX)
+                                           : static_cast<float>(record->centerX);
+        return ADV_make_shared<ImageDrawObject>(CADVPoint(anchor.x - offset, anchor.y - height), record->image,
+                                                CADVRect(width * static_cast<float>(column),
+                                                         height * static_cast<float>(row), width, height),
+                                                0xFFFFFFFFu, mirror);
+    }
+    auto image = ADV_make_shared<ImageDrawObject>(
+        CADVPoint(anchor.x - static_cast<float>(record->centerX), anchor.y - height), at.picture,
+        CADVRect(0, 0, width, height), 0xFFFFFFFFu, mirror);
+    // Every composed picture gets its restore function so that it is
+    // repainted after a device reset; only the first painting is skipped
+    // when the target already holds this face.
+    const bool holdsFace = at.previousKey == at.key && at.previousFace == at.face;
+    std::weak_ptr<IDrawPhysicalLayer> physical = container()->drawLayer();
+    CTexture* target = at.picture;
+    image->SetRestoreFunction(
+        [physical, newFormat, column, row, target] {
+            if (auto layer = physical.lock()) {
+                ComposeCharaPicture(*layer, *newFormat, column, row, target);
+            }
+        },
+        !holdsFace);
+    return image;
+}
+
+void ComposeCharaPicture(IDrawPhysicalLayer& layer, const stNewFormatCharaGraphicData& record, int32_t column,
+                         int32_t row, CTexture* target)
+{
+    const auto width = static_cast<float>(record.width);
+    const auto height = static_cast<float>(record.height);
+    const auto faceWidth = static_cast<float>(record.faceWidth);
+    const auto faceHeight = static_cast<float>(record.faceHeight);
+    layer.beginTarget(target);
+    layer.drawQuad(record.image, CADVRect(0, 0, width, height), CADVRect(0, 0, width, height), 0xFFFFFFFFu, false);
+    // Face sheets have a one-pixel border round every cell.
+    const CADVRect cell((faceWidth + 1) * static_cast<float>(column) + 1,
+                        (faceHeight + 1) * static_cast<float>(row) + 1, faceWidth, faceHeight);
+    layer.drawQuad(record.faceImage, CADVRect(static_cast<float>(record.faceX), static_cast<float>(record.faceY),
+                                              faceWidth, faceHeight),
+                   cell, 0xFFFFFFFFu, false);
+    layer.endTarget();
 }
 
 // ---- Characters ----
@@ -482,7 +550,13 @@ boost::optional<ADVRegisteredChara> BasicADVLayer::getCharaAtPosition(int32_t po
 void BasicADVLayer::loadCharaSetting(const std::string& name, const std::string& folder,
                                      const std::string& displayName)
 {
-    registerChara({name, displayName, folder});
+    CharaSettingReader reader(
+        folder, [this](const std::string& path) { return CreateImage(path); },
+        [](const std::string& line) { plat::ConsolePrint("%s\n", line.c_str()); });
+    if (!reader.readAll()) {
+        return;
+    }
+    registerChara({name, displayName, reader.folder(), reader.records(), reader.formats()});
     lua_State* L = m_script.state();
     if (!L) {
         return;

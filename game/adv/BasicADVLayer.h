@@ -8,6 +8,7 @@
 #include "game/adv/ADVDrawLayer.h"
 #include "game/adv/ADVLayer.h"
 #include "game/adv/CADVRect.h"
+#include "game/adv/CharaGraphicData.h"
 #include "game/adv/ScriptHost.h"
 
 #include <boost/optional.hpp>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CTexture;
@@ -56,13 +58,29 @@ struct CharaPosition {
     CTexture* picture = nullptr;  // 1024 x 1024 render target, kept for the layer's life
 };
 
-// A registered character. The picture records read from the character's
-// setting files are added by the character-settings reader.
+// A registered character with the picture records of its setting files,
+// in reading order, and beside each its format mark (CharaGraphicFormat).
 struct ADVRegisteredChara {
+    ADVRegisteredChara() = default;
+    ADVRegisteredChara(std::string name, std::string displayName, std::string folder,
+                       std::vector<std::shared_ptr<ICharaGraphicData>> records = {},
+                       std::vector<int32_t> formats = {})
+        : name(std::move(name)), displayName(std::move(displayName)), folder(std::move(folder)),
+          records(std::move(records)), formats(std::move(formats))
+    {
+    }
+
     std::string name;
     std::string displayName;  // "<tume>" + display text + "</tume>"
     std::string folder;       // ends with a separator unless empty
+    std::vector<std::shared_ptr<ICharaGraphicData>> records;
+    std::vector<int32_t> formats;
 };
+
+// Paints a new-format picture into its render target: the body, then the
+// face cell of the given column and row at the record's face box.
+void ComposeCharaPicture(IDrawPhysicalLayer& layer, const stNewFormatCharaGraphicData& record, int32_t column,
+                         int32_t row, CTexture* target);
 
 class BasicADVLayer : public ADVLayer {
 public:
@@ -130,6 +148,9 @@ public:
     CTexture* CreateImage(const std::string& path);
     std::shared_ptr<IDrawObject> getCharDrawObjByPos(int32_t position);
     void setMirror(int32_t position, bool mirror);
+    // The mirror setting of a position; looking it up stores false when
+    // none is stored.
+    bool mirrorSetting(int32_t position) { return m_mirrors[position]; }
     void setAutoMode(bool on, boost::optional<int32_t> characterWait, boost::optional<int32_t> punctuationWait,
                      boost::optional<int32_t> endWait);
     std::shared_ptr<IDrawObject> addImage(int32_t priority, CTexture* texture, const CADVPoint& position,

@@ -1,5 +1,6 @@
 #include "game/adv/DrawPhysicalLayer.h"
 
+#include "engine/gfx/CTexture.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaSprite.h"
 #include "engine/gfx/KestaTexture.h"
@@ -83,4 +84,42 @@ int32_t DrawPhysicalLayer::EngineAngle(double radians)
     if (!std::isfinite(radians))
         return 0;
     return static_cast<int32_t>(std::fmod(radians, kTurn) * 65535.0 / kTurn);
+}
+
+void DrawPhysicalLayer::beginTarget(CTexture* target)
+{
+    m_keptTargets.push_back({Kesta3D::GetRenderTargetTexture(), Kesta3D::GetRenderTargetSurface(),
+                             Kesta3D::GetFilterEnable()});
+    Kesta3D::SetRenderTargetTexture(target);
+    if (m_keptTargets.back().filter) {
+        Kesta3D::SetFilterEnable(false);
+    }
+    Kesta3D::SetBlendingType(::BLEND_ALPHA);
+    Kesta3D::SetRenderState(plat::RS_SEPARATEALPHABLENDENABLE, 1);
+    Kesta3D::SetRenderState(plat::RS_SRCBLENDALPHA, plat::BLEND_ONE);
+    Kesta3D::SetRenderState(plat::RS_DESTBLENDALPHA, plat::BLEND_INVSRCALPHA);
+    Kesta3D::SetRenderState(plat::RS_BLENDOPALPHA, plat::BLENDOP_ADD);
+    Kesta3D::Clear(plat::CLEAR_TARGET, 0x00000000u, 1.0f, 0, nullptr);
+}
+
+void DrawPhysicalLayer::endTarget()
+{
+    if (m_keptTargets.empty()) {
+        return;
+    }
+    const KeptTarget kept = m_keptTargets.back();
+    m_keptTargets.pop_back();
+    Kesta3D::SetFilterEnable(kept.filter);
+    if (kept.texture) {
+        Kesta3D::SetRenderTargetTexture(kept.texture);
+    } else if (kept.surface) {
+        Kesta3D::SetRenderTargetSurface(kept.surface);
+    } else {
+        Kesta3D::RestoreBackBufferTarget();
+    }
+    Kesta3D::SetBlendingType(::BLEND_ALPHA);
+    Kesta3D::SetRenderState(plat::RS_SEPARATEALPHABLENDENABLE, 0);
+    Kesta3D::SetRenderState(plat::RS_SRCBLENDALPHA, plat::BLEND_SRCALPHA);
+    Kesta3D::SetRenderState(plat::RS_DESTBLENDALPHA, plat::BLEND_INVSRCALPHA);
+    Kesta3D::SetRenderState(plat::RS_BLENDOPALPHA, plat::BLENDOP_ADD);
 }

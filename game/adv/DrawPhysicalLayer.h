@@ -6,6 +6,9 @@
 
 #include "game/adv/IDrawPhysicalLayer.h"
 
+#include <vector>
+
+class CBaseSurface;
 class CSprite2D;
 
 class DrawPhysicalLayer : public IDrawPhysicalLayer {
@@ -38,7 +41,17 @@ public:
 
     CSprite2D* sprite() const { return m_sprite; }
 
+    void beginTarget(CTexture* target) override;
+    void endTarget() override;
+
 private:
+    struct KeptTarget {
+        CBaseSurface* texture = nullptr;
+        CBaseSurface* surface = nullptr;
+        bool filter = false;
+    };
+    std::vector<KeptTarget> m_keptTargets;
+
     template <class Request>
     void drawWith(CTexture* texture, Request request);
 

@@ -30,4 +30,11 @@ public:
                              double angle, bool flip) = 0;
     virtual void drawRotatedImage(CTexture* texture, float x, float y, const CADVRect& source, uint32_t colour,
                                   double angle, bool flip) = 0;
+    // Painting into a render target: beginTarget keeps the current target
+    // and filtering, makes `target` current with filtering off and the alpha
+    // channel blended separately (one, one minus source alpha), and clears it
+    // to transparent black; endTarget puts all of it back. A layer without
+    // render targets paints nothing.
+    virtual void beginTarget(CTexture* target) { (void)target; }
+    virtual void endTarget() {}
 };

@@ -29,8 +29,8 @@ void ImageDrawObject::restoreDevice()
     m_restore();
 }
 
-void ImageDrawObject::SetRestoreFunction(std::function<void()> restore)
+void ImageDrawObject::SetRestoreFunction(std::function<void()> restore, bool paintNow)
 {
     m_restore = std::move(restore);
-    m_restoreDone = false;
+    m_restoreDone = !paintNow;
 }

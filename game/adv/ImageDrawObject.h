@@ -27,8 +27,10 @@ public:
 
     // The source rectangle, changeable in place (the script's "SetSrcRect").
     CADVRect& SetSrcRect() { return m_source; }
-    // Stores the function and lets the next draw run it.
-    void SetRestoreFunction(std::function<void()> restore);
+    // Stores the function and lets the next draw run it, unless `paintNow`
+    // is false (the texture already holds what it paints): then it runs
+    // only after a device reset.
+    void SetRestoreFunction(std::function<void()> restore, bool paintNow = true);
 
     CTexture* texture() const { return m_texture; }
     double angle() const { return m_angle; }

@@ -182,7 +182,7 @@ TEST_F(SampleData, EveryImageDecodesAndHoldsItsRectangles)
             }
         }
     }
-    EXPECT_EQ(images, 183);  // with the particle sheet of the effect files
+    EXPECT_EQ(images, 266);  // with the particle sheet of the effect files and the talk characters
     EXPECT_EQ(sheets, static_cast<int>(std::size(SheetRects::kSheets)));
 }
 

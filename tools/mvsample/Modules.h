@@ -13,6 +13,7 @@ bool PlanMusic(const Context& context, std::vector<MemberPlan>* plans, std::stri
 bool PlanFonts(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanEffects(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 bool PlanTalkScripts(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
+bool PlanTalkCharas(const Context& context, std::vector<MemberPlan>* plans, std::string* error);
 
 // Every module, in the order their members are planned.
 inline constexpr Module kModules[] = {
@@ -24,6 +25,7 @@ inline constexpr Module kModules[] = {
     {"fonts", &PlanFonts},
     {"effects", &PlanEffects},
     {"talkscripts", &PlanTalkScripts},
+    {"talkcharas", &PlanTalkCharas},
 };
 
 }  // namespace mvsample

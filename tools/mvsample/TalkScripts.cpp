@@ -173,6 +173,15 @@ std::string QuoteLua(const std::string& text)
     return out + "\"";
 }
 
+std::vector<std::string> TalkCharaKeys()
+{
+    std::vector<std::string> keys;
+    for (const auto& c : kCharas) {
+        keys.push_back(c.key);
+    }
+    return keys;
+}
+
 bool PlanTalkScripts(const Context&, std::vector<MemberPlan>* plans, std::string*)
 {
     Add(plans, "lib.lua", kLib);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace mvsample {
 
@@ -9,5 +10,8 @@ namespace mvsample {
 // ends escaped, and a trail byte 0x5C doubled (Lua would take it for the
 // start of an escape).
 std::string QuoteLua(const std::string& text);
+
+// The keys of every character the start-up script registers, in its order.
+std::vector<std::string> TalkCharaKeys();
 
 }  // namespace mvsample

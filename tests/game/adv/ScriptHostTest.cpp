@@ -247,7 +247,8 @@ TEST_F(TalkLayerTest, RequestWhileWaitingDropsTheRunningScript)
     Start("talk/a.lua");
     layer->log.clear();
     Start("talk/b.lua");
-    EXPECT_EQ(layer->log, (std::vector<std::string>{"reset", "reset", "showMessage 0 second 0 0"}));
+    EXPECT_EQ(layer->log,
+              (std::vector<std::string>{"reset", "reset", "restoreWindow", "showMessage 0 second 0 0"}));
     EXPECT_FALSE(layer->isFinished());
 }
 

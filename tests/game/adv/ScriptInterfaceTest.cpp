@@ -118,8 +118,8 @@ TEST_F(ScriptInterfaceTest, SpokenMessagesMakeTheSpeakerActive)
     Run("g_ADVObject:active('ann', 1, 2)\n"
         "g_ADVObject:inactive('bob', 3, nil)\n"
         "g_ADVObject:messageWithVoice('bob', 'yo', 7, nil)\n");
-    EXPECT_EQ(layer->log, (std::vector<std::string>{"reset", "charaAppear 1 1", "charaAppear 3 0", "charaInactive 1",
-                                                    "charaActive 3", "showMessage 3 yo 0 14"}));
+    EXPECT_EQ(layer->log, (std::vector<std::string>{"reset", "restoreWindow", "charaAppear 1 1", "charaAppear 3 0",
+                                                    "charaInactive 1", "charaActive 3", "showMessage 3 yo 0 14"}));
     const auto& entry = layer->messageLog().front();
     EXPECT_EQ(entry.speakerName, "<tume>Bob</tume>");
     EXPECT_EQ(entry.speakerKey, "bob");
@@ -212,6 +212,9 @@ TEST_F(ScriptInterfaceTest, DrawImageAndItsSourceRectangle)
 
 TEST_F(ScriptInterfaceTest, RegCharaFolderDisplayNameAndGlobal)
 {
+    for (const char* file : {"talk/chara/cat/setting.xml", "talk/chara/dog/setting.xml", "setting.xml"}) {
+        Script(file, "<talk/>");
+    }
     Run("g_ADVObject:regChara('cat', 'talk/chara/cat', 'Kitty')\n"
         "g_ADVObject:regChara('dog', 'talk/chara/dog\\\\', 'Rex')\n"
         "g_ADVObject:regChara('owl', '', 'Hoo')\n"
@@ -243,6 +246,7 @@ TEST_F(ScriptInterfaceTest, CommandsWhileFastForwarding)
            "obj = g_ADVObject:getCharDrawObjByPos(99)\n"
            "count = obj:GetCount()\n"
            "sel = g_ADVObject:getSelectResult()\n");
+    Script("f/old_setting.xml", "<talk/>");
     MakeLayer();
     layer->registerChara({"ann", "<tume>Ann</tume>", ""});
     Start("talk/t.lua");
