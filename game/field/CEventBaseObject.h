@@ -39,6 +39,13 @@ public:
     virtual void Draw();
     virtual void DrawInfo();
 
+    // The base drawing: the picture on the cell and the panel from
+    // sub-state 9 on (also on the preparation screen's map view when asked).
+    void DrawOnMap(bool panelOnPrepScreen);
+    // How far the panel goes up for what else is on the cell: a standing
+    // unit, a non-blocking first event under this one, a live trap.
+    float PanelRaise() const;
+
     std::string name;         // title of the information panel
     std::string description;  // its second line
     std::string extraText;    // text of the wide extra panel

@@ -1,0 +1,158 @@
+// The kinds of map event: one table of the values their constructors set,
+// and the classes that give the kinds with behaviour their operations.
+#pragma once
+
+#include "game/field/CEventBaseObject.h"
+
+#include <cstdint>
+#include <memory>
+
+// Type ids of the event kinds.
+enum EventTypeId : int32_t {
+    EVENT_CHEST = 200,
+    EVENT_DOOR = 202,
+    EVENT_DOOR2 = 203,
+    EVENT_PICKUP = 205,
+    EVENT_BREAKABLE_BOX = 207,
+    EVENT_PUSH_BOX = 208,
+    EVENT_FOOD_STORE = 209,
+    EVENT_SPECIAL_CHEST = 210,
+    EVENT_SHOP = 211,
+    EVENT_AREA_TRIGGER = 220,
+    EVENT_TURN_TRIGGER = 221,
+    EVENT_MOVE_TO_POINT = 222,
+    EVENT_REINFORCEMENT = 223,
+    EVENT_HOUSE = 224,
+    EVENT_WITHDRAWAL = 225,
+    EVENT_TURN_TALK = 226,
+    EVENT_SCRIPTED = 227,
+    EVENT_DETONATOR = 228,
+    EVENT_MAGIC_CIRCLE = 229,
+    EVENT_SEIZE = 230,
+    EVENT_DEFENCE = 231,
+    EVENT_TUTORIAL = 232,
+    EVENT_LIGHT = 233,
+};
+
+// What a kind's constructor sets.
+struct EventKindRow {
+    int32_t typeId;
+    const char* name;         // null: the base's name stays
+    const char* description;
+    int32_t spriteU;
+    int32_t spriteV;
+    uint8_t visible;
+    uint8_t blocks;
+    uint8_t perFrame;
+    int32_t phaseHook;
+    int32_t infoPanel;
+    const char* extraText;
+};
+
+// The row of a type id; null for an id that names no kind.
+const EventKindRow* FindEventKind(int32_t typeId);
+// Applies a row's values to an event.
+void ApplyEventKind(CEventBaseObject& event, const EventKindRow& row);
+// A new event of the kind's class; null for an id without one.
+std::unique_ptr<CEventBaseObject> MakeEventKind(int32_t typeId);
+
+// A kind's class: the base with its row applied.
+template <int32_t TypeId>
+class CEventKind : public CEventBaseObject {
+public:
+    CEventKind()
+    {
+        if (const EventKindRow* row = FindEventKind(TypeId))
+            ApplyEventKind(*this, *row);
+    }
+};
+
+// Chests, doors and the move-to-point draw their panel only from sub-state
+// 9 on, never on the preparation screen.
+template <int32_t TypeId>
+class CEventPanelFromState9 : public CEventKind<TypeId> {
+public:
+    void Draw() override { this->DrawOnMap(false); }
+};
+
+class CEventTakarabako : public CEventPanelFromState9<EVENT_CHEST> {
+public:
+    void Update() override;
+};
+class CEventTakarabako_Special final : public CEventPanelFromState9<EVENT_SPECIAL_CHEST> {
+public:
+    void Update() override;
+};
+class CEventTobira final : public CEventPanelFromState9<EVENT_DOOR> {
+public:
+    void Update() override;
+};
+class CEventItemGet final : public CEventKind<EVENT_PICKUP> {
+public:
+    void Update() override;
+};
+class CEventBrakeBlock final : public CEventKind<EVENT_BREAKABLE_BOX> {};
+class CEventPushBlock final : public CEventKind<EVENT_PUSH_BOX> {
+public:
+    void Update() override;
+};
+class CEventShokuryou final : public CEventKind<EVENT_FOOD_STORE> {};
+class CEventShop final : public CEventKind<EVENT_SHOP> {};
+class CEventInCharacterTrigger final : public CEventKind<EVENT_AREA_TRIGGER> {
+public:
+    void Update() override;
+};
+class CEventTurnTrigger final : public CEventKind<EVENT_TURN_TRIGGER> {
+public:
+    void Update() override;
+};
+class CEventMovetoPoint final : public CEventKind<EVENT_MOVE_TO_POINT> {
+public:
+    void Update() override;
+    void Draw() override;
+};
+class CEventHouse final : public CEventKind<EVENT_HOUSE> {
+public:
+    void Activate() override;
+    void Update() override;
+};
+class CEventRidatu final : public CEventKind<EVENT_WITHDRAWAL> {
+public:
+    void Draw() override;
+};
+class CEventTalk_Turn final : public CEventKind<EVENT_TURN_TALK> {
+public:
+    void Update() override;
+    int32_t talkTurn = 10;
+};
+class CEvent_Seiatu final : public CEventKind<EVENT_SEIZE> {};
+class CEvent_Bouei final : public CEventKind<EVENT_DEFENCE> {
+public:
+    void Update() override;
+};
+class CEvent_Light final : public CEventKind<EVENT_LIGHT> {
+public:
+    void Draw() override;
+    float alpha = 50.0f;
+    uint8_t alphaRising = 1;
+};
+
+// Where a light's drifting layer is drawn this frame: `count` top-left
+// corners (2, or 4 once the map is scrolled 304 px down or more).
+struct LightLayerOrigins {
+    int32_t count = 0;
+    float x[4] = {};
+    float y[4] = {};
+};
+LightLayerOrigins LightLayerPlacement(float drift, float scrollX, float scrollY);
+
+// ---- What the unit commands do to events ----
+// The box command on a breakable box: durability minus the attack; below 1
+// the box is gone.
+void HitBreakableBox(CEventBaseObject& box, int32_t attack);
+// The direction that pushes a box at (boxX, boxY) away from a unit at
+// (unitX, unitY): 6 right, 4 left, 2 down, 8 up; 0 when not a neighbour.
+int32_t PushDirection(int32_t unitX, int32_t unitY, int32_t boxX, int32_t boxY);
+// While the battle map is in sub-states 21, 22 and 24: Update of every
+// running house.
+void UpdateRunningHouses();
