@@ -45,6 +45,15 @@ enum BattleMapState {
     BMS_STAGE_CLEAR = 80,
 };
 
+// Entries of CBattleMap::tutorialAlpha that also fade the tutorial event's
+// pictures: the opening, the command-menu and the turn pictures.
+enum TutorialFade {
+    TUTORIAL_FADE_OPENING = 0,
+    TUTORIAL_FADE_MENU = 1,
+    TUTORIAL_FADE_TURN = 2,
+};
+constexpr int kTutorialPictureCount = 6;
+
 class CBattleMap {
 public:
     // The battle map's drawing requests for one frame (also under the map
@@ -75,6 +84,8 @@ public:
     int32_t manualPhaseEnd = 0;             // option: 1 keeps the player phase open
     int32_t gridOpacity = 0;                // option 0-100: opacity of the map grid
     int32_t mapTalkKind = 0;                // 2: a talk an event started
+    uint8_t tutorialShowing = 0;            // 1 while a tutorial picture holds the map
+    int32_t tutorialAlpha[kTutorialPictureCount] = {};  // fade 0-255 of each picture
 };
 
 

@@ -6,10 +6,12 @@
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/MapScroll.h"
 #include "game/shell/SharedResources.h"
+#include "game/shell/VirtualButtons.h"
 #include "game/unit/CEnemyCharacter.h"
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,8 +53,8 @@ std::unique_ptr<CEventBaseObject> Make()
     return std::make_unique<T>();
 }
 
-// The classes by type id. The reinforcement point, the scripted kinds and the
-// tutorial are not here yet: with a hook and no behaviour they would hold
+// The classes by type id. The reinforcement point and the scripted kinds are
+// not here yet: with a hook and no behaviour they would hold
 // their phase for ever, so until then their ids make nothing.
 struct EventClassRow {
     int32_t typeId;
@@ -77,6 +79,7 @@ const EventClassRow kEventClasses[] = {
     {EVENT_TURN_TALK, Make<CEventTalk_Turn>},
     {EVENT_SEIZE, Make<CEvent_Seiatu>},
     {EVENT_DEFENCE, Make<CEvent_Bouei>},
+    {EVENT_TUTORIAL, Make<CEvent_Tutorial>},
     {EVENT_LIGHT, Make<CEvent_Light>},
 };
 
@@ -229,6 +232,34 @@ constexpr float kLayerHeight = 1024.0f;
 constexpr float kGlowSize = 256.0f;
 constexpr float kGlowOffset = 180.0f - 94.0f;
 constexpr float kSecondRowScrollY = 304.0f;
+
+// The tutorial pictures by value.
+struct TutorialPicture {
+    int32_t slot;
+    float depth;
+    int32_t fade;  // TutorialFade entry
+    int32_t turn;  // turn of a turn picture, 0 for the others
+};
+
+const TutorialPicture kTutorialPictures[] = {
+    {55, 32777.0f, TUTORIAL_FADE_OPENING, 0}, {56, 32767.0f, TUTORIAL_FADE_MENU, 0},
+    {58, 32777.0f, TUTORIAL_FADE_TURN, 2},    {51, 32777.0f, TUTORIAL_FADE_TURN, 3},
+    {57, 32767.0f, TUTORIAL_FADE_MENU, 0},    {52, 32777.0f, TUTORIAL_FADE_OPENING, 0},
+    {53, 32777.0f, TUTORIAL_FADE_TURN, 2},
+};
+
+constexpr KestaRect kTutorialSource{0, 0, 765, 720};
+constexpr KestaRect kTutorialDest{260, 0, 765, 720};
+constexpr int32_t kFadeIn = 15;
+constexpr int32_t kFadeOut = -10;
+constexpr int32_t kOpeningCloseAfter = 70;
+constexpr int32_t kMenuCloseAfter = 80;
+constexpr int32_t kFadeOutFrames = 60;
+
+bool DecideOrCancel()
+{
+    return (g_InputTrigger & (INPUT_BUTTON1 | INPUT_BUTTON2)) != 0;
+}
 
 }  // namespace
 
@@ -428,6 +459,98 @@ void CEvent_Bouei::Update()
         step = 3;
         runState = EVENT_FINISHED;
         GameOver();
+    }
+}
+
+bool CEvent_Tutorial::Current() const
+{
+    const TutorialPicture* picture = RowOf(kTutorialPictures, value);
+    if (!picture || CommandMenuPicture())
+        return false;
+    return picture->turn == 0 || picture->turn == g_TurnCount;
+}
+
+void CEvent_Tutorial::DrawPicture(int32_t alphaStep)
+{
+    const TutorialPicture& picture = kTutorialPictures[value];
+    int32_t& alpha = g_BattleMap.tutorialAlpha[picture.fade];
+    alpha = std::min(std::max(alpha + alphaStep, 0), 255);
+    const KestaColor colour = (static_cast<KestaColor>(alpha) << 24) | 0x00FFFFFFu;
+    DrawSpriteSlot(picture.slot, kTutorialSource, kTutorialDest, colour, picture.depth);
+}
+
+void CEvent_Tutorial::Draw()
+{
+    const TutorialPicture* picture = RowOf(kTutorialPictures, value);
+    if (!picture)
+        return;
+    if (picture->fade == TUTORIAL_FADE_OPENING)
+        phaseHook = PLAYER_PHASE_START;
+    if (CommandMenuPicture()) {
+        perFrame = 1;
+        if (g_Field.selectedUnit == (value == 1 ? 0 : 1)) {
+            if (g_BattleMap.subState == BMS_COMMAND_MENU && step == 0) {
+                step = 1;
+                runState = EVENT_RUNNING;
+            }
+            if (step == 1) {
+                // The command menu reacts only once its state is 3 frames old.
+                g_BattleMap.stateFrames = 0;
+                if (frames > kMenuCloseAfter && DecideOrCancel()) {
+                    step = 2;
+                    frames = 0;
+                }
+            }
+            if (step == 2 && frames > kFadeOutFrames) {
+                runState = EVENT_FINISHED;
+                gone = 1;
+            }
+        }
+        if (g_BattleMap.subState >= BMS_COMMAND_MENU && (step == 1 || step == 2))
+            DrawPicture(step == 1 ? kFadeIn : kFadeOut);
+        return;
+    }
+    if (picture->turn != 0 && g_TurnCount == picture->turn) {
+        phaseHook = PLAYER_PHASE_START;
+        runState = EVENT_RUNNING;
+    }
+    if (runState == EVENT_RUNNING && Current()) {
+        if (step == 0 || step == 1)
+            DrawPicture(step == 0 ? kFadeIn : kFadeOut);
+    } else if (picture->turn != 0) {
+        runState = EVENT_IDLE;
+    }
+}
+
+void CEvent_Tutorial::Update()
+{
+    if (runState != EVENT_RUNNING)
+        return;
+    g_BattleMap.tutorialShowing = 1;
+    ++frames;
+    if (Current()) {
+        if (step == 0 && frames > kOpeningCloseAfter && DecideOrCancel()) {
+            step = 1;
+            frames = 0;
+        }
+        if (step == 1 && frames > kFadeOutFrames) {
+            runState = EVENT_FINISHED;
+            gone = 1;
+            g_BattleMap.tutorialShowing = 0;
+        }
+    } else if (!CommandMenuPicture()) {
+        runState = EVENT_IDLE;
+        g_BattleMap.tutorialShowing = 0;
+        return;
+    }
+    if (!CommandMenuPicture())
+        return;
+    ++frames;  // the command-menu pictures count at double rate
+    if (step == 2 && frames > kFadeOutFrames)
+        g_BattleMap.tutorialShowing = 0;
+    if (step == 0) {
+        runState = EVENT_IDLE;
+        g_BattleMap.tutorialShowing = 0;
     }
 }
 

@@ -130,6 +130,19 @@ class CEvent_Bouei final : public CEventKind<EVENT_DEFENCE> {
 public:
     void Update() override;
 };
+// A full-height how-to-play picture at the first player phase, when a given
+// unit opens its command menu, or at the start of turn 2 or 3.
+class CEvent_Tutorial final : public CEventKind<EVENT_TUTORIAL> {
+public:
+    void Update() override;
+    void Draw() override;
+
+private:
+    bool CommandMenuPicture() const { return value == 1 || value == 4; }
+    // The opening pictures always, the turn pictures in their turn.
+    bool Current() const;
+    void DrawPicture(int32_t alphaStep);
+};
 class CEvent_Light final : public CEventKind<EVENT_LIGHT> {
 public:
     void Draw() override;
