@@ -21,7 +21,7 @@ const EventKindRow kEventKinds[] = {
     // id, name, description, picture, V, B, F, hook, info panel, extra text
     {EVENT_CHEST, "宝箱", "ショウ君が開けられます。", 60, 0, 1, 1, 0, EVENT_HOOK_NONE, 0, nullptr},
     {EVENT_DOOR, "扉", "ショウ君が開けられます。", 180, 0, 1, 1, 0, EVENT_HOOK_NONE, 0, nullptr},
-    {EVENT_DOOR2, "扉", "ショウ君が開けられます。", 180, 0, 1, 1, 0, EVENT_HOOK_NONE, 0, nullptr},
+    {EVENT_DOOR_2, "扉", "ショウ君が開けられます。", 180, 0, 1, 1, 0, EVENT_HOOK_NONE, 0, nullptr},
     {EVENT_PICKUP, "アイテム", "何か拾えるかも？", 360, 0, 1, 0, 1, EVENT_HOOK_NONE, 0, nullptr},
     {EVENT_BREAKABLE_BOX, "壊せる木箱", "攻撃すると壊せる木箱", 120, 240, 1, 1, 0, EVENT_HOOK_NONE, 0, nullptr},
     {EVENT_PUSH_BOX, "押せる箱", "１マス押せる箱", 180, 240, 1, 1, 1, EVENT_HOOK_NONE, 0, nullptr},
@@ -64,7 +64,7 @@ struct EventClassRow {
 const EventClassRow kEventClasses[] = {
     {EVENT_CHEST, Make<CEventTakarabako>},
     {EVENT_DOOR, Make<CEventTobira>},
-    {EVENT_DOOR2, Make<CEventTobira>},
+    {EVENT_DOOR_2, Make<CEventTobira>},
     {EVENT_PICKUP, Make<CEventItemGet>},
     {EVENT_BREAKABLE_BOX, Make<CEventBrakeBlock>},
     {EVENT_PUSH_BOX, Make<CEventPushBlock>},
@@ -596,28 +596,6 @@ void CEvent_Light::Draw()
     for (int32_t i = 0; i < origins.count; ++i)
         DrawSpriteSlot(row->slot, KestaRect{0, 0, kLayerWidth, kLayerHeight},
                        KestaRect{origins.x[i], origins.y[i], kLayerWidth, kLayerHeight}, colour, kLightDepth);
-}
-
-void HitBreakableBox(CEventBaseObject& box, int32_t attack)
-{
-    box.durability -= attack;
-    if (box.durability < 1) {
-        box.durability = 0;
-        box.gone = 1;
-    }
-}
-
-int32_t PushDirection(int32_t unitX, int32_t unitY, int32_t boxX, int32_t boxY)
-{
-    if (boxY == unitY && boxX == unitX + 1)
-        return 6;
-    if (boxY == unitY && boxX == unitX - 1)
-        return 4;
-    if (boxX == unitX && boxY == unitY + 1)
-        return 2;
-    if (boxX == unitX && boxY == unitY - 1)
-        return 8;
-    return 0;
 }
 
 void UpdateRunningHouses()

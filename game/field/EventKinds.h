@@ -11,7 +11,7 @@
 enum EventTypeId : int32_t {
     EVENT_CHEST = 200,
     EVENT_DOOR = 202,
-    EVENT_DOOR2 = 203,
+    EVENT_DOOR_2 = 203,
     EVENT_PICKUP = 205,
     EVENT_BREAKABLE_BOX = 207,
     EVENT_PUSH_BOX = 208,
@@ -159,13 +159,6 @@ struct LightLayerOrigins {
 };
 LightLayerOrigins LightLayerPlacement(float drift, float scrollX, float scrollY);
 
-// ---- What the unit commands do to events ----
-// The box command on a breakable box: durability minus the attack; below 1
-// the box is gone.
-void HitBreakableBox(CEventBaseObject& box, int32_t attack);
-// The direction that pushes a box at (boxX, boxY) away from a unit at
-// (unitX, unitY): 6 right, 4 left, 2 down, 8 up; 0 when not a neighbour.
-int32_t PushDirection(int32_t unitX, int32_t unitY, int32_t boxX, int32_t boxY);
 // While the battle map is in sub-states 21, 22 and 24: Update of every
 // running house.
 void UpdateRunningHouses();

@@ -54,7 +54,6 @@ void RunEvents(const uint8_t* data, size_t size)
                 event->Activate();
                 event->StartSlide(2 * (1 + data[i % size] % 4), data[i % size] % 3);
                 event->Update();
-                HitBreakableBox(*event, data[i % size] % 2);
             }
         }
         UpdateRunningHouses();

@@ -250,23 +250,6 @@ TEST_F(EventKindTest, SlideEndLeavesLaterPhasesAlone)
     EXPECT_EQ(g_BattleMap.subState, 73);
 }
 
-TEST_F(EventKindTest, BoxCommandHelpers)
-{
-    CEventBaseObject* box = Place(207, 3, 3);
-    HitBreakableBox(*box, 0);
-    EXPECT_EQ(box->durability, 1);
-    EXPECT_EQ(box->gone, 0);
-    HitBreakableBox(*box, 7);
-    EXPECT_EQ(box->durability, 0);
-    EXPECT_EQ(box->gone, 1);
-
-    EXPECT_EQ(PushDirection(3, 3, 4, 3), 6);
-    EXPECT_EQ(PushDirection(3, 3, 2, 3), 4);
-    EXPECT_EQ(PushDirection(3, 3, 3, 4), 2);
-    EXPECT_EQ(PushDirection(3, 3, 3, 2), 8);
-    EXPECT_EQ(PushDirection(3, 3, 4, 4), 0);
-}
-
 TEST_F(EventKindTest, PickupGivesByItsTable)
 {
     struct Row {
