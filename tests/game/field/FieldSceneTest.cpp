@@ -49,7 +49,7 @@ constexpr int kGridOpacity = 50;
 const char* const kFontFile = "font_white18.zot";
 const char* const kFontSheet = "font/font_white18_00";
 // Every character the terrain panel prints, each drawn as one white block.
-const char* const kFontCharacters = "畑地面通行不可草柱壁穴-0123456789";
+const char* const kFontCharacters = "畑地面通行不可草柱壁穴-0123456789民家なにか話が聞けるも？";
 
 // ---- The fixture files ----
 
@@ -93,6 +93,15 @@ uint32_t PanelPixel(uint32_t x, uint32_t y)
     if (y >= 200 && y < 259 && x >= 888 && x < 1036)
         return top ? 0xFFFFC0A0u : 0xFFA02020u;
     return 0xFF000000u;
+}
+
+// The event sheet: each 60 x 60 picture a colour of its own by its column
+// and row, with a dark frame.
+uint32_t EventSheetPixel(uint32_t x, uint32_t y)
+{
+    if (x % 60 < 3 || y % 60 < 3)
+        return 0xFF101010u;
+    return 0xFF000000u | ((0x40 + (x / 60) * 17) % 0x100) << 16 | ((0x80 + (y / 60) * 50) % 0x100) << 8 | 0xC0u;
 }
 
 // The minimap sheet: the background cell grey, each 20-pixel mark a colour
@@ -171,7 +180,7 @@ public:
 
     void Record(const KestaDrawRequest& request) override
     {
-        if (request.kind == KestaDrawKind::FontString)
+        if (request.kind == KestaDrawKind::FontString || request.kind == KestaDrawKind::FontStringP)
             texts.push_back({request.text, request.dest.x, request.dest.y, request.z});
         if (m_next)
             m_next->Record(request);
@@ -199,6 +208,7 @@ protected:
         WriteFile(files / "img/system/main/grid.png", Image(1280 + 240, 720 + 120, GridPixel));
         WriteFile(files / "img/system/main/mapwindow.png", Image(1036, 259, PanelPixel));
         WriteFile(files / "img/dot/minimap.png", Image(240, 20, MinimapPixel));
+        WriteFile(files / "img/dot/obj.png", Image(720, 360, EventSheetPixel));
         WriteFile(files / kFontFile, FontZot());
         WriteFile(files / (std::string(kFontSheet) + ".tga"), shelltest::FontSheetTga());  // one white 16 x 16 cell
         const std::string command = std::string(MVPACK_PATH) + " build '" + (*s_folder / "data.bin") +
@@ -234,7 +244,7 @@ protected:
     static std::string LoadScene()
     {
         for (const SharedFile& s : kSharedSpriteSlots)
-            if (s.index == 39 || s.index == 40 || s.index == 46)
+            if (s.index == 39 || s.index == 40 || s.index == 45 || s.index == 46)
                 LoadSpriteSlot(s.index, s.file, s.capacity);
         LoadSharedFonts();  // entry 2 is the fixture's font; the others are not in the archive
         ResetField();
@@ -272,9 +282,13 @@ TEST_F(FieldScene, AStageFromTheArchiveDrawsItsBackgroundGridMinimapAndTerrainPa
     EXPECT_EQ(g_StageImage, 3);
     EXPECT_EQ(g_Field.enemies.size(), 1u);
     EXPECT_EQ(g_Field.others.size(), 1u);
-    // The trap and event classes are not built yet: their ids make nothing.
+    // The trap classes are not built yet: their ids make nothing. The chest,
+    // the house and the door of the chip grid are events.
     EXPECT_EQ(g_Field.traps.size(), 0u);
-    EXPECT_EQ(g_Field.events.size(), 0u);
+    ASSERT_EQ(g_Field.events.size(), 3u);
+    EXPECT_EQ(g_Field.events[0]->typeId, 200);
+    EXPECT_EQ(g_Field.events[1]->typeId, 224);
+    EXPECT_EQ(g_Field.events[2]->typeId, 202);
     EXPECT_EQ(g_Field.mapObjects.size(), 11u);
     EXPECT_EQ(g_DeploySlotCount, 2);
     g_Field.players[0]->SetCell(0, 5);
@@ -324,6 +338,42 @@ TEST_F(FieldScene, AStageFromTheArchiveDrawsItsBackgroundGridMinimapAndTerrainPa
     EXPECT_GT(lift(), half);
 }
 
+// The stage's events drawn over the background, the cursor on the house
+// where a unit and a live trap stand: its panel goes up 160 px.
+TEST_F(FieldScene, EventPicturesAndARaisedPanel)
+{
+    LoadScene();
+    ASSERT_EQ(g_Field.events.size(), 3u);
+    const CEventBaseObject& house = *g_Field.events[1];
+    g_Field.players[0]->mapPresence = PRESENCE_ON_MAP;
+    g_Field.players[0]->SetCell(house.cellX, house.cellY);
+    g_Field.AppendPlacedTrap(std::make_unique<CTrapBaseObject>(), house.cellX, house.cellY, 140, 0);
+    g_MapScroll.scrollX = 60.0f;
+    g_MapCursor.cellX = house.cellX;
+    g_MapCursor.cellY = house.cellY;
+    g_BattleMap.subState = BMS_PLAYER_IDLE;
+    TextRecorder texts;
+    shelltest::ShellFixture::frame = [] {
+        g_Field.RebuildLayers();
+        shelltest::BattleMapFrame([] {
+            DrawStageBackground();
+            for (CEventBaseObject* e : g_Field.events)
+                if (!e->gone && e->visible)
+                    e->Draw();
+        });
+    };
+    ASSERT_TRUE(h.Step(1));
+    EXPECT_TRUE(FrameMatchesGolden("field_events"));
+    const float x = static_cast<float>(house.cellX * 60) - 60.0f + 180.0f;
+    const float y = static_cast<float>(house.cellY * 60) + 180.0f - 160.0f;
+    ASSERT_EQ(texts.texts.size(), 2u);
+    EXPECT_EQ(texts.texts[0].text, house.name);
+    EXPECT_EQ(texts.texts[0].x, x + 20);
+    EXPECT_EQ(texts.texts[0].y, y - 94);
+    EXPECT_EQ(texts.texts[1].x, x);
+    EXPECT_EQ(texts.texts[1].y, y - 63);
+}
+
 TEST_F(FieldScene, AWallUnderTheCursorShowsTheBlockedPanel)
 {
     LoadScene();
@@ -345,6 +395,7 @@ TEST_F(FieldScene, TheMinimapMarksEachCellInItsOrderAndLeavesHiddenTrapsAndBlock
 {
     LoadScene();
     DestroyStageObjects();
+    g_NextEventIndex = 0;  // serials restart with the list, as at a stage load
     g_MapMaxX = 9;  // 10 columns, 15 rows
     g_MapMaxY = 14;
     for (CPlayerCharacter* unit : g_Field.players)
