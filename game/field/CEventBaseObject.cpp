@@ -117,13 +117,24 @@ void CEventBaseObject::DrawOnMap(bool panelOnPrepScreen)
 {
     if (!visible && runState != EVENT_RUNNING)
         return;
-    screenX = static_cast<float>(cellX * kFieldCellPixels) - g_MapScroll.scrollX + kScreenOrigin;
-    screenY = static_cast<float>(cellY * kFieldCellPixels) - g_MapScroll.scrollY + kScreenOrigin;
-    const float size = static_cast<float>(kFieldCellPixels);
-    DrawSpriteSlot(kEventSheetSlot, KestaRect{static_cast<float>(spriteU), static_cast<float>(spriteV), size, size},
-                   KestaRect{screenX, screenY, size, size}, kWhite, kEventDepth);
+    PlaceOnScreen();
+    DrawSheetPart(spriteU, spriteV, kFieldCellPixels, kFieldCellPixels, screenX, screenY);
     if (g_BattleMap.subState >= BMS_TURN_START_STATUS || (panelOnPrepScreen && g_PrepScreen == 1))
         DrawInfo();
+}
+
+void CEventBaseObject::PlaceOnScreen()
+{
+    screenX = static_cast<float>(cellX * kFieldCellPixels) - g_MapScroll.scrollX + kScreenOrigin;
+    screenY = static_cast<float>(cellY * kFieldCellPixels) - g_MapScroll.scrollY + kScreenOrigin;
+}
+
+void CEventBaseObject::DrawSheetPart(int32_t u, int32_t v, int32_t w, int32_t h, float x, float y)
+{
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    DrawSpriteSlot(kEventSheetSlot, KestaRect{static_cast<float>(u), static_cast<float>(v), fw, fh},
+                   KestaRect{x, y, fw, fh}, kWhite, kEventDepth);
 }
 
 float CEventBaseObject::PanelRaise() const

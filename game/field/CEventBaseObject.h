@@ -45,6 +45,11 @@ public:
     // How far the panel goes up for what else is on the cell: a standing
     // unit, a non-blocking first event under this one, a live trap.
     float PanelRaise() const;
+    // screenX and screenY from the cell and the map view's scroll.
+    void PlaceOnScreen();
+    // A w x h part of the event sheet from (u, v) drawn at (x, y) at the
+    // events' depth, full colour.
+    static void DrawSheetPart(int32_t u, int32_t v, int32_t w, int32_t h, float x, float y);
 
     std::string name;         // title of the information panel
     std::string description;  // its second line

@@ -2,7 +2,10 @@
 
 #include "game/adv/ADVManager.h"
 #include "game/battle/CBattleMap.h"
+#include "game/field/CEventEnemyCreate.h"
+#include "game/field/CEvent_Special.h"
 #include "game/field/CField.h"
+#include "game/field/EventSwitches.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/MapScroll.h"
 #include "game/shell/SharedResources.h"
@@ -53,9 +56,7 @@ std::unique_ptr<CEventBaseObject> Make()
     return std::make_unique<T>();
 }
 
-// The classes by type id. The reinforcement point and the scripted kinds are
-// not here yet: with a hook and no behaviour they would hold
-// their phase for ever, so until then their ids make nothing.
+// The classes by type id.
 struct EventClassRow {
     int32_t typeId;
     std::unique_ptr<CEventBaseObject> (*make)();
@@ -81,6 +82,10 @@ const EventClassRow kEventClasses[] = {
     {EVENT_DEFENCE, Make<CEvent_Bouei>},
     {EVENT_TUTORIAL, Make<CEvent_Tutorial>},
     {EVENT_LIGHT, Make<CEvent_Light>},
+    {EVENT_REINFORCEMENT, Make<CEventEnemyCreate>},
+    {EVENT_SCRIPTED, Make<CEvent_Special>},
+    {EVENT_DETONATOR, Make<CEvent_Special_Push>},
+    {EVENT_MAGIC_CIRCLE, Make<CEvent_Special_Push_Mahoujin>},
 };
 
 constexpr float kNoteX = 20.0f;
@@ -91,18 +96,13 @@ constexpr int32_t kTalkOfCurrentUnit = -1;
 constexpr int32_t kEventTalkKind = 2;
 constexpr int32_t kHouseTalkState = 23;
 constexpr int32_t kTurnEndRunState = 73;
+constexpr int32_t kStandaloneTalkState = 76;
 constexpr int32_t kTurnEndTalkState = 74;
 constexpr int32_t kTurnTalkId = 72;
 constexpr int32_t kTurnTalkTurn = 7;
 constexpr int32_t kMoveToPointArmed = 55;
 constexpr int32_t kMoveToPointGoal = 56;
 
-// The flag of a stage-file index; an index outside the table sets nothing.
-void SetStageFlag(int32_t index)
-{
-    if (index >= 0 && index < kStageFlagCount)
-        g_StageFlags[index] = 1;
-}
 
 // A new item of catalogue number `number` for player `index`; an index that
 // names no player unit gets nothing (and no item is made).
@@ -116,28 +116,9 @@ void GiveItem(int32_t index, int32_t number)
         unit->TakeItem(item);
 }
 
-void AddCellIcon(const CEventBaseObject& event, int32_t icon)
-{
-    g_Field.AddEffect(FX_CELL_ICON, static_cast<float>(icon), 0.0f,
-                      static_cast<float>(event.cellX * kFieldCellPixels + 50),
-                      static_cast<float>(event.cellY * kFieldCellPixels + 20));
-}
 
-void AddNote(int32_t kind, int32_t value)
-{
-    g_Field.AddEffect(kind, static_cast<float>(value), 0.0f, kNoteX, kNoteY);
-}
 
-bool PlayerOnCell(const CEventBaseObject& event)
-{
-    return IsCellInLayers(event.cellX, event.cellY) &&
-           g_Field.Cell(LAYER_UNIT_KIND, event.cellX, event.cellY) == CELL_PLAYER;
-}
 
-void PlayEventTalk(int32_t talkId)
-{
-    ADVMapManager::getInstance()->playTalk(talkId, kTalkOfCurrentUnit);
-}
 
 // What a pickup or a house gives.
 enum GiftKind { GIFT_NONE, GIFT_HP, GIFT_ITEM, GIFT_MONEY };
@@ -202,15 +183,10 @@ void OpenChest(CEventBaseObject& chest)
     chest.runState = EVENT_FINISHED;
     chest.spriteU = kOpenedChestU;
     chest.spriteV = 0;
-    AddNote(FX_REWARD_NOTE, chest.value);
+    AddEventNote(FX_REWARD_NOTE, chest.value);
     GiveItem(g_Field.selectedUnit, chest.value);
 }
 
-void ForbidUndo(int32_t playerIndex)
-{
-    if (CPlayerCharacter* unit = PlayerUnit(playerIndex))
-        unit->canUndoMove = 0;
-}
 
 struct LightRow {
     int32_t value;
@@ -262,6 +238,85 @@ bool DecideOrCancel()
 }
 
 }  // namespace
+
+void SetStageFlag(int32_t index, int32_t value)
+{
+    if (index >= 0 && index < kStageFlagCount)
+        g_StageFlags[index] = value;
+}
+
+int32_t StageFlag(int32_t index)
+{
+    return index >= 0 && index < kStageFlagCount ? g_StageFlags[index] : 0;
+}
+
+void AddCellIcon(const CEventBaseObject& event, int32_t icon)
+{
+    g_Field.AddEffect(FX_CELL_ICON, static_cast<float>(icon), 0.0f,
+                      static_cast<float>(event.cellX * kFieldCellPixels + 50),
+                      static_cast<float>(event.cellY * kFieldCellPixels + 20));
+}
+
+void AddEventNote(int32_t kind, int32_t value)
+{
+    g_Field.AddEffect(kind, static_cast<float>(value), 0.0f, kNoteX, kNoteY);
+}
+
+bool PlayerOnCell(const CEventBaseObject& event)
+{
+    return IsCellInLayers(event.cellX, event.cellY) &&
+           g_Field.Cell(LAYER_UNIT_KIND, event.cellX, event.cellY) == CELL_PLAYER;
+}
+
+void PlayEventTalk(int32_t talkId)
+{
+    ADVMapManager::getInstance()->playTalk(talkId, kTalkOfCurrentUnit);
+}
+
+void PlayReturningTalk(int32_t talkId, bool eventTalkKind)
+{
+    PlayEventTalk(talkId);
+    if (eventTalkKind)
+        g_BattleMap.mapTalkKind = kEventTalkKind;
+    g_BattleMap.returnState = BMS_PLAYER_IDLE;
+    g_BattleMap.subState = kStandaloneTalkState;
+}
+
+bool ReturningTalkRunning()
+{
+    return g_BattleMap.subState == kStandaloneTalkState;
+}
+
+void ForbidUndo(int32_t playerIndex)
+{
+    if (CPlayerCharacter* unit = PlayerUnit(playerIndex))
+        unit->canUndoMove = 0;
+}
+
+bool EnemyOnCell(int32_t x, int32_t y)
+{
+    for (const CEnemyCharacter* enemy : g_Field.enemies)
+        if (enemy && enemy->cellX == x && enemy->cellY == y)
+            return true;
+    return false;
+}
+
+void StepTowardGameOver(CEventBaseObject& event, bool enemyThere)
+{
+    if (event.runState >= EVENT_FINISHED)
+        return;
+    if (event.step == 0) {
+        event.runState = EVENT_IDLE;
+        if (enemyThere)
+            event.step = 1;
+        return;
+    }
+    if (++event.step >= 3) {
+        event.step = 3;
+        event.runState = EVENT_FINISHED;
+        GameOver();
+    }
+}
 
 const EventKindRow* FindEventKind(int32_t typeId)
 {
@@ -329,7 +384,7 @@ void CEventItemGet::Update()
     if (unit < 0)
         unit = 0;
     if (const PickupRow* row = RowOf(kPickups, value)) {
-        AddNote(FX_PICKUP_NOTE, row->note);
+        AddEventNote(FX_PICKUP_NOTE, row->note);
         GiveGift(row->gift, unit);
     }
     ForbidUndo(unit);
@@ -401,7 +456,7 @@ void CEventHouse::Update()
         visible = 0;
         GiveGift(row->gift, g_Field.selectedUnit);
         if (row->note != kNoNote)
-            AddNote(FX_REWARD_NOTE, row->note);
+            AddEventNote(FX_REWARD_NOTE, row->note);
         g_BattleMap.subState = BMS_COMMAND_MENU;
         ForbidUndo(g_Field.selectedUnit);
     }
@@ -446,20 +501,7 @@ void CEventTalk_Turn::Update()
 
 void CEvent_Bouei::Update()
 {
-    if (runState >= EVENT_FINISHED)
-        return;
-    if (step == 0) {
-        runState = EVENT_IDLE;
-        for (const CEnemyCharacter* enemy : g_Field.enemies)
-            if (enemy && enemy->cellX == cellX && enemy->cellY == cellY)
-                step = 1;
-        return;
-    }
-    if (++step >= 3) {
-        step = 3;
-        runState = EVENT_FINISHED;
-        GameOver();
-    }
+    StepTowardGameOver(*this, EnemyOnCell(cellX, cellY));
 }
 
 bool CEvent_Tutorial::Current() const

@@ -159,6 +159,33 @@ struct LightLayerOrigins {
 };
 LightLayerOrigins LightLayerPlacement(float drift, float scrollX, float scrollY);
 
+// Helpers the kinds share.
+// Sets g_StageFlags[index] to `value`; an index outside the table (it comes
+// from the stage file) sets nothing.
+void SetStageFlag(int32_t index, int32_t value = 1);
+// g_StageFlags[index]; 0 for an index outside the table.
+int32_t StageFlag(int32_t index);
+// FX_CELL_ICON `icon` over the event's cell.
+void AddCellIcon(const CEventBaseObject& event, int32_t icon);
+// A message line of `kind` (FX_PICKUP_NOTE, FX_REWARD_NOTE, FX_NEWS_ENEMY).
+void AddEventNote(int32_t kind, int32_t value);
+// True when a player unit stands on the event's cell.
+bool PlayerOnCell(const CEventBaseObject& event);
+// Starts a map talk of the unit whose command is carried out.
+void PlayEventTalk(int32_t talkId);
+// A map talk on its own (sub-state 76) that returns to the player phase's
+// free cursor; `eventTalkKind` also marks it as an event's talk.
+void PlayReturningTalk(int32_t talkId, bool eventTalkKind);
+// True while the battle map is in that talk's sub-state.
+bool ReturningTalkRunning();
+// The player unit may no longer undo its move.
+void ForbidUndo(int32_t playerIndex);
+// True when an enemy of the list (removed or not) has the cell.
+bool EnemyOnCell(int32_t x, int32_t y);
+// The defeat countdown of the defence point and the guarded stairway: idle
+// until an enemy is there, then one step a call, and the game is lost at 3.
+void StepTowardGameOver(CEventBaseObject& event, bool enemyThere);
+
 // While the battle map is in sub-states 21, 22 and 24: Update of every
 // running house.
 void UpdateRunningHouses();
