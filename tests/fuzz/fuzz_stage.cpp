@@ -41,6 +41,16 @@ void RunEvents(const uint8_t* data, size_t size)
 {
     g_Field.selectedUnit = static_cast<int8_t>(data[size / 3]) / 8;  // -16 to 15
     g_BattleMap = CBattleMap();
+    // Flags and turn from the input, so that waiting scenes, switches
+    // and reinforcement scripts act.
+    for (int32_t i = 0; i < kStageFlagCount; ++i)
+        g_StageFlags[i] = (data[(i * 7) % size] >> (i % 8)) & 1;
+    g_TurnCount = 1 + data[size - 1] % 32;
+    // A suspend save brings back each event's step and counter as stored.
+    for (size_t i = 0; i < g_Field.events.size(); ++i) {
+        g_Field.events[i]->step = data[(i * 3) % size] % 8;
+        g_Field.events[i]->counter = data[(i * 5) % size] % 32;
+    }
     for (int32_t frame = 0; frame < 4; ++frame) {
         g_BattleMap.subState = data[(size * frame) / 4] % 90;
         g_Field.RebuildLayers();
@@ -105,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)(g_Field.IsCellFree(x, y) + IsWalkableCell(x, y) + IsFlyableCell(x, y));
     g_Field.CountLivingUnits();
     RunEvents(data, size);
+    // Enemies the events created stand on the map too.
+    CheckOnMap(g_Field.enemies);
     // Each input frees what it made: the field's own destructor frees only
     // its lists' storage, so objects left at exit would count as leaks.
     ResetField();

@@ -40,13 +40,7 @@ protected:
 
     static CEventBaseObject* PlacePoint(int32_t value, int32_t x = 5, int32_t y = 5, float param11 = 0.0f)
     {
-        CObjectChip placement;
-        placement.typeId = EVENT_REINFORCEMENT;
-        placement.x = x;
-        placement.y = y;
-        placement.state = static_cast<float>(value);
-        placement.value1 = param11;
-        return g_Field.CreateEvent(placement);
+        return eventrunner::PlaceEvent(EVENT_REINFORCEMENT, x, y, value, param11);
     }
 
     // Turn ends 1..count (g_TurnCount follows); after each the new enemies

@@ -8,6 +8,7 @@
 #include "game/battle/CBattleMap.h"
 #include "game/field/CEventBaseObject.h"
 #include "game/field/CField.h"
+#include "game/field/StageFile.h"
 
 #include <vector>
 
@@ -19,6 +20,20 @@ constexpr int32_t kEnemyTalk = 56;
 constexpr int32_t kTurnEndRun = 73;
 constexpr int32_t kTurnEndTalk = 74;
 constexpr int32_t kStandaloneTalk = 76;
+
+// An event through the field's factory, as a stage placement makes it.
+inline CEventBaseObject* PlaceEvent(int32_t typeId, int32_t x, int32_t y, int32_t value, float param11 = 0.0f,
+                                    int32_t flagIndex = 0)
+{
+    CObjectChip placement;
+    placement.typeId = typeId;
+    placement.x = x;
+    placement.y = y;
+    placement.state = static_cast<float>(value);
+    placement.value1 = param11;
+    placement.param1 = flagIndex;
+    return g_Field.CreateEvent(placement);
+}
 
 inline bool OfHook(const CEventBaseObject* e, int32_t hook)
 {
