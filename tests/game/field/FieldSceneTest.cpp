@@ -17,6 +17,7 @@
 #include "game/field/CField.h"
 #include "game/field/CTrapBaseObject.h"
 #include "game/field/CMapBaseObject.h"
+#include "game/field/EventKinds.h"
 #include "game/field/StageSetup.h"
 #include "game/field/StageWriter.h"
 #include "game/save/SaveData.h"
@@ -102,6 +103,23 @@ uint32_t EventSheetPixel(uint32_t x, uint32_t y)
     if (x % 60 < 3 || y % 60 < 3)
         return 0xFF101010u;
     return 0xFF000000u | ((0x40 + (x / 60) * 17) % 0x100) << 16 | ((0x80 + (y / 60) * 50) % 0x100) << 8 | 0xC0u;
+}
+
+// The drifting light layer: soft diagonal bands, brighter every 256 px
+// across so the drift and the two copies side by side show.
+uint32_t LightLayerPixel(uint32_t x, uint32_t y)
+{
+    const uint32_t band = ((x + y) / 64) % 4;
+    const uint32_t edge = x % 256 < 8 ? 0x60u : 0x00u;
+    return 0xFF000000u | (0x60u + band * 0x20u + edge) << 16 | (0x60u + band * 0x20u) << 8 | (0x90u + edge);
+}
+
+// The tutorial picture: a framed page with a darker block per quarter.
+uint32_t TutorialPixel(uint32_t x, uint32_t y)
+{
+    if (x < 6 || y < 6 || x >= 759 || y >= 714)
+        return 0xFFE0C040u;
+    return (x / 191 + y / 180) % 2 ? 0xFF304070u : 0xFF6080C0u;
 }
 
 // The minimap sheet: the background cell grey, each 20-pixel mark a colour
@@ -209,6 +227,8 @@ protected:
         WriteFile(files / "img/system/main/mapwindow.png", Image(1036, 259, PanelPixel));
         WriteFile(files / "img/dot/minimap.png", Image(240, 20, MinimapPixel));
         WriteFile(files / "img/dot/obj.png", Image(720, 360, EventSheetPixel));
+        WriteFile(files / "img/dot/kankyoueffect01.png", Image(2048, 1024, LightLayerPixel));
+        WriteFile(files / "img/system/tutorial/tutorial03.png", Image(765, 720, TutorialPixel));
         WriteFile(files / kFontFile, FontZot());
         WriteFile(files / (std::string(kFontSheet) + ".tga"), shelltest::FontSheetTga());  // one white 16 x 16 cell
         const std::string command = std::string(MVPACK_PATH) + " build '" + (*s_folder / "data.bin") +
@@ -244,7 +264,7 @@ protected:
     static std::string LoadScene()
     {
         for (const SharedFile& s : kSharedSpriteSlots)
-            if (s.index == 39 || s.index == 40 || s.index == 45 || s.index == 46)
+            if (s.index == 39 || s.index == 40 || s.index == 45 || s.index == 46 || s.index == 51 || s.index == 93)
                 LoadSpriteSlot(s.index, s.file, s.capacity);
         LoadSharedFonts();  // entry 2 is the fixture's font; the others are not in the archive
         ResetField();
@@ -372,6 +392,42 @@ TEST_F(FieldScene, EventPicturesAndARaisedPanel)
     EXPECT_EQ(texts.texts[0].y, y - 94);
     EXPECT_EQ(texts.texts[1].x, x);
     EXPECT_EQ(texts.texts[1].y, y - 63);
+}
+
+// A light of value 1 over the stage with the view scrolled 304 px down (its
+// layer drawn four times), and the turn-3 tutorial picture five frames into
+// its fade-in.
+TEST_F(FieldScene, LightLayerAndTutorialPictureMidFade)
+{
+    LoadScene();
+    CObjectChip light;
+    light.typeId = EVENT_LIGHT;
+    light.state = 1.0f;
+    CObjectChip tutorial;
+    tutorial.typeId = EVENT_TUTORIAL;
+    tutorial.state = 3.0f;
+    ASSERT_NE(g_Field.CreateEvent(light), nullptr);
+    ASSERT_NE(g_Field.CreateEvent(tutorial), nullptr);
+    g_TurnCount = 3;
+    g_MapScroll.scrollX = 30.0f;
+    g_MapScroll.scrollY = 304.0f;
+    g_MapCursor.cellX = -5;  // no panel
+    g_BattleMap.subState = BMS_PLAYER_IDLE;
+    shelltest::ShellFixture::frame = [] {
+        g_Field.RebuildLayers();
+        shelltest::BattleMapFrame([] {
+            DrawStageBackground();
+            for (CEventBaseObject* e : g_Field.events)
+                if (!e->gone && e->visible)
+                    e->Draw();
+        });
+    };
+    ASSERT_TRUE(h.Step(5));
+    EXPECT_TRUE(FrameMatchesGolden("field_light_tutorial"));
+    const auto& drawn = static_cast<const CEvent_Light&>(*g_Field.events[3]);
+    EXPECT_EQ(drawn.screenX, -5.0f);
+    EXPECT_EQ(LightLayerPlacement(drawn.screenX, 30.0f, 304.0f).count, 4);
+    EXPECT_EQ(g_BattleMap.tutorialAlpha[TUTORIAL_FADE_TURN], 75);
 }
 
 TEST_F(FieldScene, AWallUnderTheCursorShowsTheBlockedPanel)
