@@ -286,6 +286,18 @@ protected:
         });
     }
 
+    // The background and the visible events, over freshly built layers.
+    static void DrawEventsFrame()
+    {
+        g_Field.RebuildLayers();
+        shelltest::BattleMapFrame([] {
+            DrawStageBackground();
+            for (CEventBaseObject* e : g_Field.events)
+                if (!e->gone && e->visible)
+                    e->Draw();
+        });
+    }
+
     harness::Harness h{shelltest::ShellFixture::kGame};
     static std::unique_ptr<testfiles::TempFolder> s_folder;
 };
@@ -373,15 +385,7 @@ TEST_F(FieldScene, EventPicturesAndARaisedPanel)
     g_MapCursor.cellY = house.cellY;
     g_BattleMap.subState = BMS_PLAYER_IDLE;
     TextRecorder texts;
-    shelltest::ShellFixture::frame = [] {
-        g_Field.RebuildLayers();
-        shelltest::BattleMapFrame([] {
-            DrawStageBackground();
-            for (CEventBaseObject* e : g_Field.events)
-                if (!e->gone && e->visible)
-                    e->Draw();
-        });
-    };
+    shelltest::ShellFixture::frame = DrawEventsFrame;
     ASSERT_TRUE(h.Step(1));
     EXPECT_TRUE(FrameMatchesGolden("field_events"));
     const float x = static_cast<float>(house.cellX * 60) - 60.0f + 180.0f;
@@ -413,15 +417,7 @@ TEST_F(FieldScene, LightLayerAndTutorialPictureMidFade)
     g_MapScroll.scrollY = 304.0f;
     g_MapCursor.cellX = -5;  // no panel
     g_BattleMap.subState = BMS_PLAYER_IDLE;
-    shelltest::ShellFixture::frame = [] {
-        g_Field.RebuildLayers();
-        shelltest::BattleMapFrame([] {
-            DrawStageBackground();
-            for (CEventBaseObject* e : g_Field.events)
-                if (!e->gone && e->visible)
-                    e->Draw();
-        });
-    };
+    shelltest::ShellFixture::frame = DrawEventsFrame;
     ASSERT_TRUE(h.Step(5));
     EXPECT_TRUE(FrameMatchesGolden("field_light_tutorial"));
     const auto& drawn = static_cast<const CEvent_Light&>(*g_Field.events[3]);
