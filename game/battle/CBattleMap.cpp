@@ -23,3 +23,8 @@ void CBattleMap::StartStage()
     const bool afterWhiteCover = cWipeManagerObj.pattern == cWipeManager::LeftFeed_white;
     cWipeManagerObj.WipeSet(afterWhiteCover ? cWipeManager::None_White : cWipeManager::None);
 }
+
+void GameOver()
+{
+    g_BattleMap.subState = BMS_GAME_OVER;
+}

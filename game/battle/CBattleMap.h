@@ -41,8 +41,18 @@ enum BattleMapState {
     BMS_ENEMY_BANNER = 58,
     BMS_FORCED_MOVE = 59,
     BMS_ENEMY_AI = 60,
+    BMS_GAME_OVER = 79,
     BMS_STAGE_CLEAR = 80,
 };
+
+// Entries of CBattleMap::tutorialAlpha that also fade the tutorial event's
+// pictures: the opening, the command-menu and the turn pictures.
+enum TutorialFade {
+    TUTORIAL_FADE_OPENING = 0,
+    TUTORIAL_FADE_MENU = 1,
+    TUTORIAL_FADE_TURN = 2,
+};
+constexpr int kTutorialPictureCount = 6;
 
 class CBattleMap {
 public:
@@ -73,6 +83,9 @@ public:
     int32_t messageLineCount = 0;           // message lines of the effect ring showing
     int32_t manualPhaseEnd = 0;             // option: 1 keeps the player phase open
     int32_t gridOpacity = 0;                // option 0-100: opacity of the map grid
+    int32_t mapTalkKind = 0;                // 2: a talk an event started
+    uint8_t tutorialShowing = 0;            // 1 while a tutorial picture holds the map
+    int32_t tutorialAlpha[kTutorialPictureCount] = {};  // fade 0-255 of each picture
 };
 
 
@@ -86,3 +99,7 @@ extern int32_t& g_PlayerActionCount;
 // battle-map work, a least form that draws nothing: decide confirms the
 // stage clear (g_ChapterStepDone := 1), as the stage-clear screen will.
 void UpdateBattleMap();
+
+// The stage is lost. Until the battle-map work adds the game-over screen,
+// only its sub-state (79).
+void GameOver();

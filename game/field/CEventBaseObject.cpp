@@ -1,10 +1,101 @@
 #include "game/field/CEventBaseObject.h"
 
+#include "game/battle/CBattleMap.h"
+#include "game/battle/CMapCursor.h"
+#include "game/camp/Preparation.h"
+#include "game/field/CField.h"
+#include "game/shell/MapScroll.h"
+#include "game/shell/SharedResources.h"
+
+namespace {
+
+constexpr KestaColor kWhite = 0xFFFFFFFF;
+constexpr int32_t kEventSheetSlot = 45;
+constexpr float kEventDepth = 32860.0f;
+constexpr float kScreenOrigin = 180.0f;  // screen position of map cell 0
+
+constexpr int32_t kPanelSlot = 40;
+constexpr float kPanelDepth = 32827.0f;
+constexpr float kPanelTextDepth = 32767.0f;
+constexpr int32_t kPanelFont = 2;
+constexpr KestaRect kPanelSource{592, 107, 214, 93};
+constexpr KestaRect kRunningMarker{996, 81, 14, 26};
+constexpr KestaRect kExtraPanels[] = {{1038, 354, 256, 94}, {1038, 260, 391, 94}};
+constexpr float kPanelRaise = 80.0f;
+constexpr int32_t kLastPanelState = 12;
+
+constexpr int32_t kSlideStepPixels = 10;
+constexpr int32_t kSlideFramesPerCell = 6;
+constexpr int32_t kEnemyPhaseFirstState = 54;
+constexpr int32_t kOtherPhaseFirstState = 62;
+
+// The cell one step from (x, y) in a direction code (2 down, 8 up, 4 left,
+// 6 right); any other code stays on the cell.
+void StepCell(int32_t direction, int32_t& x, int32_t& y)
+{
+    switch (direction) {
+    case 2: ++y; break;
+    case 8: --y; break;
+    case 4: --x; break;
+    case 6: ++x; break;
+    default: break;
+    }
+}
+
+// The battle map's sub-state once a slide has ended: the command state of
+// the player phase, the AI state of the enemy phase, later phases untouched.
+void EndSlideState()
+{
+    int32_t& state = g_BattleMap.subState;
+    if (state < kEnemyPhaseFirstState)
+        state = BMS_PLAYER_IDLE;
+    else if (state < kOtherPhaseFirstState)
+        state = BMS_ENEMY_AI;
+}
+
+void DrawText(const std::string& text, float x, float y, bool proportional)
+{
+    if (text.empty())
+        return;
+    const int32_t ix = static_cast<int32_t>(x);
+    const int32_t iy = static_cast<int32_t>(y);
+    if (proportional)
+        DrawFontStringEx(kPanelFont, text.c_str(), ix, iy, kPanelTextDepth, kWhite);
+    else
+        DrawFontString(kPanelFont, text.c_str(), ix, iy, kPanelTextDepth, kWhite);
+}
+
+}  // namespace
+
 CEventBaseObject::CEventBaseObject() : name("イベント") {}
 
-// The slide's frames, the kinds' triggers and the drawing come with the
-// map-event work.
-void CEventBaseObject::UpdateSlide() {}
+void CEventBaseObject::UpdateSlide()
+{
+    int32_t nextX = cellX;
+    int32_t nextY = cellY;
+    StepCell(slideDir, nextX, nextY);
+    if (!g_Field.IsCellFree(nextX, nextY)) {
+        slideCells = 0;
+        slideDir = 0;
+    } else {
+        int32_t dx = 0;
+        int32_t dy = 0;
+        StepCell(slideDir, dx, dy);
+        pixelX += static_cast<float>(dx * kSlideStepPixels);
+        pixelY += static_cast<float>(dy * kSlideStepPixels);
+        if (++slideFrame >= kSlideFramesPerCell) {
+            cellX = nextX;
+            cellY = nextY;
+            --slideCells;
+            slideFrame = 0;
+        }
+    }
+    if (slideCells <= 0) {
+        slideCells = 0;
+        slideFrame = 0;
+        EndSlideState();
+    }
+}
 
 void CEventBaseObject::StartSlide(int32_t direction, int32_t cells)
 {
@@ -16,5 +107,68 @@ void CEventBaseObject::StartSlide(int32_t direction, int32_t cells)
 void CEventBaseObject::Activate() {}
 void CEventBaseObject::Rearm() {}
 void CEventBaseObject::Update() {}
-void CEventBaseObject::Draw() {}
-void CEventBaseObject::DrawInfo() {}
+
+void CEventBaseObject::Draw()
+{
+    DrawOnMap(true);
+}
+
+void CEventBaseObject::DrawOnMap(bool panelOnPrepScreen)
+{
+    if (!visible && runState != EVENT_RUNNING)
+        return;
+    PlaceOnScreen();
+    DrawSheetPart(spriteU, spriteV, kFieldCellPixels, kFieldCellPixels, screenX, screenY);
+    if (g_BattleMap.subState >= BMS_TURN_START_STATUS || (panelOnPrepScreen && g_PrepScreen == 1))
+        DrawInfo();
+}
+
+void CEventBaseObject::PlaceOnScreen()
+{
+    screenX = static_cast<float>(cellX * kFieldCellPixels) - g_MapScroll.scrollX + kScreenOrigin;
+    screenY = static_cast<float>(cellY * kFieldCellPixels) - g_MapScroll.scrollY + kScreenOrigin;
+}
+
+void CEventBaseObject::DrawSheetPart(int32_t u, int32_t v, int32_t w, int32_t h, float x, float y)
+{
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    DrawSpriteSlot(kEventSheetSlot, KestaRect{static_cast<float>(u), static_cast<float>(v), fw, fh},
+                   KestaRect{x, y, fw, fh}, kWhite, kEventDepth);
+}
+
+float CEventBaseObject::PanelRaise() const
+{
+    if (!IsCellInLayers(cellX, cellY))
+        return 0.0f;
+    float raise = 0.0f;
+    const int32_t unit = g_Field.Cell(LAYER_UNIT_KIND, cellX, cellY);
+    if (unit == CELL_PLAYER || unit == CELL_ENEMY)
+        raise += kPanelRaise;
+    if (g_Field.Cell(LAYER_EVENT_KIND, cellX, cellY) == CELL_EVENT &&
+        g_Field.Cell(LAYER_EVENT2_INDEX, cellX, cellY) == serial)
+        raise += kPanelRaise;
+    if (g_Field.Cell(LAYER_TRAP, cellX, cellY) == CELL_TRAP)
+        raise += kPanelRaise;
+    return raise;
+}
+
+void CEventBaseObject::DrawInfo()
+{
+    if (g_MapCursor.cellX != cellX || g_MapCursor.cellY != cellY || g_BattleMap.subState > kLastPanelState)
+        return;
+    screenY -= PanelRaise();
+    DrawSpriteSlot(kPanelSlot, kPanelSource, KestaRect{screenX - 10, screenY - 100, kPanelSource.w, kPanelSource.h},
+                   kWhite, kPanelDepth);
+    if (runState == EVENT_RUNNING)
+        DrawSpriteSlot(kPanelSlot, kRunningMarker,
+                       KestaRect{screenX + 164, screenY - 38, kRunningMarker.w, kRunningMarker.h}, kWhite, kPanelDepth);
+    DrawText(name, screenX + 20, screenY - 94, false);
+    DrawText(description, screenX, screenY - 63, true);
+    if (infoPanel == 1 || infoPanel == 2) {
+        const KestaRect& source = kExtraPanels[infoPanel - 1];
+        DrawSpriteSlot(kPanelSlot, source, KestaRect{screenX - 10, screenY - 175, source.w, source.h}, kWhite,
+                       kPanelDepth);
+        DrawText(extraText, screenX, screenY - 165, true);
+    }
+}

@@ -39,6 +39,18 @@ public:
     virtual void Draw();
     virtual void DrawInfo();
 
+    // The base drawing: the picture on the cell and the panel from
+    // sub-state 9 on (also on the preparation screen's map view when asked).
+    void DrawOnMap(bool panelOnPrepScreen);
+    // How far the panel goes up for what else is on the cell: a standing
+    // unit, a non-blocking first event under this one, a live trap.
+    float PanelRaise() const;
+    // screenX and screenY from the cell and the map view's scroll.
+    void PlaceOnScreen();
+    // A w x h part of the event sheet from (u, v) drawn at (x, y) at the
+    // events' depth, full colour.
+    static void DrawSheetPart(int32_t u, int32_t v, int32_t w, int32_t h, float x, float y);
+
     std::string name;         // title of the information panel
     std::string description;  // its second line
     std::string extraText;    // text of the wide extra panel

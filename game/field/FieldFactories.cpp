@@ -4,6 +4,7 @@
 // counter; the list's slot is reserved before anything is counted, so a
 // failed allocation moves none either.
 #include "game/field/CEventBaseObject.h"
+#include "game/field/EventKinds.h"
 #include "game/field/CField.h"
 #include "game/field/CMapBaseObject.h"
 #include "game/field/CTrapBaseObject.h"
@@ -123,39 +124,6 @@ void Reserve(std::vector<T*>& list)
     list.reserve(list.size() + 1);
 }
 
-// The event classes by type id. Each kind joins this table with the map
-// events; until then its id makes nothing, as ids outside the table do.
-struct EventClassRow {
-    int32_t typeId;
-    std::unique_ptr<CEventBaseObject> (*make)();
-};
-
-const EventClassRow kEventClasses[] = {
-    {200, nullptr},  // CEventTakarabako
-    {202, nullptr},  // CEventTobira
-    {203, nullptr},  // CEventTobira
-    {205, nullptr},  // CEventItemGet
-    {207, nullptr},  // CEventBrakeBlock
-    {208, nullptr},  // CEventPushBlock
-    {209, nullptr},  // CEventShokuryou
-    {210, nullptr},  // CEventTakarabako_Special
-    {211, nullptr},  // CEventShop
-    {220, nullptr},  // CEventInCharacterTrigger
-    {221, nullptr},  // the base event with CEventTurnTrigger's operations
-    {222, nullptr},  // CEventMovetoPoint
-    {223, nullptr},  // CEventEnemyCreate
-    {224, nullptr},  // CEventHouse
-    {225, nullptr},  // CEventRidatu
-    {226, nullptr},  // CEventTalk_Turn
-    {227, nullptr},  // CEvent_Special
-    {228, nullptr},  // CEvent_Special_Push
-    {229, nullptr},  // CEvent_Special_Push_Mahoujin
-    {230, nullptr},  // CEvent_Seiatu
-    {231, nullptr},  // CEvent_Bouei
-    {232, nullptr},  // the base event with CEvent_Tutorial's operations
-    {233, nullptr},  // CEvent_Light
-};
-
 // The trap classes by type id; `stage` marks the types the stage file may
 // place. The kinds join this table with the traps.
 struct TrapClassRow {
@@ -252,8 +220,7 @@ COtherCharacter* CField::CreateOtherUnit(const CObjectChip& placement, int32_t s
 
 CEventBaseObject* CField::CreateEvent(const CObjectChip& placement)
 {
-    const EventClassRow* row = FindRow(kEventClasses, placement.typeId);
-    return row ? AppendEvent(row->make(), placement) : nullptr;
+    return AppendEvent(MakeEventKind(placement.typeId), placement);
 }
 
 CEventBaseObject* CField::AppendEvent(std::unique_ptr<CEventBaseObject> event, const CObjectChip& placement)

@@ -8,6 +8,7 @@
 #include "game/battle/Victory.h"
 #include "game/camp/Shop.h"
 #include "game/field/CEventBaseObject.h"
+#include "game/field/EventKinds.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/VirtualButtons.h"
@@ -29,20 +30,6 @@ constexpr int32_t kStateReadyFrames = 3;  // sub-state frames before they count
 // The sub-state of the trade partner choice marks the acting unit with this
 // weapon kind, which turns its ally list into the adjacent comrades.
 constexpr int32_t kTradePartnerKind = 16;
-
-// Event type ids the menu reads.
-enum MenuEventType : int32_t {
-    EVENT_CHEST = 200,
-    EVENT_DOOR = 202,
-    EVENT_DOOR_2 = 203,
-    EVENT_BREAKABLE_BOX = 207,
-    EVENT_PUSH_BOX = 208,
-    EVENT_SPECIAL_CHEST = 210,
-    EVENT_SHOP = 211,
-    EVENT_HOUSE = 224,
-    EVENT_WITHDRAWAL = 225,
-    EVENT_SEIZE = 230,
-};
 
 // The order in which neighbouring events are gathered.
 constexpr int32_t kNeighbourOrder[] = {DIR_LEFT, DIR_RIGHT, DIR_UP, DIR_DOWN};

@@ -5,10 +5,12 @@
 // layers.
 #include "engine/file/KestaFile.h"
 #include "game/battle/CBattleMap.h"
+#include "game/battle/CMapCursor.h"
 #include "game/field/CEventBaseObject.h"
 #include "game/field/CField.h"
 #include "game/field/CMapBaseObject.h"
 #include "game/field/CTrapBaseObject.h"
+#include "game/field/EventKinds.h"
 #include "game/field/StageSetup.h"
 #include "game/save/SaveData.h"
 #include "game/shell/ChapterFlow.h"
@@ -29,6 +31,48 @@ void CheckOnMap(const std::vector<T*>& list)
     for (const T* object : list)
         if (!IsCellOnMap(object->cellX, object->cellY))
             std::abort();
+}
+
+// A few battle-map frames of the stage's events with the selected unit and
+// the sub-state taken from the input: the per-frame updates, every command
+// call the units can make, the house runner, then the draws with the cursor
+// on each event's cell.
+void RunEvents(const uint8_t* data, size_t size)
+{
+    g_Field.selectedUnit = static_cast<int8_t>(data[size / 3]) / 8;  // -16 to 15
+    g_BattleMap = CBattleMap();
+    // Flags and turn from the input, so that waiting scenes, switches
+    // and reinforcement scripts act.
+    for (int32_t i = 0; i < kStageFlagCount; ++i)
+        g_StageFlags[i] = (data[(i * 7) % size] >> (i % 8)) & 1;
+    g_TurnCount = 1 + data[size - 1] % 32;
+    // A suspend save brings back each event's step and counter as stored.
+    for (size_t i = 0; i < g_Field.events.size(); ++i) {
+        g_Field.events[i]->step = data[(i * 3) % size] % 8;
+        g_Field.events[i]->counter = data[(i * 5) % size] % 32;
+    }
+    for (int32_t frame = 0; frame < 4; ++frame) {
+        g_BattleMap.subState = data[(size * frame) / 4] % 90;
+        g_Field.RebuildLayers();
+        for (size_t i = 0; i < g_Field.events.size(); ++i) {
+            CEventBaseObject* event = g_Field.events[i];
+            if (event->gone)
+                continue;
+            if (event->perFrame)
+                event->Update();
+            if (frame == 1) {
+                event->Activate();
+                event->StartSlide(2 * (1 + data[i % size] % 4), data[i % size] % 3);
+                event->Update();
+            }
+        }
+        UpdateRunningHouses();
+        for (CEventBaseObject* event : g_Field.events) {
+            g_MapCursor.SetCell(event->cellX, event->cellY);
+            if (!event->gone && event->visible)
+                event->Draw();
+        }
+    }
 }
 
 }  // namespace
@@ -70,6 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t y = -1; y <= g_MapMaxY + 1; ++y)
             (void)(g_Field.IsCellFree(x, y) + IsWalkableCell(x, y) + IsFlyableCell(x, y));
     g_Field.CountLivingUnits();
+    RunEvents(data, size);
+    // Enemies the events created stand on the map too.
+    CheckOnMap(g_Field.enemies);
     // Each input frees what it made: the field's own destructor frees only
     // its lists' storage, so objects left at exit would count as leaks.
     ResetField();

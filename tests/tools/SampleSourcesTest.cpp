@@ -166,16 +166,16 @@ TEST(StageTable, ReadsThePlacementsAfterTheGrid)
     ASSERT_TRUE(ParseStageTable("t.txt",
                                 "image 1\nsize 3 2\ngrid\n...\n...\n"
                                 "enemy 7 2 1 4 10 35\nother 120 0 1 3\ntrap 144 1 0 1\n"
-                                "# the guest\nevent 221 2 0 5 3\nstart 4 0 0 10\nstart 0 1 1\n",
+                                "# the guest\nevent 221 2 0 5 3 40\nstart 4 0 0 10\nstart 0 1 1\n",
                                 Legend(), &s, &error))
         << error;
     ASSERT_EQ(s.placements.size(), 6u);
     struct Expected {
-        int typeId, x, y, level, state, value1, item0, item1;
+        int typeId, x, y, level, state, value1, item0, item1, param1;
     };
     const Expected expected[] = {
-        {7, 2, 1, 4, 0, 0, 10, 35}, {120, 0, 1, 3, 0, 0, 0, 0}, {144, 1, 0, 0, 0, 1, 0, 0},
-        {221, 2, 0, 3, 5, 0, 0, 0}, {304, 0, 0, 0, 10, 0, 0, 0}, {300, 1, 1, 0, 0, 0, 0, 0},
+        {7, 2, 1, 4, 0, 0, 10, 35, 0}, {120, 0, 1, 3, 0, 0, 0, 0, 0}, {144, 1, 0, 0, 0, 1, 0, 0, 0},
+        {221, 2, 0, 3, 5, 0, 0, 0, 40}, {304, 0, 0, 0, 10, 0, 0, 0, 0}, {300, 1, 1, 0, 0, 0, 0, 0, 0},
     };
     for (size_t i = 0; i < s.placements.size(); ++i) {
         const StagePlacement& p = s.placements[i];
@@ -189,6 +189,7 @@ TEST(StageTable, ReadsThePlacementsAfterTheGrid)
         EXPECT_EQ(p.items[0], e.item0) << i;
         EXPECT_EQ(p.items[1], e.item1) << i;
         EXPECT_EQ(p.items[4], 0) << i;
+        EXPECT_EQ(p.param1, e.param1) << i;
     }
 }
 
@@ -207,6 +208,7 @@ TEST(StageTable, RefusesPlacementsThatCannotBe)
         {"enemy 1 0 0", "enemy takes 4 to 9 numbers"},
         {"enemy 1 0 0 1 1 2 3 4 5 6", "enemy takes 4 to 9 numbers"},
         {"trap 140 0 0 1 1", "trap takes 3 to 4 numbers"},
+        {"event 220 0 0 1 2 3 4", "event takes 3 to 6 numbers"},
         {"enemy 1 0 0 0", "a unit's level must be 1 or more"},
         {"enemy 1 0 x 1", "\"x\" is not a number"},
     };

@@ -28,6 +28,7 @@ CObjectChip ToObjectChip(const StagePlacement& p, bool hard)
     chip.level = static_cast<float>(p.level + (hard && IsUnit(p.typeId) ? kHardLevels : 0));
     chip.state = static_cast<float>(p.state);
     chip.value1 = static_cast<float>(p.value1);
+    chip.param1 = p.param1;
     for (int i = 0; i < kPlacementItems; ++i)
         chip.items[i] = p.items[i];
     return chip;

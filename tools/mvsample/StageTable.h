@@ -11,7 +11,9 @@
 //   enemy TYPE X Y LEVEL [ITEM...]   enemy or boss (type 1-99), up to 5 items
 //   other TYPE X Y LEVEL [ITEM...]   third-faction unit (type 120-139)
 //   trap TYPE X Y [AIM]              stage trap (type 140-179); AIM 1 acts on enemies
-//   event TYPE X Y [VALUE [TURN]]    event (type 200-239)
+//   event TYPE X Y [VALUE [TURN [FLAG]]]
+//                                    event (type 200-239); FLAG the stage flag
+//                                    it sets or waits for
 //   start PLAYER X Y [STATE]         a player start cell (player 0-13); in
 //                                    chapters 1 and 2 STATE 10 fixes the guest
 //
@@ -40,6 +42,7 @@ struct StagePlacement {
     int level = 0;
     int state = 0;   // events: their value; start cells: the ailment
     int value1 = 0;  // traps: 1 aims them at enemy units
+    int param1 = 0;  // events: the stage flag they set or wait for
     int items[kPlacementItems] = {};
 };
 

@@ -5,24 +5,10 @@
 // player units.
 #include "game/unit/UnitClasses.h"
 
+#include "tests/game/field/ClassName.h"
 #include "tests/game/field/FieldTestWorld.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <typeinfo>
-
 namespace {
-
-template <class T>
-std::string ClassName(const T& object)
-{
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status);
-    std::string out = status == 0 ? name : typeid(object).name();
-    std::free(name);
-    return out;
-}
 
 CObjectChip Placement(int32_t typeId, int32_t x = 2, int32_t y = 3)
 {

@@ -17,6 +17,7 @@
 #include "game/field/CField.h"
 #include "game/field/CTrapBaseObject.h"
 #include "game/field/CMapBaseObject.h"
+#include "game/field/EventKinds.h"
 #include "game/field/StageSetup.h"
 #include "game/field/StageWriter.h"
 #include "game/save/SaveData.h"
@@ -49,7 +50,7 @@ constexpr int kGridOpacity = 50;
 const char* const kFontFile = "font_white18.zot";
 const char* const kFontSheet = "font/font_white18_00";
 // Every character the terrain panel prints, each drawn as one white block.
-const char* const kFontCharacters = "畑地面通行不可草柱壁穴-0123456789";
+const char* const kFontCharacters = "畑地面通行不可草柱壁穴-0123456789民家なにか話が聞けるも？";
 
 // ---- The fixture files ----
 
@@ -93,6 +94,32 @@ uint32_t PanelPixel(uint32_t x, uint32_t y)
     if (y >= 200 && y < 259 && x >= 888 && x < 1036)
         return top ? 0xFFFFC0A0u : 0xFFA02020u;
     return 0xFF000000u;
+}
+
+// The event sheet: each 60 x 60 picture a colour of its own by its column
+// and row, with a dark frame.
+uint32_t EventSheetPixel(uint32_t x, uint32_t y)
+{
+    if (x % 60 < 3 || y % 60 < 3)
+        return 0xFF101010u;
+    return 0xFF000000u | ((0x40 + (x / 60) * 17) % 0x100) << 16 | ((0x80 + (y / 60) * 50) % 0x100) << 8 | 0xC0u;
+}
+
+// The drifting light layer: soft diagonal bands, brighter every 256 px
+// across so the drift and the two copies side by side show.
+uint32_t LightLayerPixel(uint32_t x, uint32_t y)
+{
+    const uint32_t band = ((x + y) / 64) % 4;
+    const uint32_t edge = x % 256 < 8 ? 0x60u : 0x00u;
+    return 0xFF000000u | (0x60u + band * 0x20u + edge) << 16 | (0x60u + band * 0x20u) << 8 | (0x90u + edge);
+}
+
+// The tutorial picture: a framed page with a darker block per quarter.
+uint32_t TutorialPixel(uint32_t x, uint32_t y)
+{
+    if (x < 6 || y < 6 || x >= 759 || y >= 714)
+        return 0xFFE0C040u;
+    return (x / 191 + y / 180) % 2 ? 0xFF304070u : 0xFF6080C0u;
 }
 
 // The minimap sheet: the background cell grey, each 20-pixel mark a colour
@@ -171,7 +198,7 @@ public:
 
     void Record(const KestaDrawRequest& request) override
     {
-        if (request.kind == KestaDrawKind::FontString)
+        if (request.kind == KestaDrawKind::FontString || request.kind == KestaDrawKind::FontStringP)
             texts.push_back({request.text, request.dest.x, request.dest.y, request.z});
         if (m_next)
             m_next->Record(request);
@@ -199,6 +226,9 @@ protected:
         WriteFile(files / "img/system/main/grid.png", Image(1280 + 240, 720 + 120, GridPixel));
         WriteFile(files / "img/system/main/mapwindow.png", Image(1036, 259, PanelPixel));
         WriteFile(files / "img/dot/minimap.png", Image(240, 20, MinimapPixel));
+        WriteFile(files / "img/dot/obj.png", Image(720, 360, EventSheetPixel));
+        WriteFile(files / "img/dot/kankyoueffect01.png", Image(2048, 1024, LightLayerPixel));
+        WriteFile(files / "img/system/tutorial/tutorial03.png", Image(765, 720, TutorialPixel));
         WriteFile(files / kFontFile, FontZot());
         WriteFile(files / (std::string(kFontSheet) + ".tga"), shelltest::FontSheetTga());  // one white 16 x 16 cell
         const std::string command = std::string(MVPACK_PATH) + " build '" + (*s_folder / "data.bin") +
@@ -234,7 +264,7 @@ protected:
     static std::string LoadScene()
     {
         for (const SharedFile& s : kSharedSpriteSlots)
-            if (s.index == 39 || s.index == 40 || s.index == 46)
+            if (s.index == 39 || s.index == 40 || s.index == 45 || s.index == 46 || s.index == 51 || s.index == 93)
                 LoadSpriteSlot(s.index, s.file, s.capacity);
         LoadSharedFonts();  // entry 2 is the fixture's font; the others are not in the archive
         ResetField();
@@ -256,6 +286,18 @@ protected:
         });
     }
 
+    // The background and the visible events, over freshly built layers.
+    static void DrawEventsFrame()
+    {
+        g_Field.RebuildLayers();
+        shelltest::BattleMapFrame([] {
+            DrawStageBackground();
+            for (CEventBaseObject* e : g_Field.events)
+                if (!e->gone && e->visible)
+                    e->Draw();
+        });
+    }
+
     harness::Harness h{shelltest::ShellFixture::kGame};
     static std::unique_ptr<testfiles::TempFolder> s_folder;
 };
@@ -272,9 +314,13 @@ TEST_F(FieldScene, AStageFromTheArchiveDrawsItsBackgroundGridMinimapAndTerrainPa
     EXPECT_EQ(g_StageImage, 3);
     EXPECT_EQ(g_Field.enemies.size(), 1u);
     EXPECT_EQ(g_Field.others.size(), 1u);
-    // The trap and event classes are not built yet: their ids make nothing.
+    // The trap classes are not built yet: their ids make nothing. The chest,
+    // the house and the door of the chip grid are events.
     EXPECT_EQ(g_Field.traps.size(), 0u);
-    EXPECT_EQ(g_Field.events.size(), 0u);
+    ASSERT_EQ(g_Field.events.size(), 3u);
+    EXPECT_EQ(g_Field.events[0]->typeId, 200);
+    EXPECT_EQ(g_Field.events[1]->typeId, 224);
+    EXPECT_EQ(g_Field.events[2]->typeId, 202);
     EXPECT_EQ(g_Field.mapObjects.size(), 11u);
     EXPECT_EQ(g_DeploySlotCount, 2);
     g_Field.players[0]->SetCell(0, 5);
@@ -324,6 +370,62 @@ TEST_F(FieldScene, AStageFromTheArchiveDrawsItsBackgroundGridMinimapAndTerrainPa
     EXPECT_GT(lift(), half);
 }
 
+// The stage's events drawn over the background, the cursor on the house
+// where a unit and a live trap stand: its panel goes up 160 px.
+TEST_F(FieldScene, EventPicturesAndARaisedPanel)
+{
+    LoadScene();
+    ASSERT_EQ(g_Field.events.size(), 3u);
+    const CEventBaseObject& house = *g_Field.events[1];
+    g_Field.players[0]->mapPresence = PRESENCE_ON_MAP;
+    g_Field.players[0]->SetCell(house.cellX, house.cellY);
+    g_Field.AppendPlacedTrap(std::make_unique<CTrapBaseObject>(), house.cellX, house.cellY, 140, 0);
+    g_MapScroll.scrollX = 60.0f;
+    g_MapCursor.cellX = house.cellX;
+    g_MapCursor.cellY = house.cellY;
+    g_BattleMap.subState = BMS_PLAYER_IDLE;
+    TextRecorder texts;
+    shelltest::ShellFixture::frame = DrawEventsFrame;
+    ASSERT_TRUE(h.Step(1));
+    EXPECT_TRUE(FrameMatchesGolden("field_events"));
+    const float x = static_cast<float>(house.cellX * 60) - 60.0f + 180.0f;
+    const float y = static_cast<float>(house.cellY * 60) + 180.0f - 160.0f;
+    ASSERT_EQ(texts.texts.size(), 2u);
+    EXPECT_EQ(texts.texts[0].text, house.name);
+    EXPECT_EQ(texts.texts[0].x, x + 20);
+    EXPECT_EQ(texts.texts[0].y, y - 94);
+    EXPECT_EQ(texts.texts[1].x, x);
+    EXPECT_EQ(texts.texts[1].y, y - 63);
+}
+
+// A light of value 1 over the stage with the view scrolled 304 px down (its
+// layer drawn four times), and the turn-3 tutorial picture five frames into
+// its fade-in.
+TEST_F(FieldScene, LightLayerAndTutorialPictureMidFade)
+{
+    LoadScene();
+    CObjectChip light;
+    light.typeId = EVENT_LIGHT;
+    light.state = 1.0f;
+    CObjectChip tutorial;
+    tutorial.typeId = EVENT_TUTORIAL;
+    tutorial.state = 3.0f;
+    ASSERT_NE(g_Field.CreateEvent(light), nullptr);
+    ASSERT_NE(g_Field.CreateEvent(tutorial), nullptr);
+    g_TurnCount = 3;
+    g_MapScroll.scrollX = 30.0f;
+    g_MapScroll.scrollY = 304.0f;
+    g_MapCursor.cellX = -5;  // no panel
+    g_BattleMap.subState = BMS_PLAYER_IDLE;
+    shelltest::ShellFixture::frame = DrawEventsFrame;
+    ASSERT_TRUE(h.Step(5));
+    EXPECT_TRUE(FrameMatchesGolden("field_light_tutorial"));
+    const auto& drawn = static_cast<const CEvent_Light&>(*g_Field.events[3]);
+    EXPECT_EQ(drawn.screenX, -5.0f);
+    EXPECT_EQ(LightLayerPlacement(drawn.screenX, 30.0f, 304.0f).count, 4);
+    EXPECT_EQ(g_BattleMap.tutorialAlpha[TUTORIAL_FADE_TURN], 75);
+}
+
 TEST_F(FieldScene, AWallUnderTheCursorShowsTheBlockedPanel)
 {
     LoadScene();
@@ -345,6 +447,7 @@ TEST_F(FieldScene, TheMinimapMarksEachCellInItsOrderAndLeavesHiddenTrapsAndBlock
 {
     LoadScene();
     DestroyStageObjects();
+    g_NextEventIndex = 0;  // serials restart with the list, as at a stage load
     g_MapMaxX = 9;  // 10 columns, 15 rows
     g_MapMaxY = 14;
     for (CPlayerCharacter* unit : g_Field.players)

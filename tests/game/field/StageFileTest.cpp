@@ -474,6 +474,7 @@ TEST(StageSeeds, EverySeedDecodes)
         {"minimal.dsm", WriteStageFile(minimal)},
         {"short_records.dsm", shortRecords.Bytes()},
         {"full_map.dsm", WriteStageFile(stagetest::EveryKindStage())},
+        {"scenes.dsm", WriteStageFile(stagetest::ScenesStage())},
     };
     const std::filesystem::path root = std::filesystem::path(MV_SEED_DIR) / "fuzz_stage";
     const char* update = std::getenv("MV_UPDATE_SEEDS");

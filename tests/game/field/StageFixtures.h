@@ -106,4 +106,33 @@ inline CStageModel EveryKindStage()
     return s;
 }
 
+// A 25 x 20 map of the scripted kinds: reinforcement points of several
+// scripts (one on the bottom edge), every scene (the flag-waiting ones on
+// flag 5), the three magic circles and the four detonator switches.
+inline CStageModel ScenesStage()
+{
+    CStageModel s;
+    CMapModel m = Map(0, 25, 20, std::vector<int32_t>(25 * 20, 0));
+    int x = 0;
+    for (int32_t script : {0, 1, 2, 11, 19, 21, 38, 40}) {
+        CObjectChip point = Place(223, x, x % 2 ? 19 : 0, {}, 0.0f, static_cast<float>(script), 2.0f);
+        point.param1 = 5;
+        m.objects.push_back(point);
+        x += 3;
+    }
+    for (int32_t scene = 0; scene <= 13; ++scene) {
+        CObjectChip event = Place(227, scene + 5, 6, {}, 0.0f, static_cast<float>(scene));
+        event.param1 = 5;
+        m.objects.push_back(event);
+    }
+    for (int i = 0; i < 3; ++i)
+        m.objects.push_back(Place(229, 2 + 3 * i, 16, {}, 0.0f, static_cast<float>(i)));
+    for (int i = 0; i < 4; ++i)
+        m.objects.push_back(Place(228, i * 6, 14, {}, 0.0f, static_cast<float>(i)));
+    m.objects.push_back(Place(4, 10, 8, {1}, 3.0f));
+    m.objects.push_back(Place(300, 5, 7));
+    s.maps.push_back(m);
+    return s;
+}
+
 }  // namespace stagetest

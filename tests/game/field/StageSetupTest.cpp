@@ -405,6 +405,22 @@ TEST_F(StageSetup, ImageTwentysSecondPicturePulsesBetweenFiveAndTwoHundredForty)
     EXPECT_EQ(g_StageOverlayAlpha, alpha);
 }
 
+// The sample maps' sizes: 20 x 11, larger where the reinforcement waves,
+// the guardians and the detonator's bridge need fixed cells.
+struct MapSize {
+    int32_t width, height;
+};
+MapSize SampleMapSize(int32_t chapter)
+{
+    switch (chapter) {
+    case 10:
+    case 12: return {20, 16};
+    case 15: return {20, 20};
+    case 18: return {25, 14};
+    default: return {20, 11};
+    }
+}
+
 // The sample stages the generator wrote into the normal build's data.bin:
 // every chapter on both difficulties sets up without a refusal or a skipped
 // placement, on the map its table gives, with enemies and start cells.
@@ -418,8 +434,8 @@ TEST_F(StageSetup, EverySampleStageSetsUpOnBothDifficulties)
             g_SaveData.difficulty = difficulty;
             g_MapMaxX = g_MapMaxY = -1;
             EXPECT_EQ(Load(chapter), "") << chapter;
-            EXPECT_EQ(g_MapMaxX, chapter == 18 ? 24 : 19) << chapter;
-            EXPECT_EQ(g_MapMaxY, chapter == 18 ? 13 : 10) << chapter;
+            EXPECT_EQ(g_MapMaxX + 1, SampleMapSize(chapter).width) << chapter;
+            EXPECT_EQ(g_MapMaxY + 1, SampleMapSize(chapter).height) << chapter;
             EXPECT_FALSE(g_Field.enemies.empty()) << chapter;
             EXPECT_FALSE(g_Field.mapObjects.empty()) << chapter;
             EXPECT_GE(g_DeploySlotCount, 2) << chapter;
