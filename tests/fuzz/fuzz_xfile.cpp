@@ -1,6 +1,9 @@
 // The X-file reader: any bytes as a file. A load either gives a tree, every
 // object of which is walked and its data read, or fails with a reason.
+// Every mesh object is also loaded as a mesh, whose indices must then lie
+// within its vertices.
 #include "platform/XFile.h"
+#include "platform/XMesh.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +28,18 @@ size_t Walk(const plat::XFileData* d, int depth)
     if (!d || depth > plat::kXMaxDepth)
         std::abort();
     size_t sum = d->GetData().size() + d->GetName().size();
+    plat::XMesh mesh;
+    std::string error;
+    if (d->GetType() == plat::xguid::Mesh) {
+        if (plat::LoadMeshFromX(*d, &mesh, &error)) {
+            for (uint32_t index : mesh.indices)
+                if (index >= mesh.vertices.size())
+                    std::abort();
+            sum += plat::GenerateAdjacency(mesh).size();
+        } else if (error.empty()) {
+            std::abort();
+        }
+    }
     for (size_t i = 0; i < d->GetChildCount(); ++i) {
         const plat::XFileData* child = d->GetChild(i);
         if (!child)
