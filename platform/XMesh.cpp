@@ -382,4 +382,199 @@ std::vector<uint32_t> GenerateAdjacency(const XMesh& mesh)
     return adjacency;
 }
 
+void OptimizeInplace(XMesh* mesh)
+{
+    const uint32_t faces = mesh->GetFaceCount();
+    std::vector<uint32_t> order(faces);
+    for (uint32_t f = 0; f < faces; ++f)
+        order[f] = f;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return mesh->attributes[a] < mesh->attributes[b]; });
+    std::vector<uint32_t> newIndex(mesh->vertices.size(), 0xFFFFFFFF);
+    std::vector<XMeshVertex> vertices;
+    std::vector<uint32_t> indices, attributes;
+    indices.reserve(mesh->indices.size());
+    attributes.reserve(faces);
+    for (uint32_t f : order) {
+        for (int k = 0; k < 3; ++k) {
+            uint32_t& slot = newIndex[mesh->indices[size_t(f) * 3 + k]];
+            if (slot == 0xFFFFFFFF) {
+                slot = static_cast<uint32_t>(vertices.size());
+                vertices.push_back(mesh->vertices[mesh->indices[size_t(f) * 3 + k]]);
+            }
+            indices.push_back(slot);
+        }
+        attributes.push_back(mesh->attributes[f]);
+    }
+    for (XMeshBone& bone : mesh->bones) {
+        XMeshBone kept = bone;
+        kept.vertices.clear();
+        kept.weights.clear();
+        for (size_t k = 0; k < bone.vertices.size(); ++k)
+            if (newIndex[bone.vertices[k]] != 0xFFFFFFFF) {
+                kept.vertices.push_back(newIndex[bone.vertices[k]]);
+                kept.weights.push_back(bone.weights[k]);
+            }
+        bone = std::move(kept);
+    }
+    mesh->vertices = std::move(vertices);
+    mesh->indices = std::move(indices);
+    mesh->attributes = std::move(attributes);
+}
+
+namespace {
+
+// Widens a range's vertex span to cover one face.
+void CoverFace(const XMesh& mesh, uint32_t face, uint32_t& low, uint32_t& high)
+{
+    for (int k = 0; k < 3; ++k) {
+        low = std::min(low, mesh.indices[size_t(face) * 3 + k]);
+        high = std::max(high, mesh.indices[size_t(face) * 3 + k]);
+    }
+}
+
+}  // namespace
+
+std::vector<XAttributeRange> GetAttributeTable(const XMesh& mesh)
+{
+    std::vector<XAttributeRange> table;
+    uint32_t low = 0, high = 0;
+    for (uint32_t f = 0; f < mesh.GetFaceCount(); ++f) {
+        if (table.empty() || table.back().attribId != mesh.attributes[f]) {
+            XAttributeRange r;
+            r.attribId = mesh.attributes[f];
+            r.faceStart = f;
+            table.push_back(r);
+            low = 0xFFFFFFFF;
+            high = 0;
+        }
+        XAttributeRange& r = table.back();
+        ++r.faceCount;
+        CoverFace(mesh, f, low, high);
+        r.vertexStart = low;
+        r.vertexCount = high - low + 1;
+    }
+    return table;
+}
+
+namespace {
+
+struct Influence {
+    uint32_t bone;
+    float weight;
+};
+
+// The four largest influences of each vertex, renormalised.
+std::vector<std::vector<Influence>> Influences(const XMesh& mesh)
+{
+    std::vector<std::vector<Influence>> all(mesh.vertices.size());
+    for (uint32_t b = 0; b < mesh.bones.size(); ++b)
+        for (size_t k = 0; k < mesh.bones[b].vertices.size(); ++k)
+            if (mesh.bones[b].weights[k] > 0)
+                all[mesh.bones[b].vertices[k]].push_back({b, mesh.bones[b].weights[k]});
+    for (auto& list : all) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Influence& a, const Influence& b) { return a.weight > b.weight; });
+        if (list.size() > 4)
+            list.resize(4);
+        float sum = 0;
+        for (const Influence& i : list)
+            sum += i.weight;
+        for (Influence& i : list)
+            i.weight /= sum;
+    }
+    return all;
+}
+
+}  // namespace
+
+bool ConvertToIndexedBlendedMesh(const XMesh& mesh, uint32_t paletteSize, XBlendedMesh* out, std::string* error)
+{
+    if (paletteSize == 0) {
+        if (error)
+            *error = "empty bone palette";
+        return false;
+    }
+    const auto influences = Influences(mesh);
+    XBlendedMesh made;
+    made.mesh.fvf = mesh.fvf;
+    made.mesh.materials = mesh.materials;
+    made.mesh.bones = mesh.bones;
+    made.mesh.maxSkinWeightsPerVertex = mesh.maxSkinWeightsPerVertex;
+    for (const auto& list : influences)
+        made.maxInfluences = std::max(made.maxInfluences, static_cast<uint32_t>(list.size()));
+    for (XMeshBone& bone : made.mesh.bones) {
+        bone.vertices.clear();
+        bone.weights.clear();
+    }
+
+    const uint32_t faces = mesh.GetFaceCount();
+    std::vector<uint32_t> order(faces);
+    for (uint32_t f = 0; f < faces; ++f)
+        order[f] = f;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return mesh.attributes[a] < mesh.attributes[b]; });
+
+    std::map<uint32_t, uint32_t> slots;  // bone -> palette slot of the current combination
+    std::map<uint32_t, uint32_t> copies;  // source vertex -> copy in the current combination
+    for (uint32_t f : order) {
+        std::vector<uint32_t> needed;
+        for (int k = 0; k < 3; ++k)
+            for (const Influence& i : influences[mesh.indices[size_t(f) * 3 + k]])
+                if (!slots.count(i.bone) && std::find(needed.begin(), needed.end(), i.bone) == needed.end())
+                    needed.push_back(i.bone);
+        const bool newAttribute = made.combinations.empty() || made.combinations.back().range.attribId != mesh.attributes[f];
+        if (newAttribute || slots.size() + needed.size() > paletteSize) {
+            XBoneCombination c;
+            c.range.attribId = mesh.attributes[f];
+            c.range.faceStart = static_cast<uint32_t>(made.mesh.attributes.size());
+            c.range.vertexStart = static_cast<uint32_t>(made.mesh.vertices.size());
+            c.boneIds.assign(paletteSize, 0xFFFFFFFF);
+            made.combinations.push_back(std::move(c));
+            slots.clear();
+            copies.clear();
+            needed.clear();
+            for (int k = 0; k < 3; ++k)
+                for (const Influence& i : influences[mesh.indices[size_t(f) * 3 + k]])
+                    if (std::find(needed.begin(), needed.end(), i.bone) == needed.end())
+                        needed.push_back(i.bone);
+            if (needed.size() > paletteSize) {
+                if (error)
+                    *error = "a face needs more bones than the palette holds";
+                return false;
+            }
+        }
+        XBoneCombination& c = made.combinations.back();
+        for (uint32_t bone : needed) {
+            const uint32_t slot = static_cast<uint32_t>(slots.size());
+            slots[bone] = slot;
+            c.boneIds[slot] = bone;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t source = mesh.indices[size_t(f) * 3 + k];
+            auto it = copies.find(source);
+            if (it == copies.end()) {
+                const uint32_t copy = static_cast<uint32_t>(made.mesh.vertices.size());
+                it = copies.emplace(source, copy).first;
+                XMeshVertex v = mesh.vertices[source];
+                const auto& list = influences[source];
+                for (size_t i = 0; i < list.size(); ++i) {
+                    if (i < 3)
+                        v.blend[i] = list[i].weight;
+                    v.palette[i] = static_cast<uint8_t>(slots[list[i].bone]);
+                    made.mesh.bones[list[i].bone].vertices.push_back(copy);
+                    made.mesh.bones[list[i].bone].weights.push_back(list[i].weight);
+                }
+                made.mesh.vertices.push_back(v);
+                ++c.range.vertexCount;
+            }
+            made.mesh.indices.push_back(it->second);
+        }
+        made.mesh.attributes.push_back(mesh.attributes[f]);
+        ++c.range.faceCount;
+    }
+    *out = std::move(made);
+    return true;
+}
+
 }  // namespace plat

@@ -28,6 +28,10 @@ struct XMeshVertex {
     Vector3 normal{0, 0, 0};
     uint32_t color = 0xFFFFFFFF;  // A8R8G8B8
     float u = 0, v = 0;
+    // Set by ConvertToIndexedBlendedMesh: three weights (the fourth is one
+    // minus their sum) and four palette indices.
+    float blend[3] = {0, 0, 0};
+    uint8_t palette[4] = {0, 0, 0, 0};
 };
 
 struct XMeshMaterial {
@@ -60,10 +64,45 @@ struct XMesh {
     uint32_t GetFaceCount() const { return static_cast<uint32_t>(attributes.size()); }
 };
 
+// A run of faces (and the vertices they use) of one material.
+struct XAttributeRange {
+    uint32_t attribId = 0;
+    uint32_t faceStart = 0, faceCount = 0;
+    uint32_t vertexStart = 0, vertexCount = 0;
+};
+
+struct XBoneCombination {
+    XAttributeRange range;
+    std::vector<uint32_t> boneIds;  // palette size entries, 0xFFFFFFFF unused
+};
+
+// A skinned mesh converted for palette drawing.
+struct XBlendedMesh {
+    XMesh mesh;
+    uint32_t maxInfluences = 0;  // 0 to 4
+    std::vector<XBoneCombination> combinations;
+};
+
 bool LoadMeshFromX(const XFileData& mesh, XMesh* out, std::string* error);
 
 // Three neighbours per triangle (0xFFFFFFFF for none) across edges whose
 // end positions are equal bit for bit (epsilon 0).
 std::vector<uint32_t> GenerateAdjacency(const XMesh& mesh);
+
+// Sorts the faces by attribute (keeping their order within one) and then
+// numbers the vertices by first use, leaving out unused ones.
+void OptimizeInplace(XMesh* mesh);
+
+// One range per attribute run of faces, in face order; the vertex range
+// spans the lowest to the highest vertex the faces use.
+std::vector<XAttributeRange> GetAttributeTable(const XMesh& mesh);
+
+// Keeps the four largest influences of each vertex (renormalised), takes
+// the faces in attribute then face order and groups them into bone
+// combinations whose bones fit `paletteSize`; each combination gets its own
+// contiguous copy of the vertices it uses, with weights and palette indices
+// written in. Fails when the palette is empty or a face needs more bones
+// than it holds.
+bool ConvertToIndexedBlendedMesh(const XMesh& mesh, uint32_t paletteSize, XBlendedMesh* out, std::string* error);
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include "platform/XFile.h"
 #include "platform/XMesh.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,14 @@ size_t Walk(const plat::XFileData* d, int depth)
                 if (index >= mesh.vertices.size())
                     std::abort();
             sum += plat::GenerateAdjacency(mesh).size();
+            plat::OptimizeInplace(&mesh);
+            sum += plat::GetAttributeTable(mesh).size();
+            plat::XBlendedMesh blended;
+            const uint32_t palette = static_cast<uint32_t>(std::min<size_t>(mesh.bones.size(), 32));
+            if (palette > 0 && plat::ConvertToIndexedBlendedMesh(mesh, palette, &blended, &error))
+                for (const auto& c : blended.combinations)
+                    if (c.range.vertexStart + c.range.vertexCount > blended.mesh.vertices.size())
+                        std::abort();
         } else if (error.empty()) {
             std::abort();
         }

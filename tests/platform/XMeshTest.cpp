@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -140,6 +141,140 @@ TEST_F(XMeshTest, DamagedMeshesAreRefused)
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
         EXPECT_TRUE(m.vertices.empty()) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A strip of `quads` quads along x, two triangles each, with the given
+// attribute per triangle; vertex 2i and 2i+1 sit at x = i.
+XMesh Strip(uint32_t quads, const std::vector<uint32_t>& attributes)
+{
+    XMesh m;
+    m.fvf = plat::FVF_XYZ | plat::FVF_NORMAL;
+    for (uint32_t i = 0; i <= quads; ++i)
+        for (uint32_t k = 0; k < 2; ++k) {
+            plat::XMeshVertex v;
+            v.position = {float(i), float(k), 0};
+            m.vertices.push_back(v);
+        }
+    for (uint32_t q = 0; q < quads; ++q) {
+        const uint32_t a = 2 * q;
+        m.indices.insert(m.indices.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+    }
+    m.attributes = attributes;
+    return m;
+}
+
+TEST(XMeshOptimize, SortsFacesByAttributeAndRenumbersVerticesByFirstUse)
+{
+    XMesh m = Strip(2, {1, 0, 1, 0});
+    m.bones.push_back({"B", {}, {0, 3, 5}, {1.0f, 0.5f, 0.25f}});
+    plat::OptimizeInplace(&m);
+    // Faces 1, 3 (attribute 0) then 0, 2, in their order.
+    EXPECT_EQ(m.attributes, (std::vector<uint32_t>{0, 0, 1, 1}));
+    // Face 1 was (1,2,3), face 3 (3,4,5), face 0 (0,2,1), face 2 (2,4,3).
+    EXPECT_EQ(m.indices, (std::vector<uint32_t>{0, 1, 2, 2, 3, 4, 5, 1, 0, 1, 3, 2}));
+    EXPECT_FLOAT_EQ(m.vertices[5].position.x, 0.0f);
+    EXPECT_FLOAT_EQ(m.vertices[5].position.y, 0.0f);
+    EXPECT_EQ(m.bones[0].vertices, (std::vector<uint32_t>{5, 2, 4}));
+    const auto table = plat::GetAttributeTable(m);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].attribId, 0u);
+    EXPECT_EQ(table[0].faceStart, 0u);
+    EXPECT_EQ(table[0].faceCount, 2u);
+    EXPECT_EQ(table[0].vertexStart, 0u);
+    EXPECT_EQ(table[0].vertexCount, 5u);
+    EXPECT_EQ(table[1].attribId, 1u);
+    EXPECT_EQ(table[1].faceStart, 2u);
+    EXPECT_EQ(table[1].vertexStart, 0u);
+    EXPECT_EQ(table[1].vertexCount, 6u);
+}
+
+// Each vertex's blended influences, by bone, as the combination reads them.
+std::map<uint32_t, float> Blended(const plat::XBlendedMesh& b, const plat::XBoneCombination& c, uint32_t vertex,
+                                  uint32_t influences)
+{
+    const plat::XMeshVertex& v = b.mesh.vertices[vertex];
+    std::map<uint32_t, float> out;
+    float rest = 1;
+    for (uint32_t i = 0; i < influences; ++i) {
+        const float w = i + 1 < influences ? v.blend[i] : rest;
+        rest -= w;
+        if (w > 1e-6f) {
+            const uint32_t bone = c.boneIds.at(v.palette[i]);
+            EXPECT_NE(bone, 0xFFFFFFFFu);
+            out[bone] += w;
+        }
+    }
+    return out;
+}
+
+TEST(XMeshBlend, CombinationsFitThePaletteAndCarryTheWeights)
+{
+    // Four quads, each vertex column weighted to neighbouring bones: column
+    // i by bone i (0.75) and bone i+1 (0.25), with five bones on column 0 to
+    // check the cut to four.
+    XMesh m = Strip(4, {0, 0, 0, 0, 0, 0, 1, 1});
+    for (uint32_t b = 0; b < 6; ++b)
+        m.bones.push_back({"B" + std::to_string(b), {}, {}, {}});
+    for (uint32_t v = 0; v < m.vertices.size(); ++v) {
+        const uint32_t column = v / 2;
+        m.bones[column].vertices.push_back(v);
+        m.bones[column].weights.push_back(0.75f);
+        m.bones[column + 1].vertices.push_back(v);
+        m.bones[column + 1].weights.push_back(0.25f);
+    }
+    for (uint32_t b = 2; b < 5; ++b) {  // vertex 0 gets 5 influences
+        m.bones[b].vertices.push_back(0);
+        m.bones[b].weights.push_back(b == 4 ? 0.01f : 0.1f);
+    }
+    for (const uint32_t palette : {6u, 4u}) {
+        plat::XBlendedMesh b;
+        std::string error;
+        ASSERT_TRUE(plat::ConvertToIndexedBlendedMesh(m, palette, &b, &error)) << error;
+        EXPECT_EQ(b.maxInfluences, 4u);
+        uint32_t faces = 0, vertices = 0;
+        for (const auto& c : b.combinations) {
+            ASSERT_EQ(c.boneIds.size(), palette);
+            EXPECT_EQ(c.range.faceStart, faces);
+            EXPECT_EQ(c.range.vertexStart, vertices);
+            faces += c.range.faceCount;
+            vertices += c.range.vertexCount;
+            for (uint32_t f = c.range.faceStart; f < c.range.faceStart + c.range.faceCount; ++f) {
+                EXPECT_EQ(b.mesh.attributes[f], c.range.attribId);
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t v = b.mesh.indices[f * 3 + k];
+                    EXPECT_GE(v, c.range.vertexStart);
+                    EXPECT_LT(v, c.range.vertexStart + c.range.vertexCount);
+                    const auto w = Blended(b, c, v, b.maxInfluences);
+                    const float x = b.mesh.vertices[v].position.x;
+                    const uint32_t column = static_cast<uint32_t>(x);
+                    if (column == 0) {
+                        // Bones 0, 1, 2, 3 kept (0.75, 0.25, 0.1, 0.1), bone 4 cut.
+                        EXPECT_EQ(w.size() + (b.mesh.vertices[v].position.y > 0 ? 2 : 0), 4u) << v;
+                        EXPECT_EQ(w.count(4), 0u);
+                    } else {
+                        ASSERT_EQ(w.size(), 2u) << v;
+                        EXPECT_NEAR(w.at(column), 0.75f, 1e-5f);
+                        EXPECT_NEAR(w.at(column + 1), 0.25f, 1e-5f);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(faces, m.GetFaceCount());
+        EXPECT_EQ(vertices, b.mesh.vertices.size());
+        if (palette == 6)
+            EXPECT_EQ(b.combinations.size(), 2u);  // one per attribute
+        else
+            EXPECT_GT(b.combinations.size(), 2u);
+    }
+    plat::XBlendedMesh b;
+    std::string error;
+    EXPECT_FALSE(plat::ConvertToIndexedBlendedMesh(m, 3, &b, &error));  // vertex 0 needs four
+    EXPECT_NE(error.find("more bones"), std::string::npos);
+    EXPECT_FALSE(plat::ConvertToIndexedBlendedMesh(m, 0, &b, &error));
 }
 
 }  // namespace
