@@ -319,6 +319,13 @@ TEST_F(XFileTest, SeedsForTheReader)
         {"sample_txt.x", WriteSample(XFileWriter::Form::Text)},
         {"sample_bin.x", WriteSample(XFileWriter::Form::Binary)},
         {"sample_bin64.x", WriteSample(XFileWriter::Form::Binary64)},
+        {"skin_txt.x", [] {
+             const std::string s =
+                 "xof 0303txt 0032\nFrame Bone { Mesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4; 0,1,2,3;;\n"
+                 " MeshNormals { 1; 0;0;1;; 1; 4; 0,0,0,0;; }\n XSkinMeshHeader { 1; 1; 1; }\n"
+                 " SkinWeights { \"Bone\"; 4; 0, 1, 2, 3; 1, 1, 1, 1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } } }\n";
+             return std::vector<uint8_t>(s.begin(), s.end());
+         }()},
         {"cube_txt.x", [] {
              const std::string s = std::string("xof 0303txt 0032\n") + kCube;
              return std::vector<uint8_t>(s.begin(), s.end());
