@@ -1,6 +1,7 @@
 #include "platform/XMesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -380,6 +381,47 @@ std::vector<uint32_t> GenerateAdjacency(const XMesh& mesh)
         }
     }
     return adjacency;
+}
+
+XMesh CloneMeshFVF(const XMesh& mesh, uint32_t fvf)
+{
+    XMesh clone = mesh;
+    for (XMeshVertex& v : clone.vertices) {
+        if (!(mesh.fvf & FVF_NORMAL) && (fvf & FVF_NORMAL))
+            v.normal = {0, 0, 0};
+        if (!(mesh.fvf & FVF_TEX1) && (fvf & FVF_TEX1))
+            v.u = v.v = 0;
+        if (!(mesh.fvf & FVF_DIFFUSE) && (fvf & FVF_DIFFUSE))
+            v.color = 0xFFFFFFFF;
+    }
+    clone.fvf = fvf;
+    return clone;
+}
+
+void ComputeNormals(XMesh* mesh)
+{
+    std::vector<Vector3> sums(mesh->vertices.size(), Vector3{0, 0, 0});
+    for (uint32_t f = 0; f < mesh->GetFaceCount(); ++f) {
+        const uint32_t* i = &mesh->indices[size_t(f) * 3];
+        const Vector3& a = mesh->vertices[i[0]].position;
+        const Vector3& b = mesh->vertices[i[1]].position;
+        const Vector3& c = mesh->vertices[i[2]].position;
+        const Vector3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
+        // The cross product's length is twice the area: area weighting for free.
+        const Vector3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        for (int k = 0; k < 3; ++k) {
+            sums[i[k]].x += n.x;
+            sums[i[k]].y += n.y;
+            sums[i[k]].z += n.z;
+        }
+    }
+    for (size_t v = 0; v < sums.size(); ++v) {
+        const Vector3& n = sums[v];
+        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        mesh->vertices[v].normal =
+            length > 0 && std::isfinite(length) ? Vector3{n.x / length, n.y / length, n.z / length} : Vector3{0, 0, 0};
+    }
+    mesh->fvf |= FVF_NORMAL;
 }
 
 void OptimizeInplace(XMesh* mesh)

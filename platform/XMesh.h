@@ -89,6 +89,16 @@ bool LoadMeshFromX(const XFileData& mesh, XMesh* out, std::string* error);
 // end positions are equal bit for bit (epsilon 0).
 std::vector<uint32_t> GenerateAdjacency(const XMesh& mesh);
 
+// A copy in another vertex format: the vertex records carry every field,
+// so only the format changes; fields the new format adds start at zero
+// (white for the colour).
+XMesh CloneMeshFVF(const XMesh& mesh, uint32_t fvf);
+
+// Vertex normals as the normalised sum of the normals of the faces around
+// each vertex, weighted by face area; sets FVF_NORMAL. Faces without area
+// add nothing, and a vertex with none keeps a zero normal.
+void ComputeNormals(XMesh* mesh);
+
 // Sorts the faces by attribute (keeping their order within one) and then
 // numbers the vertices by first use, leaving out unused ones.
 void OptimizeInplace(XMesh* mesh);

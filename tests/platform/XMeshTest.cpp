@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -190,6 +191,37 @@ TEST(XMeshOptimize, SortsFacesByAttributeAndRenumbersVerticesByFirstUse)
     EXPECT_EQ(table[1].faceStart, 2u);
     EXPECT_EQ(table[1].vertexStart, 0u);
     EXPECT_EQ(table[1].vertexCount, 6u);
+}
+
+TEST(XMeshNormals, AreaWeightedAndCloneKeepsTheRest)
+{
+    // Two faces around vertex 1: the quad's triangles in the z = 0 plane,
+    // plus a degenerate triangle, which adds nothing.
+    XMesh m = Strip(1, {0, 0});
+    m.vertices.push_back(m.vertices[0]);
+    m.indices.insert(m.indices.end(), {4, 4, 1});
+    m.attributes.push_back(0);
+    m.vertices[1].position.z = 1;  // tilt the first triangle's corner
+    const XMesh plain = plat::CloneMeshFVF(m, plat::FVF_XYZ | plat::FVF_DIFFUSE);
+    EXPECT_EQ(plain.fvf, plat::FVF_XYZ | plat::FVF_DIFFUSE);
+    EXPECT_EQ(plain.vertices.size(), m.vertices.size());
+    EXPECT_EQ(plain.vertices[0].color, 0xFFFFFFFFu);
+    plat::ComputeNormals(&m);
+    EXPECT_TRUE(m.fvf & plat::FVF_NORMAL);
+    // Triangle (0, 2, 1) has the normal (0, -1, 1), triangle (1, 2, 3)
+    // (1, 0, 1), each twice its area long; 1 and 2 take their sum.
+    const float h = std::sqrt(0.5f), s6 = std::sqrt(6.0f);
+    const struct {
+        uint32_t vertex;
+        plat::Vector3 normal;
+    } expected[] = {{0, {0, -h, h}}, {3, {h, 0, h}}, {1, {1 / s6, -1 / s6, 2 / s6}}, {2, {1 / s6, -1 / s6, 2 / s6}}};
+    for (const auto& e : expected) {
+        EXPECT_NEAR(m.vertices[e.vertex].normal.x, e.normal.x, 1e-6f) << e.vertex;
+        EXPECT_NEAR(m.vertices[e.vertex].normal.y, e.normal.y, 1e-6f) << e.vertex;
+        EXPECT_NEAR(m.vertices[e.vertex].normal.z, e.normal.z, 1e-6f) << e.vertex;
+    }
+    EXPECT_FLOAT_EQ(m.vertices[4].normal.x, 0.0f);  // only in the degenerate one
+    EXPECT_FLOAT_EQ(m.vertices[4].normal.z, 0.0f);
 }
 
 // Each vertex's blended influences, by bone, as the combination reads them.
