@@ -26,6 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -428,6 +432,38 @@ TEST(CModel, ShadingModeOptions)
         EXPECT_EQ(CModel::ShadingModeOptions(mode), expected[mode]);
     EXPECT_EQ(CModel::ShadingModeOptions(6), 0u);
     EXPECT_EQ(CModel::ShadingModeOptions(-1), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The model fuzzer's seeds: files of the placeholder set in both forms
+// (MV_UPDATE_SEEDS=1 writes them); every seed gives a model.
+TEST_F(ModelLoadTest, EveryModelSeedLoads)
+{
+    const std::filesystem::path root = std::filesystem::path(MV_SEED_DIR) / "fuzz_xmodel";
+    const char* update = std::getenv("MV_UPDATE_SEEDS");
+    if (update && std::string(update) == "1") {
+        std::filesystem::create_directories(root);
+        for (const char* name : {"cube", "tree", "skin_bar", "matrix_keys", "bad_keys", "one_bad_mesh"}) {
+            const mvmodel::ModelFile& file = Set().at(name);
+            for (const auto& [suffix, bytes] : {std::pair{"_txt.x", &file.text}, std::pair{"_bin.x", &file.binary}})
+                std::ofstream(root / (std::string(name) + suffix), std::ios::binary)
+                    .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+        }
+    }
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CModel* model = Keep(KestaModelEx::GetManager()->CreateFromMemory(bytes.data(), bytes.size(), 2, 0,
+                                                                           FORMAT_TEXTURE, 0));
+        EXPECT_NE(model, nullptr);
+        ++count;
+    }
+    EXPECT_GE(count, 12u);
 }
 
 }  // namespace
