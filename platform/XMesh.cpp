@@ -558,7 +558,12 @@ bool ConvertToIndexedBlendedMesh(const XMesh& mesh, uint32_t paletteSize, XBlend
                      [&](uint32_t a, uint32_t b) { return mesh.attributes[a] < mesh.attributes[b]; });
 
     std::map<uint32_t, uint32_t> slots;  // bone -> palette slot of the current combination
-    std::map<uint32_t, uint32_t> copies;  // source vertex -> copy in the current combination
+    // Source vertex -> its copy in the current combination, valid while the
+    // vertex's stamp is the combination's number.
+    std::vector<uint32_t> copyOf(mesh.vertices.size(), 0), copyStamp(mesh.vertices.size(), 0);
+    made.mesh.vertices.reserve(mesh.indices.size());  // at most one copy per corner
+    made.mesh.indices.reserve(mesh.indices.size());
+    made.mesh.attributes.reserve(faces);
     for (uint32_t f : order) {
         std::vector<uint32_t> needed;
         for (int k = 0; k < 3; ++k)
@@ -574,7 +579,6 @@ bool ConvertToIndexedBlendedMesh(const XMesh& mesh, uint32_t paletteSize, XBlend
             c.boneIds.assign(paletteSize, 0xFFFFFFFF);
             made.combinations.push_back(std::move(c));
             slots.clear();
-            copies.clear();
             needed.clear();
             for (int k = 0; k < 3; ++k)
                 for (const Influence& i : influences[mesh.indices[size_t(f) * 3 + k]])
@@ -594,10 +598,11 @@ bool ConvertToIndexedBlendedMesh(const XMesh& mesh, uint32_t paletteSize, XBlend
         }
         for (int k = 0; k < 3; ++k) {
             const uint32_t source = mesh.indices[size_t(f) * 3 + k];
-            auto it = copies.find(source);
-            if (it == copies.end()) {
+            const uint32_t stamp = static_cast<uint32_t>(made.combinations.size());
+            if (copyStamp[source] != stamp) {
                 const uint32_t copy = static_cast<uint32_t>(made.mesh.vertices.size());
-                it = copies.emplace(source, copy).first;
+                copyStamp[source] = stamp;
+                copyOf[source] = copy;
                 XMeshVertex v = mesh.vertices[source];
                 const auto& list = influences[source];
                 for (size_t i = 0; i < list.size(); ++i) {
@@ -610,7 +615,7 @@ bool ConvertToIndexedBlendedMesh(const XMesh& mesh, uint32_t paletteSize, XBlend
                 made.mesh.vertices.push_back(v);
                 ++c.range.vertexCount;
             }
-            made.mesh.indices.push_back(it->second);
+            made.mesh.indices.push_back(copyOf[source]);
         }
         made.mesh.attributes.push_back(mesh.attributes[f]);
         ++c.range.faceCount;

@@ -13,9 +13,8 @@ CMesh::~CMesh() = default;
 
 bool CMesh::OptimizeMesh(plat::XMesh& mesh)
 {
-    // The adjacency is what the sort would keep in step with the faces; the
-    // sort itself needs none, so it is only generated.
-    (void)plat::GenerateAdjacency(mesh);
+    // The attribute sort needs no adjacency (it keeps the faces' order within
+    // an attribute and does no vertex-cache reordering), so none is made.
     plat::OptimizeInplace(&mesh);
     return true;
 }

@@ -37,8 +37,7 @@ public:
     uint32_t GetAttributeRangeCount() const { return uint32_t(m_ranges.size()); }
     const KestaAttributeRange* GetAttributeTable() const { return m_ranges.data(); }
 
-    // Sorts the faces by attribute and numbers the vertices by first use
-    // (with the adjacency generated first, as the sort takes it).
+    // Sorts the faces by attribute and numbers the vertices by first use.
     static bool OptimizeMesh(plat::XMesh& mesh);
 
 private:
