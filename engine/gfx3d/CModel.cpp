@@ -64,32 +64,36 @@ void CModel::OnResetDevice()
 
 CFrame* CModel::GetRootFrame() { return static_cast<CFrame*>(m_roots.GetTop()); }
 
-void CModel::CollectFrames(uint32_t)
+namespace {
+
+// Fills `array` with what `collect` gathers from the first root's tree,
+// sized by the tree itself.
+template <class T, class Collect>
+void CollectTree(CFrame* root, std::vector<T*>& array, bool meshes, Collect collect)
 {
-    m_frames.clear();
-    CFrame* root = GetRootFrame();
+    array.clear();
     if (!root)
         return;
-    uint32_t frames = 0, meshes = 0;
-    CountTree(root, frames, meshes);
-    m_frames.resize(frames);
+    uint32_t frameCount = 0, meshCount = 0;
+    CountTree(root, frameCount, meshCount);
+    array.resize(meshes ? meshCount : frameCount);
     uint32_t counter = 0;
-    root->CollectFrames(m_frames.data(), counter);
-    m_frames.resize(counter);
+    collect(root, array.data(), counter);
+    array.resize(counter);
+}
+
+}  // namespace
+
+void CModel::CollectFrames(uint32_t)
+{
+    CollectTree(GetRootFrame(), m_frames, false,
+                [](CFrame* root, CFrame** array, uint32_t& counter) { root->CollectFrames(array, counter); });
 }
 
 void CModel::CollectMeshes(uint32_t)
 {
-    m_meshes.clear();
-    CFrame* root = GetRootFrame();
-    if (!root)
-        return;
-    uint32_t frames = 0, meshes = 0;
-    CountTree(root, frames, meshes);
-    m_meshes.resize(meshes);
-    uint32_t counter = 0;
-    root->CollectMeshes(m_meshes.data(), counter);
-    m_meshes.resize(counter);
+    CollectTree(GetRootFrame(), m_meshes, true,
+                [](CFrame* root, CBaseMesh** array, uint32_t& counter) { root->CollectMeshes(array, counter); });
 }
 
 void CModel::SetAnimationSets(const CBaseList& sets)

@@ -60,6 +60,17 @@ void CModelMgr::LoadTextures(CModel* model, int32_t formatCode, uint32_t colorKe
     }
 }
 
+CModel* CModelMgr::Finish(CModel* model, int32_t formatCode, uint32_t colorKey, bool fromMemory)
+{
+    KestaLog::Print("} : Load Textures : {");
+    KestaLog::NewLine();
+    LoadTextures(model, formatCode, colorKey, fromMemory);
+    KestaLog::Print("} : ");
+    KestaLog::PrintGreen("Success!");
+    KestaLog::NewLine();
+    return model;
+}
+
 CModel* CModelMgr::CreateFromMemory(const void* data, size_t size, uint16_t major, uint16_t minor,
                                     int32_t formatCode, uint32_t colorKey)
 {
@@ -70,13 +81,7 @@ CModel* CModelMgr::CreateFromMemory(const void* data, size_t size, uint16_t majo
     CModel* model = nullptr;
     if (!loader || !loader->LoadFromMemory(data, size, major, minor, this) || !loader->GetModel(&model))
         return nullptr;
-    KestaLog::Print("} : Load Textures : {");
-    KestaLog::NewLine();
-    LoadTextures(model, formatCode, colorKey, true);
-    KestaLog::Print("} : ");
-    KestaLog::PrintGreen("Success!");
-    KestaLog::NewLine();
-    return model;
+    return Finish(model, formatCode, colorKey, true);
 }
 
 CModel* CModelMgr::CreateFromFile(const char* name, uint16_t major, uint16_t minor, int32_t formatCode,
@@ -89,11 +94,5 @@ CModel* CModelMgr::CreateFromFile(const char* name, uint16_t major, uint16_t min
     CModel* model = nullptr;
     if (!name || !loader || !loader->LoadFromFile(name, major, minor, this) || !loader->GetModel(&model))
         return nullptr;
-    KestaLog::Print("} : Load Textures : {");
-    KestaLog::NewLine();
-    LoadTextures(model, formatCode, colorKey, false);
-    KestaLog::Print("} : ");
-    KestaLog::PrintGreen("Success!");
-    KestaLog::NewLine();
-    return model;
+    return Finish(model, formatCode, colorKey, false);
 }

@@ -26,4 +26,6 @@ private:
     // Creates the textures every material names; `fromMemory` takes the
     // memory variant's logging and also sets a texture that was not made.
     void LoadTextures(CModel* model, int32_t formatCode, uint32_t colorKey, bool fromMemory);
+    // The texture loading and the closing lines of a creation; the model.
+    CModel* Finish(CModel* model, int32_t formatCode, uint32_t colorKey, bool fromMemory);
 };
