@@ -18,6 +18,7 @@
 #include "engine/gfx3d/KestaModelEx.h"
 #include "engine/gfx3d/KestaModelNames.h"
 #include "engine/gfx3d/MeshShading.h"
+#include "platform/XMesh.h"
 #include "tools/mvmodel/ModelInfo.h"
 #include "tools/mvmodel/ModelSet.h"
 
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -400,6 +402,120 @@ TEST_F(ModelLoadTest, MorphTargetsCheckTheirIndexesAndModels)
     EXPECT_FALSE(a->SetMorphTarget(0, cube, 0)) << "other vertex count";
     EXPECT_TRUE(a->SetMorphTarget(0, b, 0));
     EXPECT_TRUE(a->GetMeshArray()[0]->IsMorphMesh());
+}
+
+// Records the parameters a mesh sets and lets every pass run without a
+// compiled effect.
+class SpyShader : public RecordingShader {
+public:
+    bool Begin(uint32_t* passes, uint32_t) override
+    {
+        *passes = 1;
+        return true;
+    }
+    void BeginPass(uint32_t) override {}
+    void EndPass() override {}
+    void End() override {}
+    void SetInt(plat::EffectHandle handle, int32_t value) override { ints[handle] = value; }
+    void SetFloatArray(plat::EffectHandle handle, const float* values, uint32_t count) override
+    {
+        floats[handle].assign(values, values + count);
+    }
+    void SetMatrix(plat::EffectHandle handle, const plat::Matrix* matrix) override { matrices[handle] = {*matrix}; }
+    void SetMatrixArray(plat::EffectHandle handle, const plat::Matrix* values, uint32_t count) override
+    {
+        matrices[handle].assign(values, values + count);
+    }
+    bool Set(const std::string& name) const
+    {
+        for (const Call& call : calls)
+            if (call.name == name)
+                return true;
+        return ints.count(name) || floats.count(name) || matrices.count(name);
+    }
+
+    std::map<std::string, int32_t> ints;
+    std::map<std::string, std::vector<float>> floats;
+    std::map<std::string, std::vector<plat::Matrix>> matrices;
+};
+
+TEST_F(ModelLoadTest, APlainMeshOutsideTheFrustumSetsNothingAndInsideSetsWhatItsFlagsAsk)
+{
+    CModel* model = Load("mesh_only");
+    ASSERT_NE(model, nullptr);
+    KestaHeld<SpyShader> spy(new SpyShader);
+    model->SetMeshEffect(spy.get(), -1, MeshShading::kFlagCamera | MeshShading::kFlagFog | MeshShading::kFlagTransform);
+    CMatrix place;
+    place.Identity();
+    place.m[3][2] = -100.0f;  // behind the camera at z = -50
+    model->UpdateMatrix(place);
+    EXPECT_EQ(model->Draw(), 0u);
+    EXPECT_TRUE(spy->calls.empty() && spy->floats.empty() && spy->matrices.empty());
+
+    place.m[3][0] = 3.0f;
+    place.m[3][2] = 10.0f;
+    model->UpdateMatrix(place);
+    Frame([&] { model->Draw(); });
+    ASSERT_EQ(spy->floats.count("FogParameter"), 1u);
+    EXPECT_EQ(spy->floats["FogParameter"], (std::vector<float>{0.0f, 1.0f})) << "no fog range: no fog";
+    ASSERT_TRUE(spy->Set("vCameraPos"));
+    EXPECT_TRUE(spy->Set("mTransform"));
+    EXPECT_FALSE(spy->Set("mWorld"));
+    EXPECT_FALSE(spy->Set("LightIsUse"));
+    model->SetMeshEffect(nullptr, -1, 0);  // ignored: the spy stays
+    EXPECT_EQ(model->GetMeshArray()[0]->GetEffect(), spy.get());
+    model->GetMeshArray()[0]->SetEffect(nullptr, 0);
+}
+
+TEST_F(ModelLoadTest, ASkinnedMeshFillsThePaletteFromItsBones)
+{
+    CModel* bar = Load("skin_bar");
+    ASSERT_NE(bar, nullptr);
+    KestaHeld<SpyShader> spy(new SpyShader);
+    bar->SetMeshEffect(spy.get(), -1, MeshShading::kFlagBones | MeshShading::kFlagWorld);
+    bar->Animate(50.0f, 50.0f, 1);
+    CMatrix identity;
+    identity.Identity();
+    bar->UpdateMatrix(identity);
+    uint32_t drawn = 0;
+    Frame([&] { drawn = bar->Draw(); });
+    EXPECT_EQ(drawn, 28u) << "no frustum test for skinned meshes";
+    EXPECT_EQ(spy->ints["BoneWeightCount"], 1);
+    ASSERT_EQ(spy->matrices["mBoneMatrixArray"].size(), 3u);
+    EXPECT_EQ(spy->matrices["mWorld"].size(), 1u);
+    EXPECT_EQ(spy->matrices["mWorld"][0].m[3][1], 0.0f) << "skinned meshes pass the identity";
+    auto* mesh = static_cast<CBoneMesh*>(bar->GetMeshArray()[0]);
+    const std::vector<uint32_t>& ids = mesh->GetCombinations()[0].boneIds;
+    for (size_t slot = 0; slot < ids.size(); ++slot) {
+        CMatrix expected;
+        mesh->GetBoneOffset(ids[slot]).Multiply(expected, *mesh->GetBoneLink(ids[slot]));
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ(spy->matrices["mBoneMatrixArray"][slot].m[r][c], expected.m[r][c]);
+    }
+    mesh->SetEffect(nullptr, 0);
+}
+
+TEST_F(ModelLoadTest, MeshesOfMoreVerticesThanSixteenBitIndicesReachAreRefused)
+{
+    UseLogFile();
+    for (const uint32_t vertices : {65535u, 65536u, 65537u}) {
+        SCOPED_TRACE(vertices);
+        const size_t logged = LogText().size();
+        plat::XMesh source;
+        source.vertices.resize(vertices);
+        for (uint32_t v = 0; v < vertices; ++v)
+            source.vertices[v].position = {float(v % 256), float(v / 256), 0.0f};
+        for (uint32_t v = 0; v + 2 < vertices + 2; v += 3) {
+            for (uint32_t k = 0; k < 3; ++k)
+                source.indices.push_back(std::min(v + k, vertices - 1));
+            source.attributes.push_back(0);
+        }
+        KestaHeld<CMesh> mesh(new CMesh(2, 0));
+        mesh->AddChild(new CMaterial);
+        EXPECT_EQ(mesh->LoadMesh(source), vertices <= 65536u);
+        EXPECT_EQ(LogText().find("頂点数が多すぎます", logged) != std::string::npos, vertices > 65536u);
+    }
 }
 
 TEST(MeshShading, FogParameterOfARangeAndOfNone)
