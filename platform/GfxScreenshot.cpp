@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,27 @@ Result SaveSurfacePng(GfxSurface* surface, std::string_view pathUtf8)
     if (!file || !WritePng(file.get(), rgb, pixels.Width(), pixels.Height(), alpha))
         return RESULT_FAIL;
     return std::fflush(file.get()) == 0 ? RESULT_OK : RESULT_FAIL;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+std::vector<uint8_t> EncodePngRgba(const uint8_t* rgba, uint32_t width, uint32_t height)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    if (!stream)
+        return {};
+    const std::vector<uint8_t> pixels(rgba, rgba + size_t(width) * height * 4);
+    const bool written = WritePng(stream, pixels, width, height, true);
+    std::fclose(stream);
+    std::vector<uint8_t> out;
+    if (written)
+        out.assign(buffer, buffer + size);
+    std::free(buffer);
+    return out;
 }
 
 }  // namespace plat

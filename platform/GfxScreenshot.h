@@ -4,7 +4,9 @@
 
 #include "platform/GfxDevice.h"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -13,5 +15,9 @@ namespace plat {
 // lockable or not. GFXERR_INVALIDCALL for a depth surface or a null one,
 // RESULT_FAIL when the file cannot be written.
 Result SaveSurfacePng(GfxSurface* surface, std::string_view pathUtf8);
+
+// RGBA pixels (8 bits a channel, rows top down) as PNG bytes; empty when
+// they cannot be encoded.
+std::vector<uint8_t> EncodePngRgba(const uint8_t* rgba, uint32_t width, uint32_t height);
 
 }  // namespace plat

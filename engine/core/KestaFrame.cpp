@@ -164,6 +164,12 @@ void Add3DPolygonCount(uint32_t count)
     g_measure.polygons3D += count;
 }
 
+uint64_t Get3DPolygonCount()
+{
+    CCriticalSection::LeaveOnUnwind guard(Lock());
+    return g_measure.polygons3D;
+}
+
 KestaFrameStatistics GetFrameStatistics()
 {
     CCriticalSection::LeaveOnUnwind guard(Lock());

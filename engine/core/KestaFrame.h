@@ -29,6 +29,8 @@ void ResetFrameTiming();
 
 void Add2DPolygonCount(uint32_t count);
 void Add3DPolygonCount(uint32_t count);
+// The 3D triangles counted since the statistics last rolled over.
+uint64_t Get3DPolygonCount();
 KestaFrameStatistics GetFrameStatistics();
 
 // The clock of the pacing and of the pump's sleeps; null returns to the

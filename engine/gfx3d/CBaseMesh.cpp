@@ -8,6 +8,7 @@
 #include "engine/gfx3d/KestaModelNames.h"
 #include "engine/gfx3d/KestaShaderFx.h"
 #include "platform/PlatMath.h"
+#include "platform/XMesh.h"
 
 #include <cmath>
 #include <cstddef>
@@ -399,4 +400,58 @@ void CBaseMesh::BindBuffers()
         m_vertexBuffer->Bind();
     if (m_indexBuffer)
         m_indexBuffer->Bind();
+}
+
+namespace {
+
+KestaModelVertex ModelVertex(const plat::XMeshVertex& source, bool skinned, bool colored)
+{
+    KestaModelVertex out{};
+    const float position[3] = {source.position.x, source.position.y, source.position.z};
+    const float normal[3] = {source.normal.x, source.normal.y, source.normal.z};
+    std::memcpy(out.position, position, sizeof position);
+    std::memcpy(out.morphPosition, position, sizeof position);
+    std::memcpy(out.normal, normal, sizeof normal);
+    std::memcpy(out.morphNormal, normal, sizeof normal);
+    if (skinned) {
+        std::memcpy(out.blendWeights, source.blend, sizeof out.blendWeights);
+        std::memcpy(out.blendIndices, source.palette, sizeof out.blendIndices);
+    }
+    out.color = colored ? source.color : 0xFFFFFFFFu;
+    out.uv[0] = source.u;
+    out.uv[1] = source.v;
+    return out;
+}
+
+}  // namespace
+
+bool CBaseMesh::BuildFromXMesh(const plat::XMesh& mesh, bool skinned, int32_t format)
+{
+    const size_t vertexCount = mesh.vertices.size();
+    // The index store holds 16-bit indices: a larger mesh would have its
+    // indices cut.
+    if (vertexCount > 0x10000u) {
+        KestaLog::PrintRed("頂点数が多すぎます [ %zu ]", vertexCount);
+        KestaLog::NewLine();
+        return false;
+    }
+    if (!AllocateGeometry(uint32_t(vertexCount), uint32_t(mesh.indices.size()))) {
+        KestaLog::PrintRed("メモリの確保に失敗");
+        KestaLog::NewLine();
+        return false;
+    }
+    const bool colored = (mesh.fvf & plat::FVF_DIFFUSE) != 0;
+    KestaModelVertex* vertices = m_vertexBuffer->GetVertices();
+    for (size_t i = 0; i < vertexCount; ++i)
+        vertices[i] = ModelVertex(mesh.vertices[i], skinned, colored);
+    ComputeBounds();
+    uint16_t* indices = m_indexBuffer->GetIndices();
+    for (size_t i = 0; i < mesh.indices.size(); ++i)
+        indices[i] = uint16_t(mesh.indices[i]);
+    RecomputeNormals();
+    if (!BuildBuffers(format))
+        return false;
+    CreateCollisionBuffer();
+    CollectMaterials();
+    return true;
 }

@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+namespace plat {
+struct XMesh;
+}
+
 class CCollisionBuffer;
 class CFrame;
 class CMaterial;
@@ -97,6 +101,12 @@ protected:
     void TakeCombinedMatrix(const CMatrix& matrix);
     // Binds the vertex buffer, its declaration and the index buffer.
     void BindBuffers();
+    // The stores, bounds, recomputed normals, device buffers of `format`,
+    // collision buffer and material array from a loaded mesh; blend weights
+    // and palette indices only when `skinned`. False (logged) when the mesh
+    // has more vertices than 16-bit indices reach, memory runs out or the
+    // device refuses.
+    bool BuildFromXMesh(const plat::XMesh& mesh, bool skinned, int32_t format);
 
     uint16_t m_shaderMajor;
     uint16_t m_shaderMinor;
