@@ -7,6 +7,7 @@
 #include "game/camp/ClearReport.h"
 #include "game/camp/EpiloguePage.h"
 #include "game/camp/StaffRoll.h"
+#include "game/camp/StorySoFar.h"
 #include "game/save/SaveData.h"
 #include "game/shell/BgmPlayerList.h"
 #include "game/shell/SharedResources.h"
@@ -68,12 +69,6 @@ const EndingVoice kEndingVoices[] = {
     {&g_VoiceEpilogueClosing, "nalation/nalationepilogue02.wav"},
 };
 constexpr size_t kClosingVoice = kEndingCaptionCount;
-
-float NarrationVolume()
-{
-    const int v = g_SaveData.voiceVolume;
-    return static_cast<float>(v < 0 ? 0 : v > 100 ? 100 : v);
-}
 
 void PlayVoice(size_t index) { KestaSound::Play(static_cast<uint32_t>(*kEndingVoices[index].handle), 0); }
 

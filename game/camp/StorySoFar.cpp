@@ -47,12 +47,6 @@ constexpr QueueMember kStoryMembers[] = {
 constexpr QueueLayer kStoryLayers[] = {{BLEND_ALPHA, false, kStoryMembers, std::size(kStoryMembers)}};
 constexpr QueueGroup kStoryGroup{kStoryLayers, std::size(kStoryLayers)};
 
-float NarrationVolume()
-{
-    const int v = g_SaveData.voiceVolume;
-    return static_cast<float>(v < 0 ? 0 : v > 100 ? 100 : v);
-}
-
 bool IsStoryChapter(int32_t chapter) { return chapter >= 0 && chapter < kSynopsisChapterCount; }
 
 void LoadChapterFiles(int32_t chapter)
@@ -126,6 +120,12 @@ void DrawStorySoFar()
     campdraw::Cell(kBarSlot, kBottomBar, 0, 660, campdraw::kWhite, kBarDepth);
     cWipeManagerObj.Draw();
     EndStorySoFarSprites();
+}
+
+float NarrationVolume()
+{
+    const int v = g_SaveData.voiceVolume;
+    return static_cast<float>(v < 0 ? 0 : v > 100 ? 100 : v);
 }
 
 void ResetStorySoFar()

@@ -32,5 +32,9 @@ void DrawStorySoFar();
 void BeginStorySoFarSprites();
 void EndStorySoFarSprites();
 
+// The narrations' volume: CSaveData::voiceVolume kept within 0-100 (a
+// damaged global save may hold any value).
+float NarrationVolume();
+
 // The counters back to their start values; for tests between boots.
 void ResetStorySoFar();

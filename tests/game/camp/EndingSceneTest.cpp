@@ -3,6 +3,7 @@
 // what the staff roll, the results, the finale and the save phase draw, the
 // digits and names of the results, the narrations at their cues, the
 // white-out, input ignored until the save menu, and a second ending.
+#include "engine/file/KestaFile.h"
 #include "game/camp/ChapterResults.h"
 #include "game/camp/Ending.h"
 #include "game/save/SaveData.h"
@@ -257,6 +258,32 @@ TEST_F(Ending, TheSaveMenuCancelsToTheTitleAndASecondEndingUsesNoMoreSounds)
     Start();
     EXPECT_EQ(g_EndingState.phase, ENDING_STAFF_ROLL);
     EXPECT_EQ(SoundSlotsInUse(), slotsAfterFirst);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ending, WithoutItsImagesAndNarrationsTheEndingStillRunsEveryPhase)
+{
+    // The archive swapped for one that does not exist: every ending image
+    // and narration fails to load and leaves an empty handle.
+    ASSERT_FALSE(KestaFile::SetPackFile(1, "data", "/nonexistent/miraveth-empty.bin"));
+    Start();
+    ASSERT_TRUE(KestaFile::SetPackFile(1, "data", MV_DATA_BIN));
+    EXPECT_EQ(g_VoiceEpilogueCaption1, -1);
+    EXPECT_EQ(g_VoiceEpilogueClosing, -1);
+    const int32_t phases[][3] = {{ENDING_STAFF_ROLL, 3, 100}, {ENDING_CHAPTER_RESULTS, 7, 300},
+                                 {ENDING_EPILOGUE, 2, 10}, {ENDING_FINALE, 0, 6190}};
+    for (const auto& p : phases) {
+        g_EndingState.phase = p[0];
+        g_EndingState.step = p[1];
+        g_EndingState.frame = p[2];
+        Steps(20);
+        EXPECT_EQ(g_Scene, SCENE_ENDING);
+        EXPECT_TRUE(DrawRecorder::OnTexture(Game().Draws().LastFrame(), "chapterresult.png").empty());
+    }
+    EXPECT_EQ(SoundOps(plat::SoundCall::Play, "nalation/nalationepilogue02.wav"), 0);
 }
 
 }  // namespace
