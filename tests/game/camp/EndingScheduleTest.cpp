@@ -131,7 +131,6 @@ TEST_F(EndingSchedule, StepsAndPanelsKeepTheirLengths)
     for (int32_t page = 0; page < 15; ++page)
         EXPECT_EQ(spent[std::make_pair(ENDING_EPILOGUE, page)], 1000) << page;
     EXPECT_EQ(spent[std::make_pair(ENDING_EPILOGUE, 15)], 1090);
-    // The first epilogue page starts opaque; its labels come in from 1300 and -310.
     EXPECT_EQ(g_EndingState.phase, ENDING_FINALE);
 }
 
