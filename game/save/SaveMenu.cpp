@@ -4,6 +4,7 @@
 #include "engine/sound/KestaSound.h"
 #include "game/save/SaveData.h"
 #include "game/shell/ChapterFlow.h"
+#include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/TitleScene.h"
 #include "game/shell/VirtualButtons.h"
@@ -24,10 +25,30 @@ bool CancelToTitleMenu()
     return true;
 }
 
+// The save after the ending: leaving it returns to the title with the
+// story reset. Saving into a slot comes with the save-menu work; until then
+// only cancel leaves.
+void UpdateClearSaveMenu()
+{
+    if (!(g_InputTrigger & INPUT_BUTTON2))
+        return;
+    cWipeManagerObj.WipeSet(cWipeManager::LeftFeed_white);
+    ResetTitle();
+    g_Scene = SCENE_TITLE;
+    g_Chapter = 0;
+    g_ChapterStep = 0;
+    g_ChapterStepDone = 0;
+    g_StoryFlowActive = 0;
+}
+
 }  // namespace
 
 void CSaveData::UpdateSaveMenu()
 {
+    if (menuMode == SAVEMENU_CLEAR_SAVE) {
+        UpdateClearSaveMenu();
+        return;
+    }
     // The story's save prompt: leaving it by cancel ends the chapter's step.
     if (menuMode != SAVEMENU_SAVE || confirmOpen || !(g_InputTrigger & INPUT_BUTTON2))
         return;

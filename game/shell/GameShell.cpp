@@ -10,6 +10,8 @@
 #include "engine/gfx/KestaSurface.h"
 #include "engine/sound/KestaSound.h"
 #include "game/adv/ADVManager.h"
+#include "game/camp/Ending.h"
+#include "game/camp/StorySoFar.h"
 #include "game/field/CEffectSystem.h"
 #include "game/field/CField.h"
 #include "game/save/SaveData.h"
@@ -261,6 +263,8 @@ void ResetGameShell()
     DestroyEffectSystem();
     ResetSharedResources();
     ResetWipeManager();
+    ResetStorySoFar();
+    ResetEnding();
     g_CrashHandler = nullptr;
     g_Camera = -1;
     g_DepthSurface = nullptr;

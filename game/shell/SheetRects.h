@@ -628,7 +628,7 @@ inline constexpr Cell kChapterResult[] = {
     Cell("frame", 0, 0, 1005, 604).As(Look::Dark),
     Cell("title", 0, 604, 938, 60),
     Cell("lower", 0, 664, 938, 60),
-    Cell("board", 0, 724, 796, 360).As(Look::Dark),
+    Cell("board", 0, 724, 796, 360).As(Look::Outline),  // the rows show through it
     Cell("chapter", 938, 604, 448, 104).Down(11, 104),
     Cell("chapter", 1386, 604, 448, 104).Down(10, 104).From(11),
     Cell("total", 1386, 1644, 448, 104),

@@ -168,14 +168,18 @@ void RenderSpriteQueues()
     Kesta3D::EndScene();
 }
 
-void BeginTitleQueues() { ForEachMember(kTitleGroup, &BeginMember); }
+void BeginTitleQueues() { BeginQueueGroup(kTitleGroup); }
 
-void RenderTitleQueues()
+void RenderTitleQueues() { RenderQueueGroup(kTitleGroup); }
+
+void BeginQueueGroup(const QueueGroup& group) { ForEachMember(group, &BeginMember); }
+
+void RenderQueueGroup(const QueueGroup& group)
 {
-    ForEachMember(kTitleGroup, &CloseMember);
+    ForEachMember(group, &CloseMember);
     // A failed begin still counts as a scene level, so it is ended either way.
     if (Kesta3D::BeginScene())
-        RenderLayers(kTitleGroup);
+        RenderLayers(group);
     Kesta3D::EndScene();
 }
 

@@ -60,6 +60,12 @@ void RenderSpriteQueues();
 void BeginTitleQueues();
 void RenderTitleQueues();
 
+// Any group of a screen of its own, in the same calling order as the title
+// group: begin its members, then close them, begin a scene, render the
+// layers when it began and end the scene level either way.
+void BeginQueueGroup(const QueueGroup& group);
+void RenderQueueGroup(const QueueGroup& group);
+
 // The wipe slot alone (begin, cWipeManager::Draw, close, render), for the
 // battle map to put the wipe above a map talk drawn after its queues.
 void DrawWipeAlone();

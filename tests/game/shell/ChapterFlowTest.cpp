@@ -228,10 +228,10 @@ TEST_F(ChapterFlowTest, ThePrologueWalksIntoChapterOneWithItsMusicAndWipes)
                                            BGM_SAVE, BGM_SAVE}));
     // The card and the two talks uncover from white; the stage restarts the
     // wipe (None after a wipe that was not the white cover), and the battle
-    // uncovers from white.
+    // uncovers from white, as does chapter 1's story so far.
     EXPECT_EQ(wipes, (std::vector<int32_t>{cWipeManager::None_White, cWipeManager::None_White,
                                            cWipeManager::None, cWipeManager::None_White,
-                                           cWipeManager::None_White}));
+                                           cWipeManager::None_White, cWipeManager::None_White}));
     EXPECT_EQ(talk->talks, (std::vector<std::string>{"talk 0", "map 0 unit -1", "talk 1"}));
     EXPECT_EQ(g_TurnCount, 1);
     EXPECT_EQ(g_SaveData.menuMode, SAVEMENU_SAVE);

@@ -36,6 +36,8 @@ using harness::DrawRecorder;
 constexpr int kKeyDecide = 44, kKeyCancel = 45;
 // The title's uncovering wipe's last changing frame.
 constexpr int kUncoverFrames = 26;
+// The story so far is done this many frames after decide.
+constexpr int kStoryDoneFrames = 61;
 
 bool InitOnSampleData()
 {
@@ -107,10 +109,12 @@ protected:
         wipes.clear();
     }
 
-    // From the story so far to the card's first frame.
+    // From the story so far to the card's first frame: the story ends 61
+    // frames after decide, and the flow opens the card in the next frame.
     void OpenCard(harness::Harness& h)
     {
         Press(h, kKeyDecide);
+        Steps(h, kStoryDoneFrames);
         Step(h);
         ASSERT_EQ(g_Scene, SCENE_CHAPTER_TITLE);
         ASSERT_EQ(g_ChapterTitleCard.frames, 1);
@@ -139,6 +143,7 @@ TEST_F(ChapterCard, ANewGameWalksThroughThePrologueIntoChapterOneWithTheKeyboard
     const std::vector<int32_t> titleWipes = {cWipeManagerObj.pattern};
     // The story so far, then the card closed by decide after its guard.
     Press(h, kKeyDecide);
+    Steps(h, kStoryDoneFrames);
     Step(h);
     Steps(h, 30);
     Press(h, kKeyDecide);
@@ -163,7 +168,7 @@ TEST_F(ChapterCard, ANewGameWalksThroughThePrologueIntoChapterOneWithTheKeyboard
             runs.push_back({f, 1});
     }
     const std::vector<std::pair<Frame, int>> expected = {
-        {{0, 0, SCENE_STORY_SO_FAR}, 2},  // decide polled in the second frame
+        {{0, 0, SCENE_STORY_SO_FAR}, 2 + kStoryDoneFrames},  // decide polled in the second frame
         {{0, 1, SCENE_CHAPTER_TITLE}, 31 + 2 + 61},
         {{0, 2, SCENE_TALK}, 1},
         {{0, 5, SCENE_MAP_TALK}, 1},
@@ -179,15 +184,16 @@ TEST_F(ChapterCard, ANewGameWalksThroughThePrologueIntoChapterOneWithTheKeyboard
         EXPECT_EQ(runs[i].second, expected[i].second) << i;
     }
     EXPECT_EQ(talk->talks, (std::vector<std::string>{"talk 0", "map 0 unit -1", "talk 1"}));
-    // The music asked for: silence under the card, the battle music from
-    // the map talk on, the save prompt's.
-    EXPECT_EQ(music, (std::vector<int32_t>{BGM_TITLE, BGM_NONE, BGM_BATTLE, BGM_SAVE}));
-    // The wipes as they changed: the title's white cover, the card's white
-    // uncover, its closing cover, the talk's white uncover, the stage's
-    // plain restart, the battle's white uncover (the battle-after talk
-    // starts None_White again).
-    EXPECT_EQ(titleWipes, (std::vector<int32_t>{cWipeManager::LeftFeed_white}));
-    EXPECT_EQ(wipes, (std::vector<int32_t>{cWipeManager::LeftFeed_white, cWipeManager::None_White,
+    // The music asked for: the new game's story so far, silence under the
+    // card, the battle music from the map talk on, the save prompt's.
+    EXPECT_EQ(music, (std::vector<int32_t>{BGM_SAVE, BGM_NONE, BGM_BATTLE, BGM_SAVE}));
+    // The wipes as they changed: the story's white uncover and its white
+    // cover on decide, the card's white uncover, its closing cover, the
+    // talk's white uncover, the stage's plain restart, the battle's white
+    // uncover (the battle-after talk starts None_White again).
+    EXPECT_EQ(titleWipes, (std::vector<int32_t>{cWipeManager::None_White}));
+    EXPECT_EQ(wipes, (std::vector<int32_t>{cWipeManager::None_White, cWipeManager::LeftFeed_white,
+                                           cWipeManager::None_White,
                                            cWipeManager::LeftFeed_white, cWipeManager::None_White,
                                            cWipeManager::None, cWipeManager::None_White}));
     EXPECT_EQ(g_Chapter, 1);

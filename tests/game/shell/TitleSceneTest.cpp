@@ -399,10 +399,11 @@ TEST_F(TitleScene, AConfirmedLoadWaitsSixtyFramesAndLeavesTheTitleAsANewGame)
     EXPECT_EQ(g_SaveData.loadFromSuspend, 0);
     EXPECT_EQ(g_SaveData.slotDifficulty[0], 1);
     EXPECT_EQ(g_BattleMap.money, 1000);
-    // The story flow takes over in the next frame, under the covering wipe.
+    // The story flow takes over in the next frame; the story so far
+    // uncovers from white.
     ASSERT_TRUE(h.Step(1));
     EXPECT_EQ(g_Scene, SCENE_STORY_SO_FAR);
-    EXPECT_EQ(cWipeManagerObj.pattern, cWipeManager::LeftFeed_white);
+    EXPECT_EQ(cWipeManagerObj.pattern, cWipeManager::None_White);
     EXPECT_EQ(h.Finish(), 0);
 }
 

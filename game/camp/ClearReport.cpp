@@ -1,0 +1,3 @@
+#include "game/camp/ClearReport.h"
+
+void WriteClearReport() {}

@@ -1,0 +1,3 @@
+#include "game/camp/EpiloguePage.h"
+
+void DrawEpiloguePage() {}
