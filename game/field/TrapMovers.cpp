@@ -22,6 +22,7 @@ namespace {
 constexpr float kCellSize = 60.0f;
 constexpr float kScreenOrigin = 180.0f;
 constexpr float kArrowDepth = 32852.0f;
+constexpr float kTrapDepth = 32859.0f;
 constexpr int32_t kAimFrames = 60;
 constexpr int32_t kFramesPerCell = 10;
 constexpr float kArrowStep = 6.0f;
@@ -373,12 +374,11 @@ void CTrap_Maruta::Draw()
 {
     if (removed || visible != 1)
         return;
-    PlaceOnScreen();
     const KestaRect first = param == 0 ? SideTile() : KestaRect{0, 0, 0, 0};
-    DrawSheet(first);
+    // Armed or spent / sprung pictures by direction; the sprung side views
+    // are 70 pixels high.
     const bool sprung = state == TRAP_SPRUNG;
     KestaRect second = first;
-    float height = kCellSize;
     switch (param) {
     case 2: second = sprung ? Cell(540, 180) : Cell(300, 120); break;
     case 4: second = sprung ? Cell(600, 170, 70) : Cell(360, 120); break;
@@ -386,8 +386,9 @@ void CTrap_Maruta::Draw()
     case 8: second = sprung ? Cell(720, 180) : Cell(480, 120); break;
     default: break;
     }
-    height = second.h > 0 ? second.h : kCellSize;
-    DrawSheetQuad(second, {screenX, screenY, kCellSize, height}, 32859.0f);
+    PlaceOnScreen();
+    DrawSheet(first);
+    DrawSheetQuad(second, {screenX, screenY, kCellSize, second.h > kCellSize ? second.h : kCellSize}, kTrapDepth);
     LiftOverUnit();
     if (PanelShown())
         DrawInfo();
