@@ -107,6 +107,11 @@ public:
     void UpdateForcedMoves();
     // Ends the acting enemy's action and resets the enemy machine.
     void FinishEnemyAction();
+    // The battle map's per-frame trap step: every trap in list order that is
+    // not removed and not a turn-end trap, walked by index with the length
+    // read again after each call, so a trap appended meanwhile (a bomb left
+    // by a defeated enemy) is updated in the same frame.
+    void UpdateTraps();
 
     // ---- Factories (an id outside a table makes nothing, moves no counter) ----
     // The fourteen player units, once at start-up.

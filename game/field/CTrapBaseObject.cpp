@@ -1,11 +1,340 @@
 #include "game/field/CTrapBaseObject.h"
 
+#include "game/battle/CBattleMap.h"
+#include "game/battle/CMapCursor.h"
+#include "game/camp/Preparation.h"
+#include "game/field/CEffectSystem.h"
+#include "game/field/CField.h"
+#include "game/shell/MapScroll.h"
+#include "game/shell/SharedResources.h"
+#include "game/unit/CEnemyCharacter.h"
+#include "game/unit/CPlayerCharacter.h"
+#include "game/unit/UnitSound.h"
+
+#include <algorithm>
+#include <cstdio>
+
 int32_t g_NextTrapIndex = 0;
+
+namespace {
+
+constexpr KestaColor kWhite = 0xFFFFFFFF;
+constexpr int32_t kTrapSheetSlot = 38;
+constexpr int32_t kPanelSlot = 40;
+constexpr int32_t kPanelFont = 2;
+constexpr float kTrapDepth = 32859.0f;
+constexpr float kPanelDepth = 32827.0f;
+constexpr float kScreenOrigin = 180.0f;  // screen position of map cell 0
+constexpr float kUnitPanelLift = 68.0f;
+constexpr float kCellSize = 60.0f;
+constexpr KestaRect kPanelSource{592, 107, 214, 93};
+constexpr KestaRect kHintPanelSource{1038, 354, 256, 94};
+constexpr KestaRect kHeldMarkerSource{996, 81, 14, 26};
+constexpr KestaRect kEmptySource{0, 0, 0, 0};
+constexpr int32_t kLastInfoState = BMS_ENEMY_PHASE_START;  // 53
+
+constexpr int32_t kNewsBroken = 500;
+constexpr int32_t kPickupLeadExp = 4;
+constexpr float kNewsX = 20.0f;
+constexpr float kNewsY = 650.0f;
+constexpr float kPopupParam = -0.5f;
+constexpr int32_t kLeadPlayer = 0;
+constexpr int32_t kEnemyDefeatedStep = 5;  // enemy machine: the defeat step
+
+TrapEffectListener g_EffectListener = nullptr;
+
+// Column x 60 of a cell as the effect ring expects it.
+float FieldX(int32_t cell)
+{
+    return static_cast<float>(cell) * kCellSize;
+}
+
+template <class Unit>
+Unit* ListEntry(const std::vector<Unit*>& list, int32_t index)
+{
+    return index >= 0 && index < static_cast<int32_t>(list.size()) ? list[index] : nullptr;
+}
+
+// The tile in row 0 (side) or rows 60-180 (side and direction) of the sheet.
+int32_t SideRow(int32_t side)
+{
+    switch (side) {
+    case TRAP_TARGETS_ENEMIES: return 0;
+    case TRAP_TARGETS_PLAYERS: return 1;
+    case TRAP_TARGETS_BOTH: return 2;
+    default: return -1;
+    }
+}
+
+int32_t DirectionColumn(int32_t direction)
+{
+    switch (direction) {
+    case 2: return 0;
+    case 4: return 1;
+    case 6: return 2;
+    case 8: return 3;
+    default: return -1;
+    }
+}
+
+void DrawPanelText(const std::string& text, float x, float y)
+{
+    if (!text.empty())
+        DrawFontStringEx(kPanelFont, text.c_str(), static_cast<int32_t>(x), static_cast<int32_t>(y), kPanelDepth,
+                         kWhite);
+}
+
+}  // namespace
 
 CTrapBaseObject::CTrapBaseObject() : name("わな") {}
 
-// The kinds' behaviour and drawing come with the trap work.
 void CTrapBaseObject::Update() {}
-void CTrapBaseObject::Draw() {}
-void CTrapBaseObject::DrawInfo() {}
 void CTrapBaseObject::Reset() {}
+
+int32_t CTrapBaseObject::UnitKindOnCell() const
+{
+    return IsCellInLayers(cellX, cellY) ? g_Field.Cell(LAYER_UNIT_KIND, cellX, cellY) : 0;
+}
+
+CEnemyCharacter* CTrapBaseObject::EnemyOnCell() const
+{
+    // The index layer holds 0 on an empty cell: the kind is tested first.
+    if (UnitKindOnCell() != CELL_ENEMY)
+        return nullptr;
+    return ListEntry(g_Field.enemies, g_Field.Cell(LAYER_UNIT_INDEX, cellX, cellY));
+}
+
+CPlayerCharacter* CTrapBaseObject::PlayerOnCell() const
+{
+    if (UnitKindOnCell() != CELL_PLAYER)
+        return nullptr;
+    return ListEntry(g_Field.players, g_Field.Cell(LAYER_UNIT_INDEX, cellX, cellY));
+}
+
+CEnemyCharacter* CTrapBaseObject::EnemyVictim(bool bothToo) const
+{
+    const bool reacts = targetSide == TRAP_TARGETS_ENEMIES || (bothToo && targetSide == TRAP_TARGETS_BOTH);
+    return reacts ? EnemyOnCell() : nullptr;
+}
+
+CPlayerCharacter* CTrapBaseObject::PlayerVictim(bool bothToo) const
+{
+    const bool reacts = targetSide == TRAP_TARGETS_PLAYERS || (bothToo && targetSide == TRAP_TARGETS_BOTH);
+    return reacts ? PlayerOnCell() : nullptr;
+}
+
+void CTrapBaseObject::ShowBurst() const
+{
+    g_Field.AddEffect(FX_TRAP_BURST, 0.0f, 0.0f, FieldX(cellX) + 30.0f, FieldX(cellY) + 30.0f);
+}
+
+void CTrapBaseObject::ShowCellIcon() const
+{
+    g_Field.AddEffect(FX_CELL_ICON, 0.0f, 0.0f, FieldX(cellX) + 50.0f, FieldX(cellY) + 20.0f);
+}
+
+void CTrapBaseObject::PostNews(int32_t kind) const
+{
+    g_Field.AddEffect(kind, static_cast<float>(type), 0.0f, kNewsX, kNewsY);
+}
+
+void CTrapBaseObject::MarkSprung()
+{
+    state = TRAP_SPRUNG;
+    visible = 1;
+}
+
+void CTrapBaseObject::FireStandard()
+{
+    ShowBurst();
+    PlayUnitSound(g_SeTrap);
+    ShowCellIcon();
+    MarkSprung();
+}
+
+void CTrapBaseObject::ReleaseUnitOnCell() const
+{
+    if (CEnemyCharacter* enemy = EnemyOnCell())
+        enemy->trapHold = TRAP_HOLD_FREE;
+    else if (CPlayerCharacter* player = PlayerOnCell())
+        player->trapHold = TRAP_HOLD_FREE;
+}
+
+void CTrapBaseObject::Break()
+{
+    g_Field.AddEffect(FX_NEWS_ENEMY, static_cast<float>(kNewsBroken), 0.0f, kNewsX, kNewsY);
+    ReleaseUnitOnCell();
+    removed = 1;
+}
+
+void CTrapBaseObject::Hurt(CBaseCharacter& unit, int32_t damage) const
+{
+    unit.hp -= damage;
+    g_Field.AddEffect(FX_NUMBER, static_cast<float>(damage), kPopupParam, FieldX(cellX), FieldX(cellY) + 20.0f);
+}
+
+void CTrapBaseObject::LockSelectedMove()
+{
+    if (CPlayerCharacter* unit = ListEntry(g_Field.players, g_Field.selectedUnit))
+        unit->canUndoMove = 0;
+}
+
+void CTrapBaseObject::DefeatPlayer(CPlayerCharacter& unit)
+{
+    unit.defeated = 1;
+    PlayUnitSound(g_SeEnemydead);
+    unit.FinishAction();
+}
+
+void CTrapBaseObject::DefeatEnemy(CEnemyCharacter& unit)
+{
+    unit.actionState = ACTION_DONE;
+    unit.defeated = 1;
+    PlayUnitSound(g_SeEnemydead);
+    g_Field.enemyAiStep = kEnemyDefeatedStep;
+}
+
+void CTrapBaseObject::RearmWhenClear()
+{
+    if (UnitKindOnCell() != 0)
+        return;
+    if (targetSide == TRAP_TARGETS_ENEMIES ||
+        (targetSide == TRAP_TARGETS_PLAYERS && g_BattleMap.subState == BMS_PLAYER_IDLE))
+        state = TRAP_ARMED;
+}
+
+int32_t TrapExpFor(int32_t leadLevel, int32_t victimLevel)
+{
+    // Levels come from units and saves: work in 64 bits so no difference
+    // overflows.
+    const int64_t d = static_cast<int64_t>(victimLevel) - leadLevel;
+    const int64_t exp = 20 + (leadLevel <= victimLevel ? d : 3 * d);
+    return static_cast<int32_t>(std::clamp<int64_t>(exp, 3, INT32_MAX));
+}
+
+void AwardTrapExp(int32_t victimLevel)
+{
+    CPlayerCharacter* lead = ListEntry(g_Field.players, kLeadPlayer);
+    if (!lead)
+        return;
+    lead->AddExp(TrapExpFor(lead->level, victimLevel));
+    g_Field.AddEffect(FX_PICKUP_NOTE, static_cast<float>(kPickupLeadExp), 0.0f, kNewsX, kNewsY);
+}
+
+void CField::UpdateTraps()
+{
+    for (size_t i = 0; i < traps.size(); ++i) {
+        CTrapBaseObject* trap = traps[i];
+        if (trap && !trap->removed && trap->hook != kTrapHookTurnEnd)
+            trap->Update();
+    }
+}
+
+void SetTrapEffectListener(TrapEffectListener listener)
+{
+    g_EffectListener = listener;
+}
+
+void PlayTrapEffect(int32_t number, float x, float y)
+{
+    if (g_EffectListener)
+        g_EffectListener(number, x, y);
+    if (g_EffectSystem)
+        g_EffectSystem->Play(number, x, y);
+}
+
+// ---- Drawing ----
+
+void CTrapBaseObject::PlaceOnScreen()
+{
+    screenX = FieldX(cellX) - g_MapScroll.scrollX + kScreenOrigin;
+    screenY = FieldX(cellY) - g_MapScroll.scrollY + kScreenOrigin;
+}
+
+void CTrapBaseObject::DrawSheet(const KestaRect& source, uint32_t color) const
+{
+    DrawSpriteSlot(kTrapSheetSlot, source, KestaRect{screenX, screenY, kCellSize, kCellSize}, color, kTrapDepth);
+}
+
+void CTrapBaseObject::DrawSheetQuad(const KestaRect& source, const KestaRect& dest, float depth)
+{
+    DrawSpriteSlot(kTrapSheetSlot, source, dest, kWhite, depth);
+}
+
+KestaRect CTrapBaseObject::SideTile() const
+{
+    const int32_t row = SideRow(targetSide);
+    if (row < 0)
+        return kEmptySource;
+    return KestaRect{row * kCellSize, 0.0f, kCellSize, kCellSize};
+}
+
+void CTrapBaseObject::LiftOverUnit()
+{
+    const int32_t kind = UnitKindOnCell();
+    if (kind == CELL_PLAYER || kind == CELL_ENEMY)
+        screenY = FieldX(cellY) - g_MapScroll.scrollY + kScreenOrigin - kUnitPanelLift;
+}
+
+bool CTrapBaseObject::InPanelState()
+{
+    return g_BattleMap.subState >= BMS_TURN_START_STATUS && g_BattleMap.subState <= BMS_COMMAND_MENU;
+}
+
+void CTrapBaseObject::DrawQuads(const KestaRect& first, const KestaRect& second, bool panel, uint32_t secondColor)
+{
+    if (removed)
+        return;
+    PlaceOnScreen();
+    DrawSheet(first);
+    DrawSheet(second, secondColor);
+    LiftOverUnit();
+    if (panel)
+        DrawInfo();
+}
+
+void CTrapBaseObject::Draw()
+{
+    if (removed == 1 || (visible != 1 && state != TRAP_SPRUNG))
+        return;
+    PlaceOnScreen();
+    const KestaRect own{static_cast<float>(imageX), static_cast<float>(imageY), kCellSize, kCellSize};
+    DrawSheet(own);
+    const int32_t row = SideRow(targetSide);
+    const int32_t column = DirectionColumn(param);
+    if (row >= 0 && param == 0)
+        DrawSheet(SideTile());
+    else if (row >= 0 && column >= 0)
+        DrawSheet(KestaRect{column * kCellSize, (row + 1) * kCellSize, kCellSize, kCellSize});
+    else
+        DrawSheet(own);
+    LiftOverUnit();
+    if (g_PrepScreen == 1 || InPanelState())
+        DrawInfo();
+}
+
+void CTrapBaseObject::DrawInfo()
+{
+    if (g_MapCursor.cellX != cellX || g_MapCursor.cellY != cellY || g_BattleMap.subState > kLastInfoState)
+        return;
+    const float sx = screenX;
+    const float sy = screenY;
+    DrawSpriteSlot(kPanelSlot, kPanelSource, KestaRect{sx - 10, sy - 100, kPanelSource.w, kPanelSource.h}, kWhite,
+                   kPanelDepth);
+    const int32_t kind = UnitKindOnCell();
+    if ((kind == CELL_PLAYER || kind == CELL_ENEMY) && state == TRAP_SPRUNG)
+        DrawSpriteSlot(kPanelSlot, kHeldMarkerSource,
+                       KestaRect{sx + 164, sy - 38, kHeldMarkerSource.w, kHeldMarkerSource.h}, kWhite, kPanelDepth);
+    DrawPanelText(name, sx + 20, sy - 94);
+    DrawPanelText(description, sx, sy - 63);
+    if (turnsLeft >= 0) {
+        char count[16];
+        std::snprintf(count, sizeof count, "%d", turnsLeft);
+        DrawPanelText(count, sx + 179, sy - 92);
+    }
+    if (hintPanel == 1) {
+        DrawSpriteSlot(kPanelSlot, kHintPanelSource,
+                       KestaRect{sx - 10, sy - 175, kHintPanelSource.w, kHintPanelSource.h}, kWhite, kPanelDepth);
+        DrawPanelText(hint, sx, sy - 165);
+    }
+}

@@ -8,6 +8,7 @@
 #include "game/field/CField.h"
 #include "game/field/CMapBaseObject.h"
 #include "game/field/CTrapBaseObject.h"
+#include "game/field/TrapKinds.h"
 #include "game/field/StageFile.h"
 #include "game/save/SaveData.h"
 #include "game/shell/ChapterFlow.h"
@@ -124,8 +125,14 @@ void Reserve(std::vector<T*>& list)
     list.reserve(list.size() + 1);
 }
 
+template <class Trap>
+std::unique_ptr<CTrapBaseObject> MakeTrap()
+{
+    return std::make_unique<Trap>();
+}
+
 // The trap classes by type id; `stage` marks the types the stage file may
-// place. The kinds join this table with the traps.
+// place.
 struct TrapClassRow {
     int32_t typeId;
     bool stage;
@@ -133,21 +140,21 @@ struct TrapClassRow {
 };
 
 const TrapClassRow kTrapClasses[] = {
-    {140, true, nullptr},   // CTrap_Torabasami
-    {141, true, nullptr},   // CTrap_Otosiana
-    {142, true, nullptr},   // CTrap_Needle
-    {143, true, nullptr},   // CTrap_RedNeedle
-    {144, true, nullptr},   // CTrap_Arrow
-    {145, true, nullptr},   // CTrap_Maruta
-    {146, true, nullptr},   // CTrap_MagicBomb
-    {147, true, nullptr},   // CTrap_Acid
-    {148, true, nullptr},   // CTrap_Fire
-    {149, true, nullptr},   // CTrap_Otosiana
-    {150, false, nullptr},  // CTrap_HeavyWater
-    {151, false, nullptr},  // CTrap_TimeBomb
-    {152, false, nullptr},  // CTrap_Slip
-    {153, false, nullptr},  // CTrap_Ami
-    {154, false, nullptr},  // CTrap_Bomb
+    {140, true, MakeTrap<CTrap_Torabasami>},
+    {141, true, MakeTrap<CTrap_Otosiana>},
+    {142, true, MakeTrap<CTrap_Needle>},
+    {143, true, MakeTrap<CTrap_RedNeedle>},
+    {144, true, MakeTrap<CTrap_Arrow>},
+    {145, true, MakeTrap<CTrap_Maruta>},
+    {146, true, MakeTrap<CTrap_MagicBomb>},
+    {147, true, MakeTrap<CTrap_Acid>},
+    {148, true, MakeTrap<CTrap_Fire>},
+    {149, true, MakeTrap<CTrap_Otosiana>},
+    {150, false, MakeTrap<CTrap_HeavyWater>},
+    {151, false, MakeTrap<CTrap_TimeBomb>},
+    {152, false, MakeTrap<CTrap_Slip>},
+    {153, false, MakeTrap<CTrap_Ami>},
+    {154, false, MakeTrap<CTrap_Bomb>},
 };
 
 template <class Row, size_t N>

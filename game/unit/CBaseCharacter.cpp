@@ -4,6 +4,7 @@
 #include "game/field/CField.h"
 #include "game/field/CMapBaseObject.h"
 #include "game/field/CTrapBaseObject.h"
+#include "game/field/TrapKinds.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/SharedResources.h"
 #include "game/unit/CItemPool.h"

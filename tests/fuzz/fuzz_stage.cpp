@@ -1,8 +1,8 @@
 // Arbitrary bytes as a stage file read through the file system: the decoder
 // never reads outside the buffer, allocates by what a header claims or
 // throws; a stage it accepts is checked and set up in a field reset for
-// every input, and the rebuild and the passability tests never leave the
-// layers.
+// every input, the rebuild and the passability tests never leave the
+// layers, and its events and traps run a few frames.
 #include "engine/file/KestaFile.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CMapCursor.h"
@@ -75,6 +75,38 @@ void RunEvents(const uint8_t* data, size_t size)
     }
 }
 
+// A few battle-map frames of the stage's traps (directions, counts and
+// sides as the stage gave them): the per-frame step with the forced moves
+// it starts, each turn-end trap run to its end (a run that does not end
+// aborts), then the draws with the cursor on each trap's cell.
+void RunTraps(const uint8_t* data, size_t size)
+{
+    g_BattleMap = CBattleMap();
+    g_BattleMap.subState = data[size / 5] % 90;
+    for (int32_t frame = 0; frame < 6; ++frame) {
+        g_Field.RebuildLayers();
+        g_Field.UpdateTraps();
+        if (g_BattleMap.subState == BMS_FORCED_MOVE)
+            g_Field.UpdateForcedMoves();
+    }
+    for (CTrapBaseObject* trap : g_Field.traps) {
+        if (trap->removed || trap->hook != kTrapHookTurnEnd)
+            continue;
+        trap->state = TRAP_SPRUNG;
+        for (int32_t frame = 0; trap->state == TRAP_SPRUNG; ++frame) {
+            if (frame > 2000)
+                std::abort();
+            g_Field.RebuildLayers();
+            trap->Update();
+        }
+    }
+    for (CTrapBaseObject* trap : g_Field.traps) {
+        g_MapCursor.SetCell(trap->cellX, trap->cellY);
+        if (!trap->removed && trap->visible)
+            trap->Draw();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -117,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RunEvents(data, size);
     // Enemies the events created stand on the map too.
     CheckOnMap(g_Field.enemies);
+    RunTraps(data, size);
     // Each input frees what it made: the field's own destructor frees only
     // its lists' storage, so objects left at exit would count as leaks.
     ResetField();

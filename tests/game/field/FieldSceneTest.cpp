@@ -314,9 +314,10 @@ TEST_F(FieldScene, AStageFromTheArchiveDrawsItsBackgroundGridMinimapAndTerrainPa
     EXPECT_EQ(g_StageImage, 3);
     EXPECT_EQ(g_Field.enemies.size(), 1u);
     EXPECT_EQ(g_Field.others.size(), 1u);
-    // The trap classes are not built yet: their ids make nothing. The chest,
-    // the house and the door of the chip grid are events.
-    EXPECT_EQ(g_Field.traps.size(), 0u);
+    // The arrow aimed at enemies (shown on the minimap) and the hidden
+    // leg-hold trap. The chest, the house and the door of the chip grid are
+    // events.
+    EXPECT_EQ(g_Field.traps.size(), 2u);
     ASSERT_EQ(g_Field.events.size(), 3u);
     EXPECT_EQ(g_Field.events[0]->typeId, 200);
     EXPECT_EQ(g_Field.events[1]->typeId, 224);
@@ -447,7 +448,8 @@ TEST_F(FieldScene, TheMinimapMarksEachCellInItsOrderAndLeavesHiddenTrapsAndBlock
 {
     LoadScene();
     DestroyStageObjects();
-    g_NextEventIndex = 0;  // serials restart with the list, as at a stage load
+    g_NextEventIndex = 0;  // serials restart with the lists, as at a stage load
+    g_NextTrapIndex = 0;
     g_MapMaxX = 9;  // 10 columns, 15 rows
     g_MapMaxY = 14;
     for (CPlayerCharacter* unit : g_Field.players)

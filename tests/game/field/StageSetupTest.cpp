@@ -130,7 +130,15 @@ TEST_F(StageSetup, EveryKindOfChipAndPlacement)
     ASSERT_EQ(g_Field.others.size(), 1u);
     EXPECT_EQ(g_Field.others[0]->cellY, 8);
     EXPECT_EQ(g_NextOtherIndex, 1);
-    EXPECT_EQ(g_NextTrapIndex, 0);  // cleared; the trap kinds are not made yet
+    // Two stage traps: a hidden leg-hold trap aimed at the player's units and
+    // an arrow aimed at enemies, shooting to the right (state 6).
+    ASSERT_EQ(g_Field.traps.size(), 2u);
+    EXPECT_EQ(g_NextTrapIndex, 2);
+    EXPECT_EQ(g_Field.traps[0]->targetSide, TRAP_TARGETS_PLAYERS);
+    EXPECT_EQ(g_Field.traps[0]->visible, 0);
+    EXPECT_EQ(g_Field.traps[1]->targetSide, TRAP_TARGETS_ENEMIES);
+    EXPECT_EQ(g_Field.traps[1]->param, 6);
+    EXPECT_EQ(g_Field.traps[1]->visible, 1);
     // Three start cells, in order; the party deployed on them.
     EXPECT_EQ(g_DeploySlotCount, 3);
     EXPECT_EQ(g_DeploySlotX[0], 1);
