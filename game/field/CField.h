@@ -107,6 +107,14 @@ public:
     void UpdateForcedMoves();
     // Ends the acting enemy's action and resets the enemy machine.
     void FinishEnemyAction();
+    // The enemy machines (defined with the enemy AI, game/battle): one frame
+    // of an enemy acting inside the player phase (52) and of the enemy
+    // phase (60).
+    void UpdateEnemyInterrupt();
+    void UpdateEnemyPhase();
+    // The battle map's per-frame trap loop: every trap not removed and not
+    // a turn-end trap gets its Update, traps appended meanwhile included.
+    void UpdateFrameTraps();
 
     // ---- Factories (an id outside a table makes nothing, moves no counter) ----
     // The fourteen player units, once at start-up.
