@@ -1,5 +1,8 @@
 #include "game/battle/CMapCursor.h"
 
+#include "game/field/CField.h"
+#include "game/unit/CPlayerCharacter.h"
+
 CMapCursor g_MapCursor;
 
 void CMapCursor::SetCell(int32_t x, int32_t y)
@@ -8,4 +11,16 @@ void CMapCursor::SetCell(int32_t x, int32_t y)
     cellY = y;
     pixelX = static_cast<float>(x * 60);
     pixelY = static_cast<float>(y * 60);
+}
+
+void CMapCursor::Draw() {}
+
+void ResetMapCursor()
+{
+    for (const CPlayerCharacter* unit : g_Field.players) {
+        if (unit && unit->mapPresence == PRESENCE_ON_MAP) {
+            g_MapCursor.SetCell(unit->cellX, unit->cellY);
+            return;
+        }
+    }
 }

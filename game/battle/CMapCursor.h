@@ -11,6 +11,8 @@ class CMapCursor {
 public:
     // Puts the cursor on a cell: the cell and the pixel position (cell x 60).
     void SetCell(int32_t x, int32_t y);
+    // The cursor's picture; the drawing work fills it.
+    void Draw();
 
     int32_t movePoints = 0;   // movement allowance of the unit being moved
     int32_t pathIndex = 0;    // next direction code during a walk
@@ -28,3 +30,7 @@ public:
 };
 
 extern CMapCursor g_MapCursor;
+
+// At a stage start: the cursor on player unit 0 when it is on the map, else
+// on the first player unit that is; where none is, it stays.
+void ResetMapCursor();

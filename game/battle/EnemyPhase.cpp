@@ -21,3 +21,34 @@ void CField::FinishEnemyAction()
     enemyAiStep = AI_PICK;
     g_BattleScene.forcedMoveDir = 0;
 }
+
+void ResetEnemyMachine()
+{
+    g_Field.enemyAiUnit = 0;
+    g_Field.aiTarget = 0;
+    g_Field.enemyAiStep = AI_PICK;
+    g_Field.aiBestScore = kNoBestScore;
+}
+
+void ResetOtherMachine()
+{
+    g_Field.otherAiUnit = 0;
+    g_Field.aiTarget = 0;
+    g_Field.otherAiStep = AI_PICK;
+    g_Field.aiBestScore = kNoBestScore;
+}
+
+void ResetEnemyActions()
+{
+    for (CEnemyCharacter* unit : g_Field.enemies)
+        if (unit && !unit->defeated)
+            unit->actionState = ACTION_READY;
+}
+
+// The machines, the interrupt and the status ticks come with the enemy-phase
+// work; until then no enemy acts and each phase ends at once.
+void TickEnemyStatus() {}
+void TickOtherUnitStatus() {}
+void RunOtherPhase() { g_BattleMap.subState = BMS_OTHER_PHASE_END; }
+void CField::UpdateEnemyInterrupt() { g_BattleMap.subState = BMS_PLAYER_IDLE; }
+void CField::UpdateEnemyPhase() { g_BattleMap.subState = BMS_ENEMY_PHASE_END; }

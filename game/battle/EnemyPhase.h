@@ -1,6 +1,6 @@
-// The enemy phase's shared values. Only what the field's turn helpers use is
-// here yet; the enemy-phase work completes the machine (CField::
-// UpdateEnemyPhase, UpdateEnemyInterrupt and the behaviour decisions).
+// The enemy and third-faction phases' entry points and shared values. The
+// machines themselves come with the enemy-phase work: until then each phase
+// ends at once (the enemy phase in 61, the third faction's in 68).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,18 @@
 enum EnemyAiStep {
     AI_PICK = 0,
 };
+
+// Machine steps during which a fight, its talk or its experience is on the
+// screen: the victory test waits while the enemy machine (52, 60) or the
+// third faction's (67) is at one of them.
+constexpr int32_t kEnemyFightStepFirst = 6;
+constexpr int32_t kEnemyFightStepLast = 10;
+constexpr int32_t kOtherFightStepFirst = 6;
+constexpr int32_t kOtherFightStepLast = 9;
+// Steps at which the fight picture and the map talk are drawn.
+constexpr int32_t kAiStepFight = 8;
+constexpr int32_t kAiStepTalkA = 7;
+constexpr int32_t kAiStepTalkB = 10;
 
 // Behaviour modes of enemy and third-faction units.
 enum BehaviourMode {
@@ -26,3 +38,16 @@ enum BehaviourMode {
 
 // CField::aiBestScore when the search has found nothing.
 constexpr int32_t kNoBestScore = -100;
+
+// The enemies' turn-start status (state 0).
+void TickEnemyStatus();
+// Every enemy ready to act again (states 53 and 61).
+void ResetEnemyActions();
+// The third faction's turn start (states 66 and 68).
+void TickOtherUnitStatus();
+// One frame of the third faction's machine (state 67).
+void RunOtherPhase();
+// The machines' working values for a new phase: unit 0, target 0, step 0,
+// best score -100.
+void ResetEnemyMachine();
+void ResetOtherMachine();

@@ -112,6 +112,11 @@ public:
     // read again after each call, so a trap appended meanwhile (a bomb left
     // by a defeated enemy) is updated in the same frame.
     void UpdateTraps();
+    // The enemy machines (defined with the enemy AI, game/battle): one frame
+    // of an enemy acting inside the player phase (52) and of the enemy
+    // phase (60).
+    void UpdateEnemyInterrupt();
+    void UpdateEnemyPhase();
 
     // ---- Factories (an id outside a table makes nothing, moves no counter) ----
     // The fourteen player units, once at start-up.

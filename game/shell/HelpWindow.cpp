@@ -541,7 +541,7 @@ void DrawMapHelp()
         DrawPlainText(kDepthText);
         break;
     case BMS_SUB_MENU:
-        Choose(Row(kHelpMenuTexts, g_BattleMap.helpMenuRow));
+        Choose(Row(kHelpMenuTexts, g_BattleMap.subMenuRow));
         DrawPlainText(kDepthText);
         break;
     case BMS_MOVE_SELECT:

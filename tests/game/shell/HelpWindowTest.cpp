@@ -214,7 +214,7 @@ Line ShowRow(HelpKind kind, int32_t key)
     }
     case HelpKind::MapHelpMenu:
         g_BattleMap.subState = BMS_SUB_MENU;
-        g_BattleMap.helpMenuRow = key;
+        g_BattleMap.subMenuRow = key;
         DrawMapHelp();
         return {kFont6, kProportional, 60, 670, kText};
     case HelpKind::SaveMenu:
