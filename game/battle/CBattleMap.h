@@ -55,6 +55,18 @@ public:
     // LeftFeed_white cover, as None otherwise. The battle-map work adds the
     // map view, the cursor and the tutorial pictures.
     void StartStage();
+    // Ends a battle without a clear: the sub-state and its frames zeroed,
+    // the stage's objects and every item list cleared, the story back to
+    // chapter 0, step 0.
+    void ResetBattleMap();
+    // The options window; on the preparation screen (scene 3) cancel
+    // returns to its top menu, on the map to the free cursor.
+    void UpdateConfigWindow();
+    void DrawConfigWindow();
+    // The right-hand information panel.
+    void DrawMapInfoPanel();
+    // The status page of the deployed player unit on the cursor cell.
+    void DrawUnitStatusAtCursor();
 
     // Members that other subsystems address directly by these names (the
     // references below).
@@ -86,3 +98,6 @@ extern int32_t& g_PlayerActionCount;
 // battle-map work, a least form that draws nothing: decide confirms the
 // stage clear (g_ChapterStepDone := 1), as the stage-clear screen will.
 void UpdateBattleMap();
+// Events, third-faction units, enemies, field effects, deployed player units
+// and traps on the map, in that order.
+void DrawFieldObjects();

@@ -179,6 +179,12 @@ void RenderTitleQueues()
     Kesta3D::EndScene();
 }
 
+void BeginQueueGroup(const QueueGroup& group) { ForEachMember(group, &BeginMember); }
+
+void CloseQueueGroup(const QueueGroup& group) { ForEachMember(group, &CloseMember); }
+
+void RenderQueueGroup(const QueueGroup& group) { RenderLayers(group); }
+
 void DrawWipeAlone()
 {
     CSprite2D* wipe = SpriteOfSlot(kWipeSlot);

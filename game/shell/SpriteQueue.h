@@ -60,6 +60,13 @@ void RenderSpriteQueues();
 void BeginTitleQueues();
 void RenderTitleQueues();
 
+// Any group, for screens that keep their own render order: begin every
+// member's requests, close them, and render the layers (inside a scene the
+// caller has begun and ends).
+void BeginQueueGroup(const QueueGroup& group);
+void CloseQueueGroup(const QueueGroup& group);
+void RenderQueueGroup(const QueueGroup& group);
+
 // The wipe slot alone (begin, cWipeManager::Draw, close, render), for the
 // battle map to put the wipe above a map talk drawn after its queues.
 void DrawWipeAlone();
