@@ -126,7 +126,17 @@ void DrawOtherPhaseBanner() {}
 void DrawGameOver() {}
 void DrawStageClear() {}
 void DrawMovePath() {}
-void DrawUnitStatusAtCursor() {}
+
+// The status page of the deployed player unit on the cursor's cell.
+void DrawUnitStatusAtCursor()
+{
+    for (CPlayerCharacter* unit : g_Field.players)
+        if (unit && unit->mapPresence == PRESENCE_ON_MAP && unit->actionState != ACTION_CARRIED &&
+            unit->cellX == g_MapCursor.cellX && unit->cellY == g_MapCursor.cellY) {
+            unit->DrawStatusScreen();
+            return;
+        }
+}
 
 void DrawFieldObjects()
 {

@@ -11,8 +11,6 @@ class CMapCursor {
 public:
     // Puts the cursor on a cell: the cell and the pixel position (cell x 60).
     void SetCell(int32_t x, int32_t y);
-    // The cursor's picture; the drawing work fills it.
-    void Draw();
 
     int32_t movePoints = 0;   // movement allowance of the unit being moved
     int32_t pathIndex = 0;    // next direction code during a walk
@@ -27,10 +25,27 @@ public:
     float pixelY = 0.0f;
     int32_t actingUnit = 0;   // player id under the cursor or being moved
     uint8_t showEnemyRanges = 0;
+
+    // The deployment pick of the preparation map.
+    uint8_t deployPicking = 0;  // 1 while a unit or start cell is picked
+    int32_t deployUnit = -1;    // picked player index; -1 an empty start cell, -2 refused
+    int32_t deployFromX = 0;    // the picked cell
+    int32_t deployFromY = 0;
+
+    // The cursor's frame on its cell, and on the picked cell while
+    // something is picked.
+    void Draw();
+    void DrawDeployCursor();
 };
 
 extern CMapCursor g_MapCursor;
 
-// At a stage start: the cursor on player unit 0 when it is on the map, else
-// on the first player unit that is; where none is, it stays.
+// The cursor onto player unit 0 when it is deployed, else onto the first
+// deployed unit (unchanged with none); the pick cleared and the view
+// centred on the cursor.
 void ResetMapCursor();
+// The cursor one cell per direction newly pressed, inside the map.
+void UpdateMapCursorInput();
+// Decide and cancel on the preparation map: pick a deployed unit or a start
+// cell, swap or move onto the next, or leave for the top menu.
+void MoveDeploySelection();

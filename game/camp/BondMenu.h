@@ -6,3 +6,8 @@
 
 // 0: the unit list is active; 1: the partner list is active.
 extern int32_t g_BondMenuState;
+
+// One frame of the sub-screen and its picture. Until the sub-screen's own
+// work: cancel returns to the top menu and nothing is drawn.
+void UpdateBondMenu();
+void DrawBondScreen();

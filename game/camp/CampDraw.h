@@ -1,5 +1,6 @@
-// Small drawing helpers of the story and ending screens: a sheet cell drawn
-// in its own size at a screen position, and white with an alpha.
+// Drawing helpers the camp and story screens share: a sheet cell as an
+// engine rectangle, a cell drawn in its own size at a screen position, and
+// white with an alpha.
 #pragma once
 
 #include "engine/gfx/KestaRect.h"
@@ -19,7 +20,7 @@ constexpr KestaColor White(int32_t alpha)
     return (a << 24) | 0x00FFFFFFu;
 }
 
-inline KestaRect ToKesta(const SheetRects::Rect& r)
+constexpr KestaRect ToKesta(const SheetRects::Rect& r)
 {
     return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
 }
@@ -32,3 +33,17 @@ inline void Cell(int32_t slot, const SheetRects::Rect& source, float x, float y,
 }
 
 }  // namespace campdraw
+
+// The preparation screens' depths and defaults.
+constexpr KestaColor kCampWhite = campdraw::kWhite;
+constexpr float kCampSpriteDepth = 32792.0f;
+constexpr float kCampTextDepth = 32767.0f;
+
+constexpr KestaRect CampRect(const SheetRects::Rect& r) { return campdraw::ToKesta(r); }
+
+// The cell at (x, y) in its own size.
+inline void DrawCampCell(int32_t slot, const SheetRects::Rect& cell, float x, float y,
+                         float depth = kCampSpriteDepth, KestaColor color = kCampWhite)
+{
+    campdraw::Cell(slot, cell, x, y, color, depth);
+}

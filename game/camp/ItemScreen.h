@@ -20,3 +20,8 @@ enum PrepItemMode {
 
 extern int32_t g_PrepItemMode;     // a PrepItemMode
 extern int32_t g_PrepItemCommand;  // command cursor, 0 to 6
+
+// One frame of the sub-screen and its picture. Until the sub-screen's own
+// work: cancel returns to the top menu and nothing is drawn.
+void UpdateItemMenu();
+void DrawItemMenu();

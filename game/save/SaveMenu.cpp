@@ -2,6 +2,7 @@
 // resume menus are here in their least form, keeping the contract with the
 // title (busy, the covering wipe, the title's state frames).
 #include "engine/sound/KestaSound.h"
+#include "game/camp/Preparation.h"
 #include "game/save/SaveData.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/SceneDispatcher.h"
@@ -47,6 +48,12 @@ void CSaveData::UpdateSaveMenu()
 {
     if (menuMode == SAVEMENU_CLEAR_SAVE) {
         UpdateClearSaveMenu();
+        return;
+    }
+    // The preparation screen's save: cancel returns to its top menu.
+    if (menuMode == SAVEMENU_SAVE_PREP && !confirmOpen && (g_InputTrigger & INPUT_BUTTON2)) {
+        KestaSound::Play(g_SeFocusCancel, 0);
+        g_PrepScreen = PREP_TOP_MENU;
         return;
     }
     // The story's save prompt: leaving it by cancel ends the chapter's step.

@@ -448,7 +448,7 @@ void DrawHelpBar()
 {
     const bool inPreparation = g_Scene == SCENE_PREPARATION;
     float depth = kDepthBarDefault;
-    if ((inPreparation && (g_PrepScreen == PREP_ITEMS || g_PrepScreen == PREP_OPTIONS)) ||
+    if ((inPreparation && (g_PrepScreen == PREP_ITEMS || g_PrepScreen == PREP_CONFIG)) ||
         g_BattleMap.subState == BMS_CONFIG || g_PrepScreen == PREP_BONDS)
         depth = kDepthBarUnder;
     else if (inPreparation && g_PrepScreen == PREP_TOP_MENU)

@@ -537,7 +537,7 @@ TEST_F(HelpLine, StatesWithoutALineDrawAtMostTheStrip)
         {[] { g_BattleMap.subState = BMS_COMMAND_MENU + 100; DrawMapHelp(); }, 0},
         {[] { g_BattleMap.subState = BMS_MOVE_SELECT; DrawTrapPlacementHelp(); }, 0},
         {[] { g_HelpWindow.enabled = 1; g_PrepScreen = PREP_MAP; DrawPreparationHelp(); }, 1},
-        {[] { g_PrepScreen = PREP_OPTIONS; DrawPreparationHelp(); }, 1},
+        {[] { g_PrepScreen = PREP_CONFIG; DrawPreparationHelp(); }, 1},
         {[] { g_PrepScreen = 9; DrawPreparationHelp(); }, 1},
         {[] { g_PrepScreen = PREP_ITEMS; g_PrepItemMode = ITEM_MODE_DEPOSIT; DrawPreparationHelp(); }, 1},
         {[] { g_PrepScreen = PREP_ITEMS; g_PrepItemMode = 77; DrawPreparationHelp(); }, 1},
@@ -681,9 +681,9 @@ TEST_F(HelpLine, TheStripDepthFollowsSceneSubScreenAndSubState)
         float depth;
     } cases[] = {
         {SCENE_PREPARATION, PREP_ITEMS, 0, 32768.0f},
-        {SCENE_PREPARATION, PREP_OPTIONS, 0, 32768.0f},
+        {SCENE_PREPARATION, PREP_CONFIG, 0, 32768.0f},
         {SCENE_BATTLE_MAP, PREP_ITEMS, 0, 32830.0f},
-        {SCENE_BATTLE_MAP, PREP_OPTIONS, 0, 32830.0f},
+        {SCENE_BATTLE_MAP, PREP_CONFIG, 0, 32830.0f},
         {SCENE_BATTLE_MAP, PREP_TOP_MENU, BMS_CONFIG, 32768.0f},
         {SCENE_PREPARATION, PREP_TOP_MENU, BMS_CONFIG, 32768.0f},
         {SCENE_BATTLE_MAP, PREP_BONDS, 0, 32768.0f},
