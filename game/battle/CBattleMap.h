@@ -73,6 +73,21 @@ public:
     int32_t messageLineCount = 0;           // message lines of the effect ring showing
     int32_t manualPhaseEnd = 0;             // option: 1 keeps the player phase open
     int32_t gridOpacity = 0;                // option 0-100: opacity of the map grid
+
+    // ---- Options of the options window saved in the slot files ----
+    // Rows 0 to 8 of the window in its row order (row 1 is g_MessageSpeed,
+    // row 6 manualPhaseEnd, row 8 hpGaugeMode); mapOptions() lists them.
+    int32_t gameSpeed = 0;              // 0 normal, 1 fast
+    int32_t g_MessageSpeed = 0;         // 0-2, both talk managers
+    int32_t cursorSpeed = 0;            // 0-2, the map cursor's key repeat
+    int32_t expWindowMode = 0;          // 0-2
+    int32_t battleAnimation = 0;        // 0 off, 1 on
+    int32_t skipEndTurnConfirm = 0;     // 0/1
+    int32_t keepCursorAtTurnStart = 0;  // 0/1
+    static constexpr int kMapOptionCount = 9;
+    // The option of row `row` (0-8) and the highest value the window gives it.
+    int32_t& mapOption(int row);
+    static int32_t mapOptionMax(int row);
 };
 
 
@@ -81,6 +96,12 @@ extern CBattleMap g_BattleMap;
 extern int32_t& g_DeploySlotCount;
 extern int32_t (&g_StageFlags)[kStageFlagCount];
 extern int32_t& g_PlayerActionCount;
+extern int32_t& g_MessageSpeed;
+
+// Puts the map cursor on player unit 0 when it is deployed, else on the
+// first deployed player unit. Least form until the player-phase work adds
+// the deploy pick and the view.
+void ResetMapCursor();
 
 // One frame of the battle map (scene 7), drawing included. Until the
 // battle-map work, a least form that draws nothing: decide confirms the

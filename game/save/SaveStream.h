@@ -67,6 +67,15 @@ public:
         ((stream_ << ' ' << Decimal(rest)), ...);
         stream_ << '\n' << std::flush;
     }
+    // The same with a space after the last number (the slot files' stat lines).
+    template <class... Values>
+    void LineWithTrailingSpace(Values... values)
+    {
+        ((stream_ << Decimal(values) << ' '), ...);
+        stream_ << '\n' << std::flush;
+    }
+    // A line of text as it stands (the slot files' comment lines).
+    void Text(const char* text) { stream_ << text << '\n' << std::flush; }
 
     // After the last line: checks that everything reached the file and puts
     // the new file in place. False: the old file stays, the temporary file
