@@ -19,13 +19,16 @@
 #include "game/unit/CPlayerCharacter.h"
 #include "platform/PlatText.h"
 #include "platform/PlatTextFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -68,6 +71,12 @@ size_t CountLine(const std::string& plain, const char* name)
 
 class SlotFile : public SlotTest {
 protected:
+    // The file as a seed of the slot-file fuzzer, in its plain-lines mode.
+    void CheckFuzzSeed(const std::string& name, const std::string& seed) const
+    {
+        savetest::CheckSeed("fuzz_slotfile", seed, std::string(1, '\0') + Decode(name));
+    }
+
     std::string SlotName() const { return "save0" + std::to_string(kSlot) + ".dat"; }
     std::string SuspendName() const { return "save0" + std::to_string(kSlot) + "_chuudan.dat"; }
 
@@ -110,6 +119,7 @@ TEST_F(SlotFile, MapSaveComesBackFieldByFieldAndSavesToTheSameBytes)
 {
     const std::string before = SaveMapGame(SAVEMENU_SAVE_PREP);
     ExpectLayout(SlotName());
+    CheckFuzzSeed(SlotName(), "preparation_save");
     const std::string bytes = ReadStored(SlotName());
     const Lines lines = PlainLines(SlotName());
     EXPECT_EQ(lines[4], "3");
@@ -130,6 +140,7 @@ TEST_F(SlotFile, SuspendSaveResumesOnTheBattleMapOnceAndIsGone)
 {
     SaveMapGame(SAVEMENU_SUSPEND);
     ExpectLayout(SuspendName());
+    CheckFuzzSeed(SuspendName(), "suspend_save");
     EXPECT_FALSE(std::filesystem::exists(Path(SlotName())));
     EXPECT_EQ(PlainLines(SuspendName())[4], "7");
     g_SaveData.ScanSlots();
@@ -155,6 +166,7 @@ TEST_F(SlotFile, ChapterSaveEndsWithTheMoneyAndGoesOnPastTheSavePrompt)
     const std::string before = GameStateText();
     ASSERT_TRUE(g_SaveData.WriteSlot());
     ExpectLayout(SlotName());
+    CheckFuzzSeed(SlotName(), "chapter_save");
     const Lines lines = PlainLines(SlotName());
     EXPECT_EQ(lines.size(), 282 + 2 * g_ItemPool.playerItems.size());
     EXPECT_EQ(lines[2], "9 4");
@@ -192,6 +204,7 @@ TEST_F(SlotFile, ClearSaveRecordsChapter25)
     g_SaveData.menuMode = SAVEMENU_CLEAR_SAVE;
     ASSERT_TRUE(g_SaveData.WriteSlot());
     ExpectLayout(SlotName());
+    CheckFuzzSeed(SlotName(), "clear_save");
     const Lines lines = PlainLines(SlotName());
     EXPECT_EQ(lines[2], "25 4");
     EXPECT_EQ(lines[4], "11");
@@ -212,6 +225,7 @@ TEST_F(SlotFile, OlderVersionLoadsWithMoney1000)
     lines.pop_back();
     WriteLines(SlotName(), lines);
     ExpectLayout(SlotName());
+    CheckFuzzSeed(SlotName(), "older_version_save");
     LoadFromTitle(kSlot);
     EXPECT_EQ(g_BattleMap.money, 1000);
     EXPECT_EQ(g_Chapter, 9);
@@ -446,6 +460,76 @@ TEST_F(SlotFile, KilledSavingChildLeavesOneOfItsTwoStates)
         const std::string now = ReadStored(SlotName());
         EXPECT_TRUE(now == states[0] || now == states[1]) << "round " << round;
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct ToolOutput {
+    int status;
+    std::string out;
+};
+
+// mvsave with its standard output and error together.
+ToolOutput RunMvsave(const std::string& arguments)
+{
+    ToolOutput result{-1, ""};
+    FILE* pipe = popen((std::string(MV_MVSAVE) + " " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.out.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Every kind of file the game writes: dump names every line from the table
+// and build makes the same bytes again.
+TEST_F(SlotFile, MvsaveDumpThenBuildGivesTheSameBytes)
+{
+    const std::function<void()> makers[] = {
+        [this] { SaveMapGame(SAVEMENU_SAVE_PREP); },
+        [this] { SaveMapGame(SAVEMENU_SUSPEND); },
+        [] {
+            MakeChapterGame();
+            g_SaveData.slot = kSlot;
+            g_SaveData.menuMode = SAVEMENU_SAVE;
+            EXPECT_TRUE(g_SaveData.WriteSlot());
+        },
+    };
+    for (const auto& make : makers) {
+        ResetGame();
+        make();
+        const std::string name = g_SaveData.menuMode == SAVEMENU_SUSPEND ? SuspendName() : SlotName();
+        SCOPED_TRACE(name);
+        const ToolOutput dump = RunMvsave("dump " + Path(name));
+        EXPECT_EQ(dump.status, 0) << dump.out;
+        EXPECT_EQ(dump.out.find("(not read)"), std::string::npos);
+        EXPECT_NE(dump.out.find("\t# party[13] damageDealt damageTaken"), std::string::npos);
+        const std::string text = root_ + "/dump.txt";
+        std::ofstream(text, std::ios::binary) << dump.out;
+        const ToolOutput build = RunMvsave("build " + text + " " + root_ + "/built.dat");
+        EXPECT_EQ(build.status, 0) << build.out;
+        EXPECT_EQ(testfiles::ReadWholeFile(root_ + "/built.dat"), ReadStored(name));
+    }
+}
+
+TEST_F(SlotFile, MvsaveDumpNamesTheLineWhereTheReaderStops)
+{
+    MakeChapterGame();
+    g_SaveData.slot = kSlot;
+    g_SaveData.menuMode = SAVEMENU_SAVE;
+    ASSERT_TRUE(g_SaveData.WriteSlot());
+    Lines lines = PlainLines(SlotName());
+    lines[9] = "1 2 3";
+    WriteLines(SlotName(), lines);
+    const ToolOutput dump = RunMvsave("dump " + Path(SlotName()));
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_NE(dump.out.find(": line 10: "), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("1 2 3\t# (not read)"), std::string::npos);
 }
 
 }  // namespace
