@@ -533,3 +533,38 @@ TEST_F(SlotFile, MvsaveDumpNamesTheLineWhereTheReaderStops)
 }
 
 }  // namespace
+
+namespace {
+
+// The sample saves build from their annotated sources into files that match
+// the layout and load into the chapter they name (the save after the ending
+// is never loaded: its chapter 25 is not one the story goes on from).
+TEST_F(SlotFile, SampleSavesBuildAndLoad)
+{
+    const struct {
+        const char* source;
+        int chapter;
+        int money;
+    } samples[] = {
+        {"save00_chapter2", 2, 1350},
+        {"save01_chapter9", 9, 8420},
+        {"save02_after_ending", -1, 0},
+        {"save03_older_version", 5, 1000},
+    };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.source);
+        const ToolOutput build =
+            RunMvsave(std::string("build ") + MV_SAMPLE_SAVE_DIR + "/" + sample.source + ".txt " + Path(SlotName()));
+        ASSERT_EQ(build.status, 0) << build.out;
+        ExpectLayout(SlotName());
+        if (sample.chapter < 0)
+            continue;
+        LoadFromTitle(kSlot);
+        EXPECT_TRUE(boxes_.empty());
+        EXPECT_EQ(g_Chapter, sample.chapter);
+        EXPECT_EQ(g_Scene, SCENE_SAVE);
+        EXPECT_EQ(g_BattleMap.money, sample.money);
+    }
+}
+
+}  // namespace
