@@ -3,7 +3,6 @@
 // outside a list; it either ends the process (recorded, not taken) or
 // leaves every inventory index inside its side's item list and every item
 // of the enemies and third faction with a holder of the rebuilt unit list.
-#include "engine/core/Kesta.h"
 #include "engine/file/KestaFile.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CMapCursor.h"
@@ -34,8 +33,9 @@ struct ProcessEnded {};
 
 void ThrowProcessEnded(int) { throw ProcessEnded{}; }
 
-// The program folder with the fixture stage, made once.
-void MakeProgramFolder()
+// The fixture stage's folder, mounted as slot 0's loose files; the current
+// folder stays (libFuzzer reads its corpus folders relative to it).
+void MountStageFolder()
 {
     char dir[] = "/tmp/mv_fuzz_slot_XXXXXX";
     if (!mkdtemp(dir))
@@ -47,9 +47,9 @@ void MakeProgramFolder()
     for (const char* name : {"/stage/2_0.dsm", "/stage/2_0_h.dsm"})
         std::ofstream(root + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(stage.data()), static_cast<std::streamsize>(stage.size()));
-    Kesta::SetProgramFolder(root);
     if (!KestaFile::Initialize())
         std::abort();
+    KestaFile::SetPackFile(0, root.c_str(), "none.bin");
 }
 
 void ResetGame()
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzSaveFolder folder({"save00.dat"});
     static const bool started = [] {
-        MakeProgramFolder();
+        MountStageFolder();
         plat::SetProcessEndHook(&ThrowProcessEnded);
         return true;
     }();
