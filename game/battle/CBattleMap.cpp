@@ -36,6 +36,17 @@ int32_t CBattleMap::* const kMapOptions[kMapOptionCount] = {
 
 namespace {
 
+// The highest value the options window gives each saved option, by row.
+constexpr int32_t kMapOptionMax[kMapOptionCount] = {1, 2, 2, 2, 1, 1, 1, 1, 1};
+
+}  // namespace
+
+int32_t& CBattleMap::mapOption(int row) { return this->*kMapOptions[row]; }
+
+int32_t CBattleMap::mapOptionMax(int row) { return kMapOptionMax[row]; }
+
+namespace {
+
 constexpr float kTutorialScrollShift = 120.0f;
 constexpr uint32_t kTutorialPictureCapacity = 200;
 

@@ -162,6 +162,10 @@ public:
     int32_t keepCursorAtTurnStart = 0;      // 0: the cursor goes to the first unit
     int32_t hpGaugeMode = 0;                // 0: an HP gauge under every unit
     int32_t gridOpacity = 0;                // 0-100: opacity of the map grid (not saved)
+    // The saved option of row `row` (0-8, kMapOptions) and the highest value
+    // the options window gives it.
+    int32_t& mapOption(int row);
+    static int32_t mapOptionMax(int row);
     int32_t statusPage = 0;                 // 0-3 of the status window
     int32_t statusPageAlpha[kStatusPageCount] = {};
     int32_t situationAlpha = 0;

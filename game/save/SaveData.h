@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+class SaveReader;
+class SaveWriter;
+
 // Modes of the save and load menus (CSaveData::menuMode); no other value is
 // used.
 enum SaveMenuMode {
@@ -83,13 +86,30 @@ public:
     // The resume menu's drawing requests on the title group (nothing yet).
     void DrawLoadMenu();
 
-    // ---- Loading a slot ----
-    // Loads `slot` (its suspend file when loadFromSuspend is 1). Until the
-    // slot reader exists every load is the new game a slot without a file gives.
+    // ---- Slot files ----
+    // Writes the slot file of `slot` (the suspend file in mode 4) beside the
+    // old one and puts it in place; only then are the date and the grid's
+    // play time updated and the decide sound played. False, with one
+    // console line, when the file could not be written: the old file, its
+    // date and its summary stay. A slot outside 0-59 is refused.
+    bool WriteSlot();
+    // The lines of the file for the current menuMode, into any writer.
+    void WriteSlotLines(SaveWriter& writer) const;
+    // Loads `slot` (its suspend file when loadFromSuspend is 1, which is
+    // deleted afterwards); a slot without a usable file becomes a new game.
+    // A damaged file prints its reason, shows the error box, writes the
+    // global save and ends the process with exit code 1.
     void LoadSlot();
+    // Everything after the version line, of each version. They throw the
+    // scanner's and the checks' messages.
+    void ReadSlotV201503101(SaveReader& reader);
+    void ReadSlotV201412161(SaveReader& reader);
+    // Deletes the suspend file of `slot` and rescans the summaries.
+    void DeleteSuspendFile();
     // A fresh game in the chosen slot with the current difficulty: the party
-    // restored, chapter 0 step 0, the story-so-far screen prepared, the story
-    // flow on, the starting items, money 1000, the game's counters cleared.
+    // restored and reset, chapter 0 step 0, the story-so-far screen prepared,
+    // the story flow on, the starting items, the serials of enemies and
+    // third-faction units at 0, money 1000, the game's counters cleared.
     void StartNewGame();
 
     int seVolume;     // 0-100 in steps of 5

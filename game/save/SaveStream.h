@@ -59,14 +59,26 @@ public:
     bool IsOpen() const { return file_.is_open(); }
     std::iostream& Stream() { return stream_; }
 
-    // Decimal numbers separated by single spaces, a newline and a flush.
+    // Decimal numbers separated by single spaces and a newline. The lines
+    // are not flushed one by one: they go to the temporary file, which no
+    // reader sees before Commit flushes everything and puts it in place, so
+    // a flush per line would cost a system call and show nothing.
     template <class First, class... Rest>
     void Line(First first, Rest... rest)
     {
         stream_ << Decimal(first);
         ((stream_ << ' ' << Decimal(rest)), ...);
-        stream_ << '\n' << std::flush;
+        stream_ << '\n';
     }
+    // The same with a space after the last number (the slot files' stat lines).
+    template <class... Values>
+    void LineWithTrailingSpace(Values... values)
+    {
+        ((stream_ << Decimal(values) << ' '), ...);
+        stream_ << '\n';
+    }
+    // A line of text as it stands (the slot files' comment lines).
+    void Text(const char* text) { stream_ << text << '\n'; }
 
     // After the last line: checks that everything reached the file and puts
     // the new file in place. False: the old file stays, the temporary file

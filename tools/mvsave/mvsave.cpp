@@ -5,6 +5,13 @@
 //   mvsave encode TEXT OUT  the bytes of TEXT written as the save file OUT
 //   mvsave global FILE      a global save's values, each named
 //   mvsave dates FILE       a save-date file's 120 dates, each named
+//   mvsave dump FILE        a slot or suspend file, every line annotated with
+//                           its section, record and field names; a damaged
+//                           file ends with the line and the reason at which
+//                           the game's reader stops
+//   mvsave build TEXT OUT   a slot file from dump's text: each line up to its
+//                           tab and "#" (lines starting with "#" are left
+//                           out), so dump then build gives the same bytes
 //
 // Bytes pass unchanged (texts of the game are Shift-JIS). A damaged file
 // prints the game's own console line, then the values the game would be
@@ -13,6 +20,7 @@
 #include "game/save/SaveData.h"
 #include "game/save/SaveStream.h"
 #include "game/save/SaveTrans.h"
+#include "game/save/SlotFormat.h"
 #include "tools/common/ToolFiles.h"
 
 #include <cstdio>
@@ -26,7 +34,9 @@ void Usage()
     std::fputs("usage: mvsave decode FILE\n"
                "       mvsave encode TEXT OUT\n"
                "       mvsave global FILE\n"
-               "       mvsave dates FILE\n",
+               "       mvsave dates FILE\n"
+               "       mvsave dump FILE\n"
+               "       mvsave build TEXT OUT\n",
                stderr);
 }
 
@@ -111,6 +121,66 @@ int Dates(const std::string& path)
     return Outcome(result, path);
 }
 
+// The annotation of a walked line: section, record and field names.
+std::string Annotation(const SlotWalkLine& w)
+{
+    std::string text = std::string("\t# ") + w.section->name;
+    if (!w.line)
+        return text + " count";
+    if (w.section->repeat != SlotRepeat::Once)
+        text += "[" + std::to_string(w.record) + "]";
+    return text + " " + w.line->fields;
+}
+
+int Dump(const std::string& path)
+{
+    std::string plain;
+    if (!DecodeSaveText(path, &plain))
+        return Fail(path + ": not a regular file that can be read");
+    std::vector<SlotWalkLine> walked;
+    const SlotWalkResult result = WalkSlotText(plain, &walked);
+    std::printf("# slot file %s, version %d\n", path.c_str(), result.version);
+    size_t pos = 0, number = 0, next = 0;
+    while (pos < plain.size()) {
+        const size_t end = plain.find('\n', pos);
+        const std::string line = plain.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? plain.size() : end + 1;
+        ++number;
+        std::string note = "\t# (not read)";
+        if (next < walked.size() && walked[next].lineNumber == number)
+            note = Annotation(walked[next++]);
+        std::printf("%s%s\n", line.c_str(), note.c_str());
+    }
+    if (result.ok)
+        return 0;
+    return Fail(path + ": line " + std::to_string(result.failLine) + ": " + result.reason);
+}
+
+int Build(const std::string& textPath, const std::string& out)
+{
+    toolfiles::Bytes bytes;
+    std::string error;
+    if (!toolfiles::ReadWholeFile(textPath, &bytes, &error))
+        return Fail(error);
+    const std::string text(bytes.begin(), bytes.end());
+    std::string plain;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find('\n', pos);
+        std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? text.size() : end + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t note = line.find("\t#");
+        if (note != std::string::npos)
+            line.erase(note);
+        plain += line + "\n";
+    }
+    if (!EncodeSaveText(out, plain, &error))
+        return Fail(out + ": " + error);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -125,6 +195,10 @@ int main(int argc, char** argv)
         return Global(args[1]);
     if (args.size() == 2 && args[0] == "dates")
         return Dates(args[1]);
+    if (args.size() == 2 && args[0] == "dump")
+        return Dump(args[1]);
+    if (args.size() == 3 && args[0] == "build")
+        return Build(args[1], args[2]);
     Usage();
     return 2;
 }
