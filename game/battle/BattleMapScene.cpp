@@ -441,19 +441,6 @@ void WindowStep()
         UpdateArmySituation();
 }
 
-void UpdateDerivedStatsOnMap()
-{
-    for (CPlayerCharacter* unit : g_Field.players)
-        if (unit && unit->mapPresence == PRESENCE_ON_MAP)
-            unit->UpdateDerivedStats();
-    for (CEnemyCharacter* unit : g_Field.enemies)
-        if (unit && !unit->defeated)
-            unit->UpdateDerivedStats();
-    for (COtherCharacter* unit : g_Field.others)
-        if (unit && !unit->defeated)
-            unit->UpdateDerivedStats();
-}
-
 void EffectCamera()
 {
     if (!g_EffectSystem)
@@ -491,7 +478,7 @@ void UpdateBattleMap()
     SoftResetKeys();
     g_Field.CheckPlayerPhaseEnd();
     WindowStep();
-    UpdateDerivedStatsOnMap();
+    g_Field.UpdateDerivedStatsOnMap();
     StateStep();
     AdvanceParticles();
     map.DrawBattleMap();

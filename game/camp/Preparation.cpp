@@ -123,19 +123,6 @@ bool AnyPlayerDeployed()
 
 // ---- Per-frame steps ----
 
-void UpdateUnitStats()
-{
-    for (CPlayerCharacter* unit : g_Field.players)
-        if (unit && unit->mapPresence == PRESENCE_ON_MAP)
-            unit->UpdateDerivedStats();
-    for (CEnemyCharacter* unit : g_Field.enemies)
-        if (unit && !unit->defeated)
-            unit->UpdateDerivedStats();
-    for (COtherCharacter* unit : g_Field.others)
-        if (unit && !unit->defeated)
-            unit->UpdateDerivedStats();
-}
-
 void UpdateJoinedStats()
 {
     for (CPlayerCharacter* unit : g_Field.players)
@@ -402,7 +389,7 @@ void UpdatePreparation()
 {
     g_MapScroll.UpdateMapScroll();
     g_Field.RebuildLayers();
-    UpdateUnitStats();
+    g_Field.UpdateDerivedStatsOnMap();
     AdvancePrepFrame();
     UpdateJoinedStats();
     DrawPreparation();

@@ -102,6 +102,10 @@ public:
     void CheckPlayerPhaseEnd();
     // The turn-start ailment countdown of the player units, all in one call.
     void UpdateTurnStartStatus();
+    // Derived stats of the player units on the map, then the living enemies
+    // and third-faction units (every frame of the map and the preparation
+    // screen).
+    void UpdateDerivedStatsOnMap();
     // One frame of the forced-move queue; back to the saved sub-state once
     // no entry is busy.
     void UpdateForcedMoves();

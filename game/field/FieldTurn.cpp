@@ -144,6 +144,19 @@ void CField::CheckPlayerPhaseEnd()
     ResetPhaseBanner();
 }
 
+void CField::UpdateDerivedStatsOnMap()
+{
+    for (CPlayerCharacter* unit : players)
+        if (unit && unit->mapPresence == PRESENCE_ON_MAP)
+            unit->UpdateDerivedStats();
+    for (CEnemyCharacter* unit : enemies)
+        if (unit && !unit->defeated)
+            unit->UpdateDerivedStats();
+    for (COtherCharacter* unit : others)
+        if (unit && !unit->defeated)
+            unit->UpdateDerivedStats();
+}
+
 void CField::UpdateTurnStartStatus()
 {
     for (; statusUnit >= 0 && statusUnit < static_cast<int32_t>(players.size()); ++statusUnit) {
