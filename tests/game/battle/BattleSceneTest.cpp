@@ -114,11 +114,9 @@ protected:
         for (size_t i = 0; i < g_Field.players.size(); ++i)
             g_Field.players[i]->joined = i < 6 ? 1 : 0;
         g_Chapter = chapter;
-        g_ChapterStep = 6;
-        g_ChapterStepDone = 0;
         g_StoryFlowActive = 1;
         g_BattleMap.StartStage();
-        g_Scene = SCENE_BATTLE_MAP;
+        StartBattleMap();
         g_steps.clear();
     }
     static void Frame(uint16_t down = 0)
@@ -213,20 +211,30 @@ TEST_F(BattleScene, ThePlayerPhaseJingleOfTurnOneComesFromTheChapter)
     }
 }
 
-TEST_F(BattleScene, TheEnemyPhaseBannerSoundsOnceAndTheTurnGoesOn)
+TEST_F(BattleScene, EachOtherPhaseBannerSoundsOnceAndTheTurnGoesOn)
 {
-    Start(3);
-    ASSERT_TRUE(RunUntil(BMS_PLAYER_IDLE));
-    // The player phase ends as the player's last action ends it.
-    EndPlayerPhase();
-    const size_t mark = SoundMark();
-    ASSERT_TRUE(RunUntil(BMS_TURN_START, 2000));
+    // Chapter 3's sample stage has enemies alone, chapter 8's a third
+    // faction beside them.
+    const struct {
+        int32_t chapter;
+        size_t banners;
+        int otherBannerFrames;
+    } cases[] = {{3, 1, 0}, {8, 2, 90}};
     const std::set<std::string> banner = {"SE/phasestart_enemy.wav"};
-    // Chapter 3's sample stage has no third faction: one banner.
-    EXPECT_EQ(SoundsSince(mark, plat::SoundCall::Play, banner).size(), 1u);
-    EXPECT_EQ(FramesIn(BMS_ENEMY_BANNER), 90);
-    EXPECT_EQ(g_TurnCount, 2);
-    EXPECT_TRUE(SoundsSince(mark, plat::SoundCall::Play, kPlayerJingles).empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chapter " << c.chapter);
+        Start(c.chapter);
+        ASSERT_TRUE(RunUntil(BMS_PLAYER_IDLE));
+        // As the player's last action ends the phase.
+        EndPlayerPhase();
+        const size_t mark = SoundMark();
+        ASSERT_TRUE(RunUntil(BMS_TURN_START, 2000));
+        EXPECT_EQ(SoundsSince(mark, plat::SoundCall::Play, banner).size(), c.banners);
+        EXPECT_EQ(FramesIn(BMS_ENEMY_BANNER), 90);
+        EXPECT_EQ(FramesIn(BMS_OTHER_BANNER), c.otherBannerFrames);
+        EXPECT_EQ(g_TurnCount, 2);
+        EXPECT_TRUE(SoundsSince(mark, plat::SoundCall::Play, kPlayerJingles).empty());
+    }
 }
 
 TEST_F(BattleScene, TheClearPlaysItsJingleAndSilencesTheMusicUnlessSilent)
