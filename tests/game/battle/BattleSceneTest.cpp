@@ -250,6 +250,7 @@ TEST_F(BattleScene, TheClearPlaysItsJingleAndSilencesTheMusicUnlessSilent)
         g_BgmPlayers.Play(c.before);
         const size_t sounds = SoundMark();
         const size_t music = MusicMark();
+        g_SaveData.chapterClearTurns[3] = -1;
         for (CEnemyCharacter* enemy : g_Field.enemies)
             enemy->defeated = 1;
         // The rout is counted on the way back to the free cursor.
@@ -258,6 +259,7 @@ TEST_F(BattleScene, TheClearPlaysItsJingleAndSilencesTheMusicUnlessSilent)
         g_BattleMap.subState = BMS_PLAYER_IDLE;
         Frame();
         ASSERT_EQ(g_BattleMap.subState, BMS_STAGE_CLEAR);
+        EXPECT_EQ(g_SaveData.chapterClearTurns[3], 1);
         EXPECT_EQ(SoundsSince(sounds, plat::SoundCall::Play, {"SE/stageclear.wav"}).size(), 1u);
         EXPECT_EQ(g_BgmPlayers.currentId, BGM_NONE);
         // The silent track replaces the music; silence is left alone.
@@ -268,6 +270,7 @@ TEST_F(BattleScene, TheClearPlaysItsJingleAndSilencesTheMusicUnlessSilent)
         for (int i = 0; i < 200 && g_ChapterStepDone == 0; ++i)
             Frame(i % 2 ? INPUT_BUTTON1 : 0);
         EXPECT_EQ(g_ChapterStepDone, 1);
+        EXPECT_TRUE(g_Field.enemies.empty());
         EXPECT_EQ(SoundsSince(sounds, plat::SoundCall::Stop, {"SE/stageclear.wav"}).size(), 1u);
     }
 }
