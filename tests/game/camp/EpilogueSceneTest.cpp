@@ -463,7 +463,11 @@ TEST_F(Epilogue, EachClearWritesItsOwnReportIntoTheSaveFolder)
     EXPECT_EQ(epiloguetest::ReadBytes(ReportIn(0)), epiloguetest::ExpectedReport("clear_report.txt"));
     EXPECT_FALSE(std::filesystem::exists(ReportIn(1)));
 
-    g_SaveData.clearCount = 1;
+    // The finale's end raises the count; the next clear writes the next file.
+    g_EndingState.phase = ENDING_FINALE;
+    g_EndingState.frame = 8599;
+    Steps(1);
+    ASSERT_EQ(g_SaveData.clearCount, 1);
     g_SaveData.gamePlaySeconds = 59;
     Start();
     const std::string second = epiloguetest::ReadBytes(ReportIn(1));
