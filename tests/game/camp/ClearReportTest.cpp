@@ -93,6 +93,8 @@ TEST(ClearReport, VariantsChangeOnlyTheirOwnLines)
          [](const std::vector<std::string>& l) { EXPECT_EQ(l.back(), "999時間　59分　59秒"); }},
         {"negative seconds as signed decimals", [] { g_SaveData.gamePlaySeconds = -3725; },
          [](const std::vector<std::string>& l) { EXPECT_EQ(l.back(), "-1時間　-2分　-5秒"); }},
+        {"the lowest number of seconds", [] { g_SaveData.gamePlaySeconds = INT_MIN; },
+         [](const std::vector<std::string>& l) { EXPECT_EQ(l.back(), "-596523時間　-14分　-8秒"); }},
         {"best unit 20 gives MVP alone", [] { g_SaveData.chapterMvp[0] = 20; },
          [](const std::vector<std::string>& l) {
              const int chapter = IndexOf(l, "序章　出会い");
