@@ -4,7 +4,6 @@
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/PlayerBonds.h"
 
-#include <iterator>
 #include <string>
 
 namespace {
