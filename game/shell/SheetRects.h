@@ -642,9 +642,12 @@ inline constexpr Cell kEpiloguePortraits[] = {
     Cell("page", 0, 958, 334, 479).Across(4, 334).From(12).As(Look::Portrait),
 };
 
+// The page frame is requested after the portrait at the same depth and the
+// header under the battle record: the frame is an outline (the portrait and
+// the text show through it) and the header dark under the white numbers.
 inline constexpr Cell kEpilogue[] = {
-    Cell("frame", 0, 0, 971, 506).As(Look::Dark),
-    Cell("header", 0, 506, 432, 36),
+    Cell("frame", 0, 0, 971, 506).As(Look::Outline),
+    Cell("header", 0, 506, 432, 36).As(Look::Dark),
     Cell("status", 971, 0, 322, 588).As(Look::Dark),
     Cell("lower", 1293, 0, 297, 52).Down(16, 52),
     Cell("upper", 1590, 0, 278, 51).Down(16, 51),
