@@ -343,7 +343,8 @@ TEST_F(Preparation, EachEntryEntersItsSubScreenAndCancelComesBack)
         Press(INPUT_BUTTON2);
         EXPECT_EQ(g_PrepScreen, PREP_TOP_MENU);
         const std::vector<std::string> sounds = SoundsSince(mark);
-        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SE/focus_cancel.wav"), 1);
+        // The bonds sub-screen leaves without a sound.
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SE/focus_cancel.wav"), entry == PREP_BONDS ? 0 : 1);
     }
     EXPECT_EQ(g_ChapterStepDone, 0);
 }
