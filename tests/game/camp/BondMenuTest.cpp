@@ -7,6 +7,7 @@
 #include "game/shell/BgmPlayerList.h"
 #include "game/shell/VirtualButtons.h"
 #include "tests/game/camp/BondWorld.h"
+#include "tests/game/camp/ScriptedButtons.h"
 
 #include <climits>
 #include <string>
@@ -30,13 +31,7 @@ protected:
     // One frame with `now` down, the masks derived as the virtual buttons do.
     void Frame(uint16_t now)
     {
-        g_InputPrevious = down_;
-        g_InputCurrent = now;
-        g_InputTrigger = static_cast<uint16_t>(~down_ & now);
-        g_InputHold = static_cast<uint16_t>(down_ & now);
-        g_InputRelease = static_cast<uint16_t>(down_ & ~now);
-        g_InputIdle = static_cast<uint16_t>(~down_ & ~now);
-        down_ = now;
+        camptest::ApplyButtons(down_, now);
         UpdateBondMenu();
     }
     void Press(uint16_t button)

@@ -27,6 +27,7 @@
 namespace {
 
 using bondtest::BondWorld;
+using bondtest::RankSetting;
 
 // ---- Tables ----------------------------------------------------------------------------
 
@@ -192,10 +193,6 @@ TEST_F(BondWorld, TheRosterBonusesAreThoseTheBondScreenShows)
 
 // ---- The request -----------------------------------------------------------------------
 
-struct RankSetting {
-    int32_t a, b, rank;
-};
-
 struct RequestCase {
     const char* name;
     int32_t a, b;
@@ -238,10 +235,7 @@ TEST_F(BondWorld, TheRequestFollowsItsThreeChecksInOrder)
 {
     for (const RequestCase& c : kRequests) {
         SCOPED_TRACE(c.name);
-        ResetBonds();
-        for (const RankSetting& s : c.ranks)
-            SetRank(s.a, s.b, s.rank);
-        SetCount(c.a, c.b, c.count);
+        Arrange(c.ranks, c.a, c.b, c.count);
         const int32_t rankBefore = GetBondRank(c.a, c.b);
         const int32_t talksA = CountBondTalks(c.a), talksB = CountBondTalks(c.b);
         EXPECT_EQ(WouldStartBondTalk(c.a, c.b), c.starts);
@@ -400,10 +394,7 @@ TEST_F(BondWorld, HostileRanksAndCountsStartNothingAndReadNoTableOutside)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetBonds();
-        for (const RankSetting& s : c.ranks)
-            SetRank(s.a, s.b, s.rank);
-        SetCount(c.a, c.b, c.count);
+        Arrange(c.ranks, c.a, c.b, c.count);
         const std::vector<int32_t> before = Snapshot();
         EXPECT_FALSE(WouldStartBondTalk(c.a, c.b));
         EXPECT_FALSE(BondThresholdReached(c.a, c.b));

@@ -4,6 +4,7 @@
 // requests the screen draws in both states, golden frames, and states a
 // save or another sub-screen could leave behind.
 #include "tests/game/camp/CampGame.h"
+#include "tests/game/camp/ScriptedButtons.h"
 #include "tests/harness/FontGolden.h"
 
 #include "engine/gfx/Kesta3D.h"
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -37,26 +37,6 @@ using harness::DrawRecorder;
 
 constexpr int kUncoverFrames = 40;
 
-// The buttons down in each coming frame of the preparation scene, seen as
-// the virtual buttons would derive them.
-std::deque<uint16_t> g_script;
-uint16_t g_down = 0;
-
-void ScriptedPreparation()
-{
-    const uint16_t now = g_script.empty() ? 0 : g_script.front();
-    if (!g_script.empty())
-        g_script.pop_front();
-    g_InputPrevious = g_down;
-    g_InputCurrent = now;
-    g_InputTrigger = static_cast<uint16_t>(~g_down & now);
-    g_InputHold = static_cast<uint16_t>(g_down & now);
-    g_InputRelease = static_cast<uint16_t>(g_down & ~now);
-    g_InputIdle = static_cast<uint16_t>(~g_down & ~now);
-    g_down = now;
-    UpdatePreparation();
-}
-
 struct RankSetting {
     int32_t a, b, rank;
 };
@@ -66,9 +46,8 @@ protected:
     void SetUp() override
     {
         CampScene::SetUp();
-        g_script.clear();
-        g_down = 0;
-        g_SceneTable.scenes[SCENE_PREPARATION] = &ScriptedPreparation;
+        camptest::g_PrepScript.Clear();
+        g_SceneTable.scenes[SCENE_PREPARATION] = &camptest::ScriptedPreparation;
         ResetPreparation();
         ResetBondMenu();
         g_StoryFlowActive = 1;
@@ -121,7 +100,7 @@ protected:
     }
     static void Frame(uint16_t down)
     {
-        g_script.push_back(down);
+        camptest::g_PrepScript.frames.push_back(down);
         Steps(1);
     }
     static void Press(uint16_t button)

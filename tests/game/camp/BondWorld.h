@@ -21,6 +21,11 @@
 
 namespace bondtest {
 
+// One pair's rank, set in both units' entries.
+struct RankSetting {
+    int32_t a, b, rank;
+};
+
 class BondWorld : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,6 +84,15 @@ protected:
         const int32_t lo = std::min(a, b), hi = std::max(a, b);
         if (lo >= 0 && hi < kPlayerCount)
             g_PairSortieCount[lo][hi] = count;
+    }
+
+    // A fresh world with these ranks and the pair (a, b)'s shared battles.
+    static void Arrange(const std::vector<RankSetting>& ranks, int32_t a, int32_t b, int32_t count)
+    {
+        ResetBonds();
+        for (const RankSetting& s : ranks)
+            SetRank(s.a, s.b, s.rank);
+        SetCount(a, b, count);
     }
 
     // The talk id last requested of the full-screen talk manager; -1 for none.
