@@ -319,6 +319,28 @@ TEST_F(BondScene, TheUnitListShowsRanksBonusesMarksAndGreyPanels)
     EXPECT_TRUE(Golden("bond_units"));
 }
 
+TEST_F(BondScene, NamesAndMarksFollowTheListRowsNotTheUnitIndexes)
+{
+    // Units 0 to 8, 10 and 11: unit 10 on row 9, unit 11 on row 10. Player 0
+    // has seen three talks.
+    SetRank(0, 2, 2);
+    SetRank(0, 3, 1);
+    g_PairSortieCount[0][10] = 4;
+    g_PairSortieCount[0][11] = 4;
+    Unit(9).joined = 0;
+    Unit(10).joined = 1;
+    Unit(11).joined = 1;
+    OpenOn(9, 0);
+    EXPECT_TRUE(HasTextAt(Unit(10).name, 279, 122 + 36 * 9));
+    EXPECT_TRUE(HasTextAt(Unit(11).name, 279, 122 + 36 * 10));
+    const std::vector<DrawRecord> marks = Marks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].dest.y, 110.0f + 36.0f * 9);
+    EXPECT_EQ(marks[1].dest.y, 110.0f + 36.0f * 10);
+    EXPECT_TRUE(HasTextAt("残り絆回数", 859, 249));
+    EXPECT_TRUE(HasTextAt("7", 959, 249));
+}
+
 TEST_F(BondScene, TheMarkRunsThroughSixPicturesInTheFirstThirtyFrames)
 {
     g_PairSortieCount[0][2] = 5;
