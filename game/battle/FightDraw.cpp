@@ -1,0 +1,7 @@
+// The fight's presentation.
+#include "game/battle/CBattleScene.h"
+
+void CBattleScene::ResetActorPositions() {}
+void CBattleScene::DrawPortraits() {}
+void CBattleScene::DrawKindIcons() { DrawPortraits(); }
+void CBattleScene::Draw() {}
