@@ -30,11 +30,6 @@ Unit* Listed(const std::vector<Unit*>& units, int32_t index)
 
 int32_t Clamp100(int32_t v) { return std::clamp(v, 0, 100); }
 
-bool IsKind(int32_t kind, std::initializer_list<int32_t> kinds)
-{
-    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-}
-
 void CopyWeapon(CombatantSnapshot& s, const CBaseItem* item)
 {
     if (!item) {
@@ -134,6 +129,22 @@ CBaseCharacter* FightUnit(int32_t side, int32_t index)
     }
 }
 
+int32_t UsesLeftOf(int32_t side, const CombatantSnapshot& s)
+{
+    const CBaseItem* item = FightItem(side, s.weapon);
+    return item ? item->maxUses - item->usesSpent : 0;
+}
+
+bool InReach(int32_t distance, const CombatantSnapshot& s)
+{
+    return distance >= s.rangeMin && distance <= s.rangeMax;
+}
+
+bool KindIn(int32_t kind, std::initializer_list<int32_t> kinds)
+{
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
 CBaseItem* FightItem(int32_t side, int32_t index)
 {
     switch (side) {
@@ -170,7 +181,7 @@ void CBattleScene::ComputeForecast()
     } else if (L.weaponKind == ITEM_ENEMY_HEAL_STAFF) {
         left.damage = L.weaponPower + L.stats[STAT_MAG];
         healPreview = std::min(R.hp + L.attack, R.maxHp);
-    } else if (IsKind(L.weaponKind, {ITEM_ENEMY_MAGIC, ITEM_ENEMY_ROD})) {
+    } else if (KindIn(L.weaponKind, {ITEM_ENEMY_MAGIC, ITEM_ENEMY_ROD})) {
         left.damage = Magic(L, R);
     } else if ((L.weaponFlags[EFFECTIVE_VS_FLYING] && R.flying) ||
                (L.weaponFlags[EFFECTIVE_VS_ARMOURED] && R.armoured)) {
@@ -188,7 +199,7 @@ void CBattleScene::ComputeForecast()
     } else if (R.weaponKind == ITEM_HEAL_STAFF) {
         right.damage = R.weaponPower + R.stats[STAT_MAG];
         healPreview = std::min(L.hp + right.damage, L.maxHp);
-    } else if (IsKind(R.weaponKind, {ITEM_FIRE_MAGIC, ITEM_WIND_ICE_MAGIC, ITEM_ENEMY_MAGIC, ITEM_ENEMY_ROD})) {
+    } else if (KindIn(R.weaponKind, {ITEM_FIRE_MAGIC, ITEM_WIND_ICE_MAGIC, ITEM_ENEMY_MAGIC, ITEM_ENEMY_ROD})) {
         right.damage = Magic(R, L);
     } else if ((R.weaponKind == ITEM_BOW && L.flying) || (R.weaponFlags[EFFECTIVE_VS_ARMOURED] && L.armoured) ||
                (R.weaponKind == ITEM_ENEMY_BOW && L.flying)) {

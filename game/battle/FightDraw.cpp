@@ -79,27 +79,11 @@ void DrawFace(const CombatantSnapshot& s, float x, float y, KestaColor color)
              {x, y, size, size}, kDepthPicture, color);
 }
 
-int32_t UsesLeftOf(int32_t side, const CombatantSnapshot& s)
-{
-    const CBaseItem* item = FightItem(side, s.weapon);
-    return item ? item->maxUses - item->usesSpent : 0;
-}
-
-bool InReach(const CBattleScene& f, const CombatantSnapshot& s)
-{
-    return f.distance >= s.rangeMin && f.distance <= s.rangeMax;
-}
-
-bool KindIn(int32_t kind, std::initializer_list<int32_t> kinds)
-{
-    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-}
-
 // Whether a side shows its forecast: it could strike in this fight.
 bool LeftStrikes(const CBattleScene& f)
 {
     const CombatantSnapshot& s = f.left;
-    return InReach(f, s) && UsesLeftOf(f.leftSide, s) > 0 &&
+    return InReach(f.distance, s) && UsesLeftOf(f.leftSide, s) > 0 &&
            !KindIn(s.weaponKind, {0, ITEM_ENEMY_HEAL_STAFF, ITEM_ENEMY_STATUS_STAFF}) &&
            s.ailment != STATUS_SLEEP && s.trapHold != TRAP_HOLD_PIT;
 }
@@ -107,7 +91,7 @@ bool LeftStrikes(const CBattleScene& f)
 bool RightStrikes(const CBattleScene& f)
 {
     const CombatantSnapshot& s = f.right;
-    return InReach(f, s) && UsesLeftOf(f.rightSide, s) > 0 &&
+    return InReach(f.distance, s) && UsesLeftOf(f.rightSide, s) > 0 &&
            !KindIn(s.weaponKind, {0, ITEM_HEAL_STAFF, ITEM_STATUS_STAFF, ITEM_RIBBON});
 }
 

@@ -42,22 +42,6 @@ constexpr int32_t kLevelStepFrames = 60;
 constexpr int32_t kStatListEnd = 150;
 constexpr int32_t kPlayerUnitZero = 0;
 
-int32_t UsesLeft(int32_t side, const CombatantSnapshot& s)
-{
-    const CBaseItem* item = FightItem(side, s.weapon);
-    return item ? item->maxUses - item->usesSpent : 0;
-}
-
-bool InReach(const CBattleScene& f, const CombatantSnapshot& s)
-{
-    return f.distance >= s.rangeMin && f.distance <= s.rangeMax;
-}
-
-bool IsKind(int32_t kind, std::initializer_list<int32_t> kinds)
-{
-    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-}
-
 bool SpeedLead(const CombatantSnapshot& a, const CombatantSnapshot& b)
 {
     return a.stats[STAT_SPEED] >= b.stats[STAT_SPEED] + kDoubleLead;
@@ -68,8 +52,8 @@ bool SpeedLead(const CombatantSnapshot& a, const CombatantSnapshot& b)
 bool RightCanCounter(const CBattleScene& f)
 {
     const CombatantSnapshot& r = f.right;
-    return InReach(f, r) && r.weapon >= 0 &&
-           !IsKind(r.weaponKind, {ITEM_HEAL_STAFF, ITEM_STATUS_STAFF, ITEM_RIBBON, ITEM_ENEMY_HEAL_STAFF,
+    return InReach(f.distance, r) && r.weapon >= 0 &&
+           !KindIn(r.weaponKind, {ITEM_HEAL_STAFF, ITEM_STATUS_STAFF, ITEM_RIBBON, ITEM_ENEMY_HEAL_STAFF,
                                   ITEM_ENEMY_STATUS_STAFF}) &&
            r.ailment != STATUS_SLEEP && r.trapHold != TRAP_HOLD_PIT;
 }
@@ -77,8 +61,8 @@ bool RightCanCounter(const CBattleScene& f)
 bool LeftCanCounter(const CBattleScene& f)
 {
     const CombatantSnapshot& l = f.left;
-    return l.hpAfter > 0 && InReach(f, l) && l.weapon >= 0 &&
-           !IsKind(l.weaponKind, {ITEM_ENEMY_HEAL_STAFF, ITEM_ENEMY_STATUS_STAFF}) && l.ailment != STATUS_SLEEP &&
+    return l.hpAfter > 0 && InReach(f.distance, l) && l.weapon >= 0 &&
+           !KindIn(l.weaponKind, {ITEM_ENEMY_HEAL_STAFF, ITEM_ENEMY_STATUS_STAFF}) && l.ailment != STATUS_SLEEP &&
            l.ailment != STATUS_PLACED && l.trapHold != TRAP_HOLD_PIT;
 }
 
@@ -115,7 +99,7 @@ void LeftFirstStrike(CBattleScene& f)
         return;
     }
     f.strikeDone = false;
-    f.attackerDoubles = item && kind != ITEM_ENEMY_THROWN_BLADE && UsesLeft(f.leftSide, f.left) >= 2 &&
+    f.attackerDoubles = item && kind != ITEM_ENEMY_THROWN_BLADE && UsesLeftOf(f.leftSide, f.left) >= 2 &&
                         SpeedLead(f.left, f.right);
     if (f.right.hpAfter == 0) {
         f.EndFight();
@@ -128,7 +112,7 @@ void LeftFirstStrike(CBattleScene& f)
             ExpOrEnd(f);
         return;
     }
-    const int32_t uses = UsesLeft(f.rightSide, f.right);
+    const int32_t uses = UsesLeftOf(f.rightSide, f.right);
     if (uses >= 1) {
         f.step = STEP_COUNTER;
         f.frame = 0;
@@ -164,7 +148,7 @@ void RightFirstStrike(CBattleScene& f)
         // Asked before the strike spends its use.
         if (f.strikePhase == 0)
             f.attackerDoubles =
-                f.right.weapon >= 0 && UsesLeft(f.rightSide, f.right) >= 2 && SpeedLead(f.right, f.left);
+                f.right.weapon >= 0 && UsesLeftOf(f.rightSide, f.right) >= 2 && SpeedLead(f.right, f.left);
         f.StrikeRight();
     }
     if (!f.strikeDone)
@@ -177,7 +161,7 @@ void RightFirstStrike(CBattleScene& f)
             ExpOrEnd(f);
         return;
     }
-    const int32_t uses = UsesLeft(f.leftSide, f.left);
+    const int32_t uses = UsesLeftOf(f.leftSide, f.left);
     if (uses >= 1) {
         f.step = STEP_COUNTER;
         f.defenderDoubles = uses >= 2 && SpeedLead(f.left, f.right);
