@@ -151,7 +151,7 @@ TEST_F(Forecast, TableOfCases)
         ResetWorld();
         g_Field.AllocateEffects();
         MakePlayers();
-        Setup(c.left, c.right);
+        Meet(c.left, c.right);
         const CBattleScene& f = g_BattleScene;
         ExpectIf(c.leftDamage, f.left.damage, "leftDamage");
         ExpectIf(c.rightDamage, f.right.damage, "rightDamage");
@@ -171,7 +171,7 @@ TEST_F(Forecast, TableOfCases)
 TEST_F(Forecast, UnarmedShowsDashesAndZeros)
 {
     Fighter left = Armed(ITEM_ENEMY_SWORD, 4);
-    Setup(left, Fighter{});
+    Meet(left, Fighter{});
     EXPECT_EQ(g_BattleScene.right.weaponName, "--");
     EXPECT_EQ(g_BattleScene.right.weapon, -1);
     EXPECT_EQ(g_BattleScene.right.weaponKind, 0);
@@ -184,7 +184,7 @@ TEST_F(Forecast, UnarmedShowsDashesAndZeros)
 // nothing.
 TEST_F(Forecast, BadIndexesReadNothingOutsideTheirLists)
 {
-    CBaseCharacter& foe = Setup(Armed(ITEM_ENEMY_SWORD, 4), Armed(ITEM_SWORD, 3));
+    CBaseCharacter& foe = Meet(Armed(ITEM_ENEMY_SWORD, 4), Armed(ITEM_SWORD, 3));
     foe.equippedItem = 57;
     Player(0).equippedItem = -1;
     g_BattleScene.ComputeForecast();
@@ -219,7 +219,7 @@ TEST_F(Forecast, RightPlayerGivesGrowthAndChosenItem)
     g_ItemPool.PlayerItem(trap)->name = "snare";
     Player(0).commandItemSlot = 2;
     Player(0).commandItem = trap;
-    Setup(Fighter{}, Fighter{});
+    Meet(Fighter{}, Fighter{});
     EXPECT_EQ(g_BattleScene.right.growth[STAT_SPEED], 45);
     EXPECT_EQ(g_BattleScene.right.growth[kGrowthHp], 80);
     EXPECT_EQ(g_BattleScene.rightChosenSlot, 2);

@@ -73,9 +73,9 @@ TEST_F(Fight, StrikeTimingsByTheSettings)
         Fighter striker = Armed(c.rightStrikes ? ITEM_SWORD : ITEM_ENEMY_SWORD, 4);
         striker.hit = 50;
         if (c.rightStrikes)
-            Setup(Fighter{}, striker, SIDE_ENEMY, 1);
+            Meet(Fighter{}, striker, SIDE_ENEMY, 1);
         else
-            Setup(striker, Fighter{}, SIDE_ENEMY, 0);
+            Meet(striker, Fighter{}, SIDE_ENEMY, 0);
         Script({0, 100});
         int32_t end = 0;
         for (int i = 0; i < 200 && !end; ++i) {
@@ -99,7 +99,7 @@ TEST_F(Fight, ShownHpCountsByTwoWhileFarThenByOne)
 {
     Fighter striker = Armed(ITEM_SWORD, 14);
     striker.hit = 50;
-    Setup(Fighter{}, striker);
+    Meet(Fighter{}, striker);
     Script({0, 100});
     std::vector<int32_t> shown;
     while (g_BattleScene.step == 1) {
@@ -181,7 +181,7 @@ TEST_F(Fight, CounterAndSecondAttackRules)
         UnscriptedRolls() = 0;
         g_BattleMap.battleAnimation = 0;
         g_BattleMap.expWindowMode = 2;
-        CBaseCharacter& foe = Setup(c.left, c.right, SIDE_ENEMY, c.firstStriker);
+        CBaseCharacter& foe = Meet(c.left, c.right, SIDE_ENEMY, c.firstStriker);
         Rolls().assign(c.rolls.begin(), c.rolls.end());
         EXPECT_EQ(RunFight(), c.steps);
         EXPECT_EQ(foe.hp, c.leftHp);
@@ -199,7 +199,7 @@ TEST_F(Fight, CounterAndSecondAttackRules)
 
 TEST_F(Fight, DefenderWithoutUseShowsReachZero)
 {
-    Setup(Speedy(ITEM_ENEMY_SWORD, 5, 0), Speedy(ITEM_SWORD, 5));
+    Meet(Speedy(ITEM_ENEMY_SWORD, 5, 0), Speedy(ITEM_SWORD, 5));
     g_BattleMap.battleAnimation = 0;
     Script({0, 100});
     while (g_BattleScene.step == 1)
@@ -212,7 +212,7 @@ TEST_F(Fight, FelledEnemyIsDefeatedWithItsSound)
 {
     Fighter weak = Speedy(ITEM_ENEMY_SWORD, 5);
     weak.hp = 3;
-    CBaseCharacter& foe = Setup(weak, Speedy(ITEM_SWORD, 5));
+    CBaseCharacter& foe = Meet(weak, Speedy(ITEM_SWORD, 5));
     g_BattleMap.battleAnimation = 0;
     Script({0, 100});
     RunFight();
@@ -229,7 +229,7 @@ TEST_F(Fight, CriticalDoublesAndShakes)
     Fighter striker = Speedy(ITEM_SWORD, 5);
     striker.crit = 50;
     striker.power = 6;
-    CBaseCharacter& foe = Setup(Fighter{}, striker);
+    CBaseCharacter& foe = Meet(Fighter{}, striker);
     Script({0, 49});
     while (g_BattleScene.step == 1)
         Frame();
@@ -260,7 +260,7 @@ TEST_F(Fight, SecondDrawFromAHitOfSixty)
         UnscriptedRolls() = 0;
         Fighter striker = Speedy(ITEM_SWORD, 5);
         striker.hit = c.hit;
-        CBaseCharacter& foe = Setup(Fighter{}, striker);
+        CBaseCharacter& foe = Meet(Fighter{}, striker);
         foe.aiMode = BHV_WAIT_HURT;
         foe.aiMode1 = BHV_HUNT;
         Rolls().assign(c.rolls.begin(), c.rolls.end());
@@ -293,7 +293,7 @@ TEST_F(Fight, ExperienceWrapsAndLevelsUp)
     g_BattleMap.battleAnimation = 0;
     g_BattleMap.expWindowMode = 0;
     const int32_t actions = g_PlayerActionCount;
-    Setup(foe, me);
+    Meet(foe, me);
     Script({0, 100});
     while (g_BattleScene.step == 1)
         Frame();
@@ -386,7 +386,7 @@ TEST_F(Fight, ExperienceFormula)
         foe.hp = c.kill ? 3 : 90;
         Fighter me = Armed(ITEM_SWORD, c.damage ? 5 : 0);
         me.level = c.myLevel;
-        Setup(foe, me);
+        Meet(foe, me);
         Script({0, 100});
         while (g_BattleScene.step == 1)
             Frame();
@@ -401,7 +401,7 @@ TEST_F(Fight, LevelFortyGetsNothingAndLosesItsExperience)
     me.level = 40;
     Player(0).exp = 50;
     g_BattleMap.battleAnimation = 0;
-    Setup(Fighter{}, me);
+    Meet(Fighter{}, me);
     Script({0, 100});
     RunFight();
     EXPECT_EQ(Player(0).exp, 0);
@@ -424,7 +424,7 @@ TEST_F(Fight, ExperienceWindowClosingByMode)
         MakePlayers();
         g_BattleMap.battleAnimation = 0;
         g_BattleMap.expWindowMode = c.mode;
-        Setup(Fighter{}, Armed(ITEM_SWORD, 5));
+        Meet(Fighter{}, Armed(ITEM_SWORD, 5));
         Script({0, 100});
         while (g_BattleScene.step == 1)
             Frame();
@@ -477,9 +477,9 @@ TEST_F(Fight, StrikeSoundAndEffectByWeaponKind)
             Fighter striker = Speedy(c.kind, 1);
             striker.number = c.number;
             if (c.right)
-                Setup(Fighter{}, striker, SIDE_ENEMY, 1);
+                Meet(Fighter{}, striker, SIDE_ENEMY, 1);
             else
-                Setup(striker, Fighter{}, SIDE_ENEMY, 0);
+                Meet(striker, Fighter{}, SIDE_ENEMY, 0);
             Script({hit ? 0 : 99, 100});
             for (int i = 0; i < 15; ++i)
                 Frame();
@@ -504,7 +504,7 @@ TEST_F(Fight, DreamMagicPlaysAtTheViewCentreWithoutSound)
     striker.number = 114;
     g_MapScroll.scrollX = 100.0f;
     g_MapScroll.scrollY = 40.0f;
-    Setup(striker, Fighter{}, SIDE_ENEMY, 0);
+    Meet(striker, Fighter{}, SIDE_ENEMY, 0);
     Script({0, 100});
     for (int i = 0; i < 15; ++i)
         Frame();
@@ -521,7 +521,7 @@ TEST_F(Fight, EnemyCountersPlayersAttackEvenWithoutAnAiTarget)
 {
     g_Field.aiTarget = -1;
     g_BattleMap.battleAnimation = 0;
-    Setup(Speedy(ITEM_ENEMY_SWORD, 5), Speedy(ITEM_SWORD, 5));
+    Meet(Speedy(ITEM_ENEMY_SWORD, 5), Speedy(ITEM_SWORD, 5));
     Script({51, 0, 100});
     EXPECT_EQ(RunFight(), (std::vector<int32_t>{1, 2, 6}));
     EXPECT_EQ(Player(0).hp, 37);
@@ -538,7 +538,7 @@ TEST_F(Fight, EnemyPhaseFightWithoutAnAiTargetDoesNotStrike)
         g_BattleMap.subState = state;
         g_BattleMap.battleAnimation = 0;
         g_BattleMap.expWindowMode = 2;
-        Setup(Speedy(ITEM_ENEMY_SWORD, 5), Speedy(ITEM_SWORD, 5), SIDE_ENEMY, 0);
+        Meet(Speedy(ITEM_ENEMY_SWORD, 5), Speedy(ITEM_SWORD, 5), SIDE_ENEMY, 0);
         Script({51, 51});
         RunFight();
         EXPECT_EQ(Player(0).hp, 40);
@@ -552,7 +552,7 @@ TEST_F(Fight, UnarmedLeftMakesNoStrikeAndIsCountered)
 {
     g_BattleMap.battleAnimation = 0;
     g_BattleMap.subState = BMS_ENEMY_AI;
-    CBaseCharacter& foe = Setup(Fighter{}, Armed(ITEM_SWORD, 3), SIDE_ENEMY, 0);
+    CBaseCharacter& foe = Meet(Fighter{}, Armed(ITEM_SWORD, 3), SIDE_ENEMY, 0);
     Script({0, 100});
     EXPECT_EQ(RunFight(), (std::vector<int32_t>{1, 2, 6}));
     EXPECT_EQ(foe.hp, 27);
@@ -586,7 +586,7 @@ TEST_F(Fight, IndexesOutsideTheListsEndAtOnceWithoutWriting)
         g_Field.AllocateEffects();
         MakePlayers();
         g_BattleMap.subState = BMS_FIGHT;
-        Setup(Speedy(ITEM_ENEMY_SWORD, 5), Speedy(ITEM_SWORD, 5));
+        Meet(Speedy(ITEM_ENEMY_SWORD, 5), Speedy(ITEM_SWORD, 5));
         g_BattleScene.enemyUnit = bad;
         Frame();
         EXPECT_EQ(g_BattleScene.step, 0);
@@ -680,7 +680,7 @@ TEST_F(Fight, StatusStaffRightByItem)
         user.mag = 10;
         Fighter target;
         target.res = 10;  // hit 50
-        CBaseCharacter& foe = Setup(target, user);
+        CBaseCharacter& foe = Meet(target, user);
         Script({c.roll});
         while (g_BattleScene.step == 1)
             Frame();
@@ -704,7 +704,7 @@ TEST_F(Fight, EnemyStatusStaffPutsThePlayerToSleep)
     g_BattleMap.subState = BMS_ENEMY_AI;
     Fighter user = Speedy(ITEM_ENEMY_STATUS_STAFF, 1);
     user.number = 56;
-    Setup(user, Fighter{}, SIDE_ENEMY, 0);
+    Meet(user, Fighter{}, SIDE_ENEMY, 0);
     Script({0});
     RunFight();
     EXPECT_EQ(Player(0).ailment, STATUS_SLEEP);

@@ -187,7 +187,7 @@ protected:
 
     // Player 0 on the right and a foe of `leftSide` on the left, one cell
     // apart; the scene set up as a starter would.
-    CBaseCharacter& Setup(const Fighter& left, const Fighter& right, int32_t leftSide = SIDE_ENEMY,
+    CBaseCharacter& Meet(const Fighter& left, const Fighter& right, int32_t leftSide = SIDE_ENEMY,
                           int32_t firstStriker = 1)
     {
         CPlayerCharacter& p = PutPlayer(0, kPlayerX, kPlayerY);
