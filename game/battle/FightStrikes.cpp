@@ -342,9 +342,9 @@ void DefeatRight(CBattleScene& s, CBaseCharacter& unit)
         unit.OnDefeated();
         return;
     }
+    // A player's loss is counted once, by the living-unit count that follows
+    // the strike.
     unit.defeated = 1;
-    if (s.rightSide == SIDE_PLAYER)
-        ++static_cast<CPlayerCharacter&>(unit).lossCount;
 }
 
 void ResolveStrike(CBattleScene& s, const StrikeRules& r, Combatant d)

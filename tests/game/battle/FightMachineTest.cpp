@@ -774,3 +774,90 @@ TEST_F(Fight, EnemyHealsAnEnemy)
 }
 
 }  // namespace
+
+namespace {
+
+class FightRecords : public fighttest::FightWorld {};
+
+Fighter Blade(int32_t kind, int32_t power)
+{
+    Fighter f;
+    f.kind = kind;
+    f.power = power;
+    f.hp = 40;
+    f.maxHp = 40;
+    return f;
+}
+
+// An enemy fells the player unit that it attacked: the loss is counted once,
+// the unit leaves the map and the enemy machine goes on to its step 9.
+TEST_F(FightRecords, PlayerFelledInTheEnemyPhase)
+{
+    g_BattleMap.subState = BMS_ENEMY_AI;
+    g_BattleMap.battleAnimation = 0;
+    Fighter weak = Blade(ITEM_SWORD, 1);
+    weak.hp = 4;
+    Meet(Blade(ITEM_ENEMY_SWORD, 9), weak, SIDE_ENEMY, 0);
+    Script({0, 100});
+    EXPECT_EQ(RunFight(), (std::vector<int32_t>{1}));
+    const CPlayerCharacter& unit = Player(0);
+    EXPECT_EQ(unit.hp, 0);
+    EXPECT_EQ(unit.defeated, 1);
+    EXPECT_EQ(unit.lossCount, 1);
+    EXPECT_EQ(unit.damageTaken, 9);
+    EXPECT_EQ(unit.mapPresence, PRESENCE_OFF_MAP);
+    EXPECT_EQ(g_Field.enemyAiStep, 9);
+    EXPECT_FALSE(g_BattleScene.hitLanded);
+}
+
+// A player attacked in the enemy phase that cannot answer still gets its
+// experience step, with the formula of a unit that did no damage.
+TEST_F(FightRecords, AttackedPlayerGainsExperienceWithoutAnswering)
+{
+    g_BattleMap.subState = BMS_ENEMY_AI;
+    g_BattleMap.battleAnimation = 0;
+    Fighter foe = Blade(ITEM_ENEMY_SWORD, 2);
+    foe.level = 6;
+    Fighter me;
+    me.level = 4;
+    Meet(foe, me, SIDE_ENEMY, 0);
+    Script({0, 100});
+    EXPECT_EQ(RunFight(), (std::vector<int32_t>{1, 6}));
+    EXPECT_EQ(g_BattleScene.expGained, 5);  // 6 - 4 + 3
+    EXPECT_EQ(Player(0).exp, 5);
+    EXPECT_EQ(Player(0).battleCount, 1);
+    EXPECT_EQ(g_Field.enemyAiStep, 9);
+}
+
+// Unit 0 ending its own attack reveals the hidden traps around it.
+TEST_F(FightRecords, UnitZeroRevealsNearbyTrapsWhenItsActionEnds)
+{
+    g_BattleMap.battleAnimation = 0;
+    CTrapBaseObject* near = PutTrap(kPlayerX + 2, kPlayerY);
+    CTrapBaseObject* far = PutTrap(kPlayerX + 3, kPlayerY);
+    near->visible = 0;
+    far->visible = 0;
+    g_Field.RebuildLayers();
+    Meet(Fighter{}, Blade(ITEM_SWORD, 1));
+    Script({0, 100});
+    RunFight();
+    EXPECT_EQ(near->visible, 1);
+    EXPECT_EQ(far->visible, 0);
+    EXPECT_EQ(Player(0).actionState, ACTION_DONE);
+}
+
+TEST_F(FightRecords, StageStartResetsTheFight)
+{
+    Meet(Blade(ITEM_ENEMY_SWORD, 2), Blade(ITEM_SWORD, 2));
+    g_BattleScene.expGained = 7;
+    g_BattleScene.ResetForStage();
+    EXPECT_EQ(g_BattleScene.step, 0);
+    EXPECT_EQ(g_BattleScene.distance, 99);
+    EXPECT_EQ(g_BattleScene.left.weapon, -1);
+    EXPECT_EQ(g_BattleScene.right.weapon, -1);
+    EXPECT_EQ(g_BattleScene.expGained, 0);
+    EXPECT_EQ(g_BattleScene.enemyUnit, 0);
+    EXPECT_FALSE(g_BattleScene.rightDoubles);
+}
+
+}  // namespace
