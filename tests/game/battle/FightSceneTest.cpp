@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,18 +67,34 @@ struct Texts final : IKestaDrawRecorder {
 
 class FightScene : public ::testing::Test {
 protected:
-    void SetUp() override
+    // One boot for the binary; the images and fonts the windows use are
+    // loaded once.
+    static void SetUpTestSuite()
     {
         ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
         ShellFixture::UseArchive(MV_DATA_BIN);
         ShellFixture::frame = nullptr;
-        ASSERT_TRUE(h.Boot());
+        s_h = std::make_unique<harness::Harness>(ShellFixture::kGame);
+        ASSERT_TRUE(s_h->Boot());
         testing::internal::CaptureStdout();
         for (const SharedFile& s : kSharedSpriteSlots)
             if (s.index == 42 || (s.index >= 76 && s.index <= 80))
                 LoadSpriteSlot(s.index, s.file, s.capacity);
         LoadSharedFonts();
         testing::internal::GetCapturedStdout();
+    }
+    static void TearDownTestSuite()
+    {
+        ShellFixture::frame = nullptr;
+        if (s_h) {
+            EXPECT_EQ(s_h->Finish(), 0);
+        }
+        s_h.reset();
+        ResetGameShell();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_h);
         ResetField();
         g_ItemPool.Reset();
         g_BattleScene = CBattleScene();
@@ -101,11 +118,9 @@ protected:
     {
         SetFightListeners(nullptr, nullptr);
         ShellFixture::frame = nullptr;
-        EXPECT_EQ(h.Finish(), 0);
         g_BattleScene = CBattleScene();
         ResetField();
         g_ItemPool.Reset();
-        ResetGameShell();
         g_BattleMap = CBattleMap();
     }
 
@@ -139,9 +154,9 @@ protected:
     {
         ShellFixture::frame = [] { shelltest::BattleMapFrame([] { g_BattleScene.Draw(); }); };
         for (int i = 0; i < frames - 1; ++i)
-            ASSERT_TRUE(h.Step(1));
+            ASSERT_TRUE(s_h->Step(1));
         texts->seen.clear();
-        ASSERT_TRUE(h.Step(1));
+        ASSERT_TRUE(s_h->Step(1));
     }
 
     static ::testing::AssertionResult Golden(const std::string& name)
@@ -151,8 +166,10 @@ protected:
         return harness::MatchesFontGolden(surface.Get(), name);
     }
 
-    harness::Harness h{ShellFixture::kGame};
+    static std::unique_ptr<harness::Harness> s_h;
 };
+
+std::unique_ptr<harness::Harness> FightScene::s_h;
 
 TEST_F(FightScene, FightWindowWithDashesAndAnEffectiveBow)
 {
@@ -251,7 +268,7 @@ TEST_F(FightScene, StatListRevealsAndSkips)
         });
     };
     for (int i = 0; i < 60 && g_BattleScene.frame < 150; ++i) {
-        ASSERT_TRUE(h.Step(1));
+        ASSERT_TRUE(s_h->Step(1));
         frames.push_back(g_BattleScene.frame);
     }
     // 1 .. 9, 10 becomes 29, 30 (the gain) .. 49 ... none of the rest gained.
