@@ -18,6 +18,14 @@ protected:
     void SetUp() override
     {
         BattleWorld::SetUp();
+        Restart();
+    }
+
+    // A fresh field for the next case of a table.
+    static void Restart()
+    {
+        ResetWorld();
+        ResetVirtualButtons();
         MakePlayers();
         g_Chapter = 1;
         g_BattleMap.subState = BMS_PLAYER_IDLE;
