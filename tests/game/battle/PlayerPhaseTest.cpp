@@ -4,6 +4,7 @@
 // the next unit, the menus of the free cursor and the AI walk.
 #include "tests/game/battle/PlayerPhaseWorld.h"
 
+#include "game/camp/Preparation.h"
 #include "game/field/CMapBaseObject.h"
 #include "game/shell/VirtualButtons.h"
 
@@ -463,6 +464,72 @@ TEST_F(PlayerPhase, RandomKeysStayInBounds)
             ASSERT_LE(g_MapCursor.stepsLeft, kCursorPathLength);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+using battletest::PlayerPhaseWorld;
+
+class Deployment : public PlayerPhaseWorld {
+protected:
+    static void DecideOn(int32_t x, int32_t y, uint16_t extra = 0)
+    {
+        g_MapCursor.SetCell(x, y);
+        ResetVirtualButtons();
+        SetInputMasks(INPUT_BUTTON1 | extra);
+        MoveDeploySelection();
+    }
+};
+
+// Start cells (1,1), (2,1), (3,1), (4,1); units 0 and 1 on the first two.
+TEST_F(Deployment, PicksSwapsAndMoves)
+{
+    const int32_t slots[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}};
+    for (int i = 0; i < 4; ++i) {
+        g_DeploySlotX[i] = slots[i][0];
+        g_DeploySlotY[i] = slots[i][1];
+    }
+    g_DeploySlotCount = 4;
+    const int32_t screen = g_PrepScreen;
+    g_PrepScreen = PREP_MAP;
+    CPlayerCharacter& a = Unit(0, 1, 1);
+    CPlayerCharacter& b = Unit(1, 2, 1);
+
+    // A unit and then another deployed unit: they swap.
+    DecideOn(1, 1);
+    EXPECT_EQ(g_MapCursor.deployUnit, 0);
+    DecideOn(2, 1);
+    EXPECT_EQ(a.cellX, 2);
+    EXPECT_EQ(b.cellX, 1);
+    EXPECT_EQ(g_MapCursor.deployPicking, 0);
+
+    // An empty start cell, a second empty one (the first pick stays), then a
+    // deployed unit: that unit moves into the first empty cell.
+    DecideOn(3, 1);
+    EXPECT_EQ(g_MapCursor.deployPicking, 1);
+    EXPECT_EQ(g_MapCursor.deployUnit, -1);
+    DecideOn(4, 1);
+    EXPECT_EQ(g_MapCursor.deployPicking, 1);
+    EXPECT_EQ(g_MapCursor.deployFromX, 3);
+    DecideOn(2, 1);
+    EXPECT_EQ(a.cellX, 3);
+    EXPECT_EQ(g_MapCursor.deployPicking, 0);
+
+    // A forced unit is refused and nothing is picked; cancel in the same
+    // frame stays on the map.
+    b.mustDeploy = 1;
+    DecideOn(1, 1, INPUT_BUTTON2);
+    EXPECT_EQ(g_MapCursor.deployUnit, -2);
+    EXPECT_EQ(g_MapCursor.deployPicking, 0);
+    EXPECT_EQ(g_PrepScreen, PREP_MAP);
+    // Cancel alone leaves for the top menu.
+    ResetVirtualButtons();
+    SetInputMasks(INPUT_BUTTON2);
+    MoveDeploySelection();
+    EXPECT_EQ(g_PrepScreen, PREP_TOP_MENU);
+    g_PrepScreen = screen;
 }
 
 }  // namespace
