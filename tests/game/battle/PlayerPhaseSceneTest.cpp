@@ -1,0 +1,213 @@
+// The player phase in the real game on the generated sample data, booted
+// once for the binary: a chapter's stage started as the chapter flow starts
+// it, then a unit selected, moved and told to wait with buttons as a player
+// presses them, checked by per-frame traces of the cursor, the path, the
+// unit's cell and pixels, the sub-states and the sounds.
+#include "tests/harness/Harness.h"
+
+#include "engine/file/KestaFile.h"
+#include "game/battle/BattleMapScene.h"
+#include "game/battle/CBattleMap.h"
+#include "game/battle/CMapCursor.h"
+#include "game/field/CField.h"
+#include "game/save/SaveData.h"
+#include "game/shell/ChapterFlow.h"
+#include "game/shell/GameShell.h"
+#include "game/shell/SceneDispatcher.h"
+#include "game/shell/VirtualButtons.h"
+#include "game/unit/CPlayerCharacter.h"
+#include "game/unit/FieldCells.h"
+#include "game/unit/UnitCommands.h"
+#include "platform/PlatInputInject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool InitOnSampleData()
+{
+    if (!GameInit())
+        return false;
+    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
+    return true;
+}
+const KestaGameHooks kGameOnData{&InitOnSampleData, &GameMain};
+
+// The buttons down in the coming frame; the scene sees them as the virtual
+// buttons would derive them.
+uint16_t g_next = 0;
+std::vector<int32_t> g_states;
+
+void ButtonsThenBattleMap()
+{
+    SetInputMasks(g_next);
+    UpdateBattleMap();
+}
+
+void Record(int32_t state) { g_states.push_back(state); }
+
+struct Trace {
+    int32_t state, cursorX, cursorY, steps, unitX, unitY;
+    float pixelX, pixelY;
+};
+
+class PlayerPhaseScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+        s_h = std::make_unique<harness::Harness>(kGameOnData);
+        ASSERT_TRUE(s_h->Boot());
+        ASSERT_TRUE(s_h->Step(3));
+        s_scene = g_SceneTable.scenes[SCENE_BATTLE_MAP];
+        g_SceneTable.scenes[SCENE_BATTLE_MAP] = &ButtonsThenBattleMap;
+        g_BattleStepObserver = &Record;
+    }
+    static void TearDownTestSuite()
+    {
+        g_BattleStepObserver = nullptr;
+        g_SceneTable.scenes[SCENE_BATTLE_MAP] = s_scene;
+        if (s_h)
+            s_h->Finish();
+        s_h.reset();
+        plat::ResetInputInjection();
+        ResetGameShell();
+    }
+
+    // Chapter 3's stage with the first six units in the party, run to the
+    // free cursor of turn 1.
+    static void StartChapterThree()
+    {
+        DestroyStageObjects();
+        g_SaveData.difficulty = 1;
+        for (size_t i = 0; i < g_Field.players.size(); ++i)
+            g_Field.players[i]->joined = i < 6 ? 1 : 0;
+        g_Chapter = 3;
+        g_StoryFlowActive = 1;
+        g_BattleMap.StartStage();
+        StartBattleMap();
+        for (int i = 0; i < 400 && g_BattleMap.subState != BMS_PLAYER_IDLE; ++i)
+            Frame();
+        Frames(5);
+    }
+
+    static void Frame(uint16_t down = 0)
+    {
+        g_next = down;
+        ASSERT_TRUE(s_h->Step(1));
+        const CPlayerCharacter& unit = *g_Field.players[0];
+        const CMapCursor& c = g_MapCursor;
+        trace.push_back({g_BattleMap.subState, c.cellX, c.cellY, c.stepsLeft, unit.cellX, unit.cellY, unit.pixelX,
+                         unit.pixelY});
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+    static void Press(uint16_t button)
+    {
+        Frame(button);
+        Frame();
+    }
+    static size_t SoundMark() { return s_h->SoundCalls().size(); }
+    static std::vector<std::string> PlayedSince(size_t mark)
+    {
+        std::vector<std::string> out;
+        const auto& calls = s_h->SoundCalls();
+        for (size_t i = mark; i < calls.size(); ++i)
+            if (calls[i].op == plat::SoundCall::Play)
+                out.push_back(calls[i].file);
+        return out;
+    }
+
+    static inline std::vector<Trace> trace;
+    static std::unique_ptr<harness::Harness> s_h;
+    static void (*s_scene)();
+};
+
+std::unique_ptr<harness::Harness> PlayerPhaseScene::s_h;
+void (*PlayerPhaseScene::s_scene)() = nullptr;
+
+TEST_F(PlayerPhaseScene, SelectMoveAndWait)
+{
+    StartChapterThree();
+    ASSERT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+    CPlayerCharacter& unit = *g_Field.players[0];
+    ASSERT_EQ(unit.mapPresence, PRESENCE_ON_MAP);
+    // The turn start put the cursor on unit 0.
+    EXPECT_EQ(g_MapCursor.cellX, unit.cellX);
+    EXPECT_EQ(g_MapCursor.cellY, unit.cellY);
+    const int32_t fromX = unit.cellX, fromY = unit.cellY;
+
+    // The first direction that leads onto a free cell.
+    struct Dir {
+        uint16_t button;
+        int32_t code;
+    };
+    const Dir dirs[] = {{INPUT_UP, DIR_UP}, {INPUT_RIGHT, DIR_RIGHT}, {INPUT_LEFT, DIR_LEFT}, {INPUT_DOWN, DIR_DOWN}};
+    const Dir* way = nullptr;
+    int32_t toX = 0, toY = 0;
+    for (const Dir& d : dirs)
+        if (NeighbourCell(fromX, fromY, d.code, toX, toY) && IsWalkableCell(toX, toY) &&
+            g_Field.Cell(LAYER_UNIT_KIND, toX, toY) == 0) {
+            way = &d;
+            break;
+        }
+    ASSERT_NE(way, nullptr);
+
+    size_t sounds = SoundMark();
+    Press(INPUT_BUTTON1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_MOVE_SELECT);
+    EXPECT_EQ(unit.rangeShown, 1);
+    Press(way->button);
+    EXPECT_EQ(g_MapCursor.cellX, toX);
+    EXPECT_EQ(g_MapCursor.cellY, toY);
+    EXPECT_EQ(g_MapCursor.path[0], way->code);
+    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/shaki.wav", "SE/cursor3.wav"}));
+
+    // Decide: the walk, 5 pixels a frame for 12 frames at the normal speed.
+    sounds = SoundMark();
+    trace.clear();
+    Frame(INPUT_BUTTON1);
+    Frames(14);
+    EXPECT_EQ(PlayedSince(sounds).front(), "SE/shaki.wav");
+    ASSERT_GE(trace.size(), 14u);
+    EXPECT_EQ(trace[0].state, BMS_MOVE_WALK);
+    for (int f = 1; f <= 11; ++f) {
+        EXPECT_EQ(trace[f].unitX, fromX) << f;
+        EXPECT_FLOAT_EQ(std::abs((trace[f].pixelX - (fromX + 3) * 60.0f) + (trace[f].pixelY - (fromY + 3) * 60.0f)),
+                        5.0f * static_cast<float>(f))
+            << f;
+    }
+    EXPECT_EQ(trace[12].unitX, toX);
+    EXPECT_EQ(trace[12].unitY, toY);
+    EXPECT_EQ(trace[13].state, BMS_COMMAND_MENU);
+
+    // Wait (once the menu takes buttons): the unit is done and the free
+    // cursor is back.
+    Frames(6);
+    const int32_t* end = unit.menuCommands + unit.menuCount;
+    const int32_t* wait = std::find(static_cast<const int32_t*>(unit.menuCommands), end, int32_t{CMD_WAIT});
+    ASSERT_NE(wait, end);
+    for (int32_t i = 0; i < wait - unit.menuCommands; ++i)
+        Press(INPUT_DOWN);
+    EXPECT_EQ(unit.menuCursor, wait - unit.menuCommands);
+    Press(INPUT_BUTTON1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+    EXPECT_EQ(unit.actionState, ACTION_DONE);
+    EXPECT_EQ(unit.cellX, toX);
+
+    // A decide on the unit that has acted does nothing.
+    g_MapCursor.SetCell(toX, toY);
+    Press(INPUT_BUTTON1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+}
+
+}  // namespace
