@@ -6,6 +6,7 @@
 #include "tests/game/battle/PlayerPhaseWorld.h"
 
 #include "game/battle/BattleCommandWindow.h"
+#include "game/battle/BattleItemWindows.h"
 #include "game/field/CMapBaseObject.h"
 #include "game/field/TrapKinds.h"
 #include "game/unit/CBaseItem.h"
@@ -342,6 +343,44 @@ TEST_F(Commands, CancelPutsAMovedUnitBackUnlessItTraded)
         Step(INPUT_BUTTON2);
         EXPECT_EQ(unit.cellX, action == ACTION_TRADED ? 7 : 5);
         EXPECT_EQ(g_BattleMap.subState, action == ACTION_TRADED ? BMS_COMMAND_MENU : BMS_PLAYER_IDLE);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class ItemWindows : public battletest::PlayerPhaseWorld {};
+
+TEST_F(ItemWindows, UsePreviewShowsTheHealOrTheItemsText)
+{
+    CPlayerCharacter& unit = Unit(0, 5, 5);
+    unit.hp = 5;
+    const int32_t herb = g_ItemPool.CreatePlayerItem(152);
+    unit.TakeItem(herb);
+    const int32_t power = g_ItemPool.PlayerItem(herb)->power;
+    const int32_t other = g_ItemPool.CreatePlayerItem(155);  // holy water: no heal
+    unit.TakeItem(other);
+
+    unit.itemCursor = 0;
+    ItemUsePreview p = PreviewItemUse(unit);
+    EXPECT_TRUE(p.heals);
+    EXPECT_EQ(p.hp, 5);
+    EXPECT_EQ(p.hpAfter, std::min(5 + power, 20));
+    unit.hp = 19;
+    EXPECT_EQ(PreviewItemUse(unit).hpAfter, 20);  // never past the maximum
+
+    unit.itemCursor = 1;
+    p = PreviewItemUse(unit);
+    EXPECT_FALSE(p.heals);
+    const CBaseItem& item = *g_ItemPool.PlayerItem(other);
+    EXPECT_STREQ(p.text, (!item.effectText.empty() ? item.effectText : item.description).c_str());
+
+    for (int32_t cursor : {2, -1, 9}) {
+        unit.itemCursor = cursor;
+        p = PreviewItemUse(unit);
+        EXPECT_FALSE(p.heals) << cursor;
+        EXPECT_STREQ(p.text, "") << cursor;
     }
 }
 
