@@ -3,18 +3,25 @@
 // it, then a unit selected, moved and told to wait with buttons as a player
 // presses them, checked by per-frame traces of the cursor, the path, the
 // unit's cell and pixels, the sub-states and the sounds.
+#include "tests/harness/FontGolden.h"
 #include "tests/harness/Harness.h"
 
 #include "engine/file/KestaFile.h"
+#include "engine/gfx/Kesta3D.h"
+#include "game/battle/BattleItemWindows.h"
 #include "game/battle/BattleMapScene.h"
 #include "game/battle/CBattleMap.h"
+#include "game/battle/CBattleScene.h"
 #include "game/battle/CMapCursor.h"
 #include "game/field/CField.h"
+#include "game/field/StageSetup.h"
 #include "game/save/SaveData.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/GameShell.h"
 #include "game/shell/SceneDispatcher.h"
+#include "game/shell/SpriteQueue.h"
 #include "game/shell/VirtualButtons.h"
+#include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/FieldCells.h"
 #include "game/unit/UnitCommands.h"
@@ -51,6 +58,23 @@ void ButtonsThenBattleMap()
 }
 
 void Record(int32_t state) { g_states.push_back(state); }
+
+// A frame of the map, its units and one window on top, for the windows the
+// fight's drawing will reach.
+void (*g_window)() = nullptr;
+void MapWithWindow()
+{
+    BeginSpriteQueues();
+    DrawStageBackground();
+    DrawFieldObjects();
+    g_window();
+    CloseSpriteQueues();
+    if (Kesta3D::BeginScene())
+        RenderSpriteQueues();
+    else
+        Kesta3D::EndScene();
+    BeginSpriteQueues();
+}
 
 struct Trace {
     int32_t state, cursorX, cursorY, steps, unitX, unitY;
@@ -116,6 +140,28 @@ protected:
         Frame(button);
         Frame();
     }
+    // One frame of the map with `window` drawn over it, then the back buffer
+    // against the golden frame `name`.
+    static ::testing::AssertionResult WindowMatches(void (*window)(), const std::string& name)
+    {
+        g_window = window;
+        g_SceneTable.scenes[SCENE_BATTLE_MAP] = &MapWithWindow;
+        const bool stepped = s_h->Step(1);
+        g_SceneTable.scenes[SCENE_BATTLE_MAP] = &ButtonsThenBattleMap;
+        if (!stepped)
+            return ::testing::AssertionFailure() << "the frame did not run";
+        plat::GfxRef<plat::GfxSurface> backBuffer;
+        if (!plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
+            return ::testing::AssertionFailure() << "no back buffer";
+        return harness::MatchesFontGolden(backBuffer.Get(), name);
+    }
+    static int32_t Give(CPlayerCharacter& unit, int32_t number)
+    {
+        const int32_t index = g_ItemPool.CreatePlayerItem(number);
+        unit.TakeItem(index);
+        return index;
+    }
+
     static size_t SoundMark() { return s_h->SoundCalls().size(); }
     static std::vector<std::string> PlayedSince(size_t mark)
     {
@@ -208,6 +254,38 @@ TEST_F(PlayerPhaseScene, SelectMoveAndWait)
     g_MapCursor.SetCell(toX, toY);
     Press(INPUT_BUTTON1);
     EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+}
+
+// The item-use window on a healing item shows "HP回復" with the HP before
+// and after; the trap-setting window shows the cells the trap may take.
+TEST_F(PlayerPhaseScene, ItemWindowGoldenFrames)
+{
+    StartChapterThree();
+    CPlayerCharacter& unit = *g_Field.players[0];
+    unit.ClearInventory();
+    Give(unit, 152);
+    const int32_t trap = Give(unit, 103);
+    CountPlayerInventories();
+    unit.hp = 7;
+    unit.itemCursor = 0;
+    g_BattleScene.playerUnit = 0;
+    g_Field.selectedUnit = 0;
+    g_BattleMap.subState = BMS_ITEM;
+    EXPECT_TRUE(WindowMatches(&DrawItemUseWindowFor, "battle_item_use_window"));
+
+    // The trap cell choice marks the allowed cells, then the window shows them.
+    unit.commandItem = trap;
+    unit.commandItemSlot = 1;
+    g_BattleScene.leftSide = 3;
+    g_MapCursor.SetCell(unit.cellX, unit.cellY);
+    g_BattleMap.subState = BMS_ATTACK;
+    g_BattleMap.stateFrames = 0;
+    Frame();
+    ASSERT_EQ(g_BattleMap.subState, BMS_ATTACK);
+    EXPECT_TRUE(WindowMatches(&DrawTrapSettingWindow, "battle_trap_window"));
+    Frames(2);
+    Press(INPUT_BUTTON2);
+    EXPECT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
 }
 
 }  // namespace
