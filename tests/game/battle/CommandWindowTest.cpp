@@ -187,6 +187,23 @@ TEST_F(CommandWindow, TrapItemWithoutARowSetsNothing)
     EXPECT_EQ(unit.actionState, ACTION_READY);
 }
 
+// With every neighbour taken the cursor stays on the unit, and a decide
+// there sets no trap under the unit itself.
+TEST_F(CommandWindow, NoTrapWithoutAnAllowedCell)
+{
+    CPlayerCharacter& unit = Unit(0, 0, 0);
+    PutObject(1, 0, MAP_OBJECT_WALL);
+    PutObject(0, 1, MAP_OBJECT_WALL);
+    unit.commandItem = Give(unit, 100);
+    Open(unit, 3);
+    Frames(3);
+    Step(INPUT_BUTTON1);
+    EXPECT_TRUE(g_Field.traps.empty());
+    EXPECT_EQ(g_BattleMap.subState, BMS_ATTACK);
+    EXPECT_EQ(g_MapCursor.cellX, 0);
+    EXPECT_EQ(g_MapCursor.cellY, 0);
+}
+
 class Push : public CommandWindow {
 protected:
     CPlayerCharacter& Pusher(int32_t x, int32_t y)

@@ -383,6 +383,23 @@ TEST_F(PlayerPhase, LongMovementStopsAtTheEndOfThePath)
     EXPECT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
 }
 
+// Codes an earlier path left behind its end are never walked.
+TEST_F(PlayerPhase, StaleCodesBeyondThePathAreNotWalked)
+{
+    CPlayerCharacter& unit = Unit(0, 5, 5);
+    Select(unit);
+    g_MapCursor.path[1] = 2;
+    g_MapCursor.path[2] = 2;
+    Press(INPUT_RIGHT);
+    g_BattleMap.gameSpeed = 1;
+    Step(INPUT_BUTTON1);
+    for (int i = 0; i < 30; ++i)
+        Step();
+    EXPECT_EQ(unit.cellX, 6);
+    EXPECT_EQ(unit.cellY, 5);
+    EXPECT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
+}
+
 TEST_F(PlayerPhase, EnemyWalkTakesSixFramesACell)
 {
     for (int32_t speed : {0, 1}) {
