@@ -14,14 +14,19 @@
 #include "game/battle/CBattleScene.h"
 #include "game/battle/CMapCursor.h"
 #include "game/field/CField.h"
+#include "game/field/CTrapBaseObject.h"
 #include "game/field/StageSetup.h"
 #include "game/save/SaveData.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/GameShell.h"
+#include "game/shell/MapScroll.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SpriteQueue.h"
 #include "game/shell/VirtualButtons.h"
+#include "game/unit/CBaseItem.h"
+#include "game/unit/CEnemyCharacter.h"
 #include "game/unit/CItemPool.h"
+#include "game/unit/COtherCharacter.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/FieldCells.h"
 #include "game/unit/UnitCommands.h"
@@ -58,6 +63,14 @@ void ButtonsThenBattleMap()
 }
 
 void Record(int32_t state) { g_states.push_back(state); }
+
+template <class Unit>
+void RestartAnimations(const std::vector<Unit*>& units)
+{
+    for (Unit* unit : units)
+        if (unit)
+            unit->animCounter = unit->rangeAnimCounter = 0;
+}
 
 // A frame of the map, its units and one window on top, for the windows the
 // fight's drawing will reach.
@@ -144,6 +157,12 @@ protected:
     // against the golden frame `name`.
     static ::testing::AssertionResult WindowMatches(void (*window)(), const std::string& name)
     {
+        // The same picture whatever ran before: the view at rest at the
+        // map's corner and every walk cycle at its start.
+        g_MapScroll = CMapScroll();
+        RestartAnimations(g_Field.players);
+        RestartAnimations(g_Field.enemies);
+        RestartAnimations(g_Field.others);
         g_window = window;
         g_SceneTable.scenes[SCENE_BATTLE_MAP] = &MapWithWindow;
         const bool stepped = s_h->Step(1);
@@ -253,6 +272,58 @@ TEST_F(PlayerPhaseScene, SelectMoveAndWait)
     // A decide on the unit that has acted does nothing.
     g_MapCursor.SetCell(toX, toY);
     Press(INPUT_BUTTON1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+}
+
+// Trap setting through the menus as a player does it: own cell, the trap
+// command, the trap item, the first free neighbour, decide.
+TEST_F(PlayerPhaseScene, SettingATrapThroughTheMenus)
+{
+    StartChapterThree();
+    CPlayerCharacter& unit = *g_Field.players[0];
+    unit.ClearInventory();
+    const int32_t trapItem = Give(unit, 103);
+    int32_t* kinds = std::end(unit.usableKinds);
+    if (std::find(unit.usableKinds, kinds, int32_t{ITEM_TRAP}) == kinds)
+        unit.usableKinds[kUsableKindSlots - 1] = ITEM_TRAP;
+    const int32_t battles = unit.battleCount;
+    const size_t traps = g_Field.traps.size();
+
+    g_MapCursor.SetCell(unit.cellX, unit.cellY);
+    Press(INPUT_BUTTON1);
+    Press(INPUT_BUTTON1);
+    Frames(8);
+    ASSERT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
+    const int32_t* end = unit.menuCommands + unit.menuCount;
+    const int32_t* trap = std::find(static_cast<const int32_t*>(unit.menuCommands), end, int32_t{CMD_TRAP});
+    ASSERT_NE(trap, end);
+    for (int32_t i = 0; i < trap - unit.menuCommands; ++i)
+        Press(INPUT_DOWN);
+    Press(INPUT_BUTTON1);
+    ASSERT_EQ(g_BattleMap.subState, BMS_TRAP_SET);
+    Press(INPUT_BUTTON1);
+    ASSERT_EQ(g_BattleMap.subState, BMS_ATTACK);
+    EXPECT_EQ(g_BattleScene.leftSide, 3);
+    Frames(3);
+    // The cursor went to the first neighbour that takes a trap.
+    const int32_t x = g_MapCursor.cellX, y = g_MapCursor.cellY;
+    EXPECT_EQ(std::abs(x - unit.cellX) + std::abs(y - unit.cellY), 1);
+    const size_t sounds = SoundMark();
+    Frame(INPUT_BUTTON1);
+    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/shaki.wav"}));
+    ASSERT_EQ(g_Field.traps.size(), traps + 1);
+    const CTrapBaseObject& set = *g_Field.traps.back();
+    EXPECT_EQ(set.type, 144);
+    EXPECT_EQ(set.cellX, x);
+    EXPECT_EQ(set.cellY, y);
+    EXPECT_EQ(set.param, unit.commandDir);
+    EXPECT_EQ(set.visible, 1);
+    EXPECT_EQ(g_ItemPool.PlayerItem(trapItem)->usesSpent, 1);
+    EXPECT_EQ(unit.actionState, ACTION_DONE);
+    EXPECT_EQ(unit.battleCount, battles + 1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_AFTER_FIGHT_TALK_CHECK);
+    for (int i = 0; i < 20 && g_BattleMap.subState != BMS_PLAYER_IDLE; ++i)
+        Frame();
     EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
 }
 
