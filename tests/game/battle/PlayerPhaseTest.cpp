@@ -467,6 +467,13 @@ TEST_F(PlayerPhase, RandomKeysStayInBounds)
             unit.flying = id == 1;
             unit.actionState = ACTION_READY;
         }
+        // Terrain of every kind and a few enemies scattered over the map.
+        const int32_t chips[] = {MAP_OBJECT_GRASS, MAP_OBJECT_FIELD, MAP_OBJECT_WALL, MAP_OBJECT_HIGH_WALL,
+                                 MAP_OBJECT_HOLE};
+        for (int i = 0; i < size * size / 6; ++i)
+            PutObject(static_cast<int32_t>(rng() % size), static_cast<int32_t>(rng() % size), chips[rng() % 5]);
+        for (int i = 0; i < size / 4; ++i)
+            PutEnemy(static_cast<int32_t>(rng() % size), static_cast<int32_t>(rng() % size))->hp = 10;
         g_MapCursor.SetCell(0, 0);
         for (int frame = 0; frame < 3000; ++frame) {
             const int32_t state = g_BattleMap.subState;
