@@ -4,6 +4,7 @@
 
 #include "engine/input/KestaInput.h"
 #include "engine/sound/KestaSound.h"
+#include "game/battle/BattleCommandWindow.h"
 #include "game/battle/BattleWindows.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
@@ -163,11 +164,14 @@ void CarrierCommand()
         (unit->*Op)();
 }
 
+// A selected index that names no player unit goes back to the free cursor.
 template <void (CPlayerCharacter::*Op)()>
 void SelectedCommand()
 {
     if (CPlayerCharacter* unit = Selected())
         (unit->*Op)();
+    else
+        SetState(BMS_PLAYER_IDLE);
 }
 
 void ItemCommand()
@@ -264,9 +268,9 @@ void HookDone()
 // ---- The table ----
 
 void TurnStartStatus() { g_Field.UpdateTurnStartStatus(); }
-void CommandWindow() { g_BattleScene.UpdateCommandWindow(); }
-void Push() { g_BattleScene.UpdatePush(); }
-void TradeTarget() { g_BattleScene.UpdateTradeTarget(); }
+void CommandWindow() { UpdateCommandWindowStep(); }
+void Push() { UpdatePushStep(); }
+void TradeTarget() { UpdateTradeTargetStep(); }
 void Fight() { g_BattleScene.Update(); }
 void FightFlagsNext() { g_BattleMap.subState = BMS_FIGHT_FLAGS; }
 void EnemyInterrupt() { g_Field.UpdateEnemyInterrupt(); }
