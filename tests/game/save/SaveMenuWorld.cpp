@@ -4,6 +4,7 @@
 
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/Kesta3D.h"
+#include "game/battle/CBattleMap.h"
 #include "game/save/SaveClock.h"
 #include "game/save/SaveData.h"
 #include "game/save/SaveFolder.h"
@@ -107,9 +108,10 @@ void MenuGame::SetUp()
     RestoreSampleSaves(SaveFolder());
     SetSaveDateForTests(&kToday);
     ResetWipeManager();
+    // As every return to the title leaves it: no stage, empty item pools.
+    g_BattleMap.ResetBattleMap();
     g_Scene = SCENE_TITLE;
     g_StoryFlowActive = 0;
-    g_ChapterStepDone = 0;
     g_TitleState = TITLE_MENU;
     g_TitleStateFrames = 100;
     g_SaveData.InitStatic();
@@ -211,9 +213,9 @@ std::vector<harness::DrawRecord> MenuGame::Requests(const std::string& file)
     return requests;
 }
 
-std::vector<harness::DrawRecord> MenuGame::Strings()
+std::vector<harness::DrawRecord> MenuGame::Strings(const std::string& font)
 {
-    return harness::DrawRecorder::FontStrings(Game().Draws().LastFrame());
+    return harness::DrawRecorder::FontStrings(Game().Draws().LastFrame(), font);
 }
 
 ::testing::AssertionResult MenuGame::MatchesGolden(const std::string& name)

@@ -65,9 +65,10 @@ protected:
     // The slot files and suspend files in the folder, by name.
     static std::vector<std::string> SaveFiles();
 
-    // The requests of the last frame on an image file, and its font strings.
+    // The requests of the last frame on an image file, and its font strings
+    // (on one font file, or on any).
     static std::vector<harness::DrawRecord> Requests(const std::string& file);
-    static std::vector<harness::DrawRecord> Strings();
+    static std::vector<harness::DrawRecord> Strings(const std::string& font = "");
     // The back buffer against tests/golden/NAME.png (fonts' note beside it).
     static ::testing::AssertionResult MatchesGolden(const std::string& name);
 };
