@@ -181,6 +181,31 @@ TEST_F(SaveMenuScene, TheLoadMenuDrawsUsedAndEmptyBoxesTheSaveStepAndTheButtons)
     EXPECT_TRUE(MatchesGolden("save_load_menu"));
 }
 
+TEST_F(SaveMenuScene, TheCursorEasesAcrossTheGridFastThenSlowerAndSnaps)
+{
+    OpenTitleMenu(TITLE_LOAD_MENU, SAVEMENU_LOAD, 0, 0);
+    ASSERT_EQ(g_SaveData.slotCursor[2], 73.0f);
+    g_SaveData.cursor = 8;  // 780 pixels to the right, same row
+    struct Point {
+        int frames;
+        float shownX;
+    };
+    // 30 a frame while more than 70 remain, then 4 while more than 20, then
+    // 2 while more than 5, then onto the target.
+    const Point points[] = {{1, 103}, {24, 793}, {25, 797}, {34, 833}, {35, 835}, {42, 849}, {43, 853}, {50, 853}};
+    int done = 0;
+    for (const Point& p : points) {
+        Steps(p.frames - done);
+        done = p.frames;
+        EXPECT_EQ(g_SaveData.slotCursor[2], p.shownX) << "after " << p.frames << " frames";
+        EXPECT_EQ(g_SaveData.slotCursor[0], 853.0f);
+        EXPECT_EQ(g_SaveData.slotCursor[3], 63.0f);
+    }
+    const std::vector<DrawRecord> bands = Requests("save.png");
+    ASSERT_GE(bands.size(), 2u);
+    EXPECT_EQ(bands[1].dest.x, 853.0f) << "the vertical band stands at the shown x";
+}
+
 TEST_F(SaveMenuScene, TheDeleteConfirmationShowsThePanelTheAnswerAndTheSlotNumber)
 {
     OpenTitleMenu(TITLE_LOAD_MENU, SAVEMENU_DELETE, 1, 0);
