@@ -534,11 +534,49 @@ TEST_F(SaveMenu, SavingWritesTheSlotAndAfterTheEndingReturnsToTheTitle)
     EXPECT_EQ(g_StoryFlowActive, 0);
     EXPECT_EQ(cWipeManagerObj.pattern, cWipeManager::None_White);
 
-    // There it shows, does not load, and can be deleted.
+    // There it shows, does not load, and can be copied and deleted.
     g_TitleState = TITLE_LOAD_MENU;
     Grid(SAVEMENU_LOAD, 3, 3);
     Load(kOk);
     EXPECT_EQ(g_SaveData.busy, 0);
+    Grid(SAVEMENU_COPY_SOURCE, 3, 3);
+    Load(kOk);
+    EXPECT_EQ(g_SaveData.menuMode, SAVEMENU_COPY_TARGET);
+    Grid(SAVEMENU_COPY_TARGET, 4, 3);
+    Load(kOk);
+    EXPECT_EQ(Stored(SlotPath(40)), Stored(SlotPath(39)));
+    EXPECT_EQ(g_SaveData.slotChapter[40], 25);
+    Grid(SAVEMENU_DELETE, 3, 3);
+    g_SaveData.confirmChoice = 0;
+    Load(kOk);
+    Load(kOk);
+    EXPECT_FALSE(Exists(SlotPath(39)));
+}
+
+TEST_F(SaveMenu, LinksNamedLikeSlotFilesAreReplacedOrRemovedNeverWhatTheyPointAt)
+{
+    namespace fs = std::filesystem;
+    const std::string outside = SaveFolder() + "elsewhere.txt";
+    std::ofstream(outside) << "not a save";
+    fs::remove(SlotPath(menutest::kChapter2Slot));
+    fs::create_symlink(outside, SlotPath(menutest::kChapter2Slot));
+    g_SaveData.copySource = menutest::kChapter9Slot;
+    Grid(SAVEMENU_COPY_TARGET, menutest::kChapter2Slot, 0);
+    g_SaveData.confirmOpen = 1;
+    g_SaveData.confirmChoice = 0;
+    Load(kOk);
+    EXPECT_FALSE(fs::is_symlink(SlotPath(menutest::kChapter2Slot)));
+    EXPECT_EQ(Stored(SlotPath(menutest::kChapter2Slot)), Stored(SlotPath(menutest::kChapter9Slot)));
+    EXPECT_EQ(Stored(outside), "not a save");
+
+    fs::remove(SlotPath(menutest::kChapter2Slot));
+    fs::create_symlink(outside, SlotPath(menutest::kChapter2Slot));
+    Grid(SAVEMENU_DELETE, menutest::kChapter2Slot, 0);
+    g_SaveData.confirmOpen = 1;
+    Load(kOk);
+    EXPECT_FALSE(Exists(SlotPath(menutest::kChapter2Slot)));
+    EXPECT_EQ(Stored(outside), "not a save");
+    fs::remove(outside);
 }
 
 TEST_F(SaveMenu, CancelAfterTheEndingReturnsWithoutWritingAndAFailedClearSaveStays)
