@@ -220,7 +220,8 @@ TEST_F(SaveMenuScene, TheDeleteConfirmationShowsThePanelTheAnswerAndTheSlotNumbe
                            {{734, 70, 430, 205}, {430, 200, 430, 205}, 32777},
                            {{849, 0, 92, 33}, {506, 332, 92, 33}, 32777},
                        });
-    const DrawRecord* number = StringAt(Strings("font_white26.zot"), 595, 233);
+    const std::vector<DrawRecord> numbers = Strings("font_white26.zot");
+    const DrawRecord* number = StringAt(numbers, 595, 233);
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->text, "2");
     EXPECT_TRUE(MatchesGolden("save_delete_confirm"));
@@ -314,7 +315,8 @@ TEST_F(SaveMenuScene, ASuspendedGameShowsInTheResumeMenuResumesOnTheMapAndItsFil
     EXPECT_TRUE(has({{849, 0, 92, 33}, {506, 332, 92, 33}, 32767})) << "yes";
     quads = Requests("jougebar.png");
     EXPECT_TRUE(has({{228, 349, 165, 48}, {200, 5, 165, 48}, 32767})) << "the label";
-    const DrawRecord* hours = StringAt(Strings(), 87 + 190, 74 + 12);
+    const std::vector<DrawRecord> strings = Strings();
+    const DrawRecord* hours = StringAt(strings, 87 + 190, 74 + 12);
     ASSERT_NE(hours, nullptr);
     EXPECT_EQ(hours->text, "1");
     EXPECT_TRUE(MatchesGolden("save_resume_prompt"));
