@@ -391,6 +391,10 @@ TEST_F(SaveMenuScene, SavedFromThePreparationScreenTheMapLoadsBackTheSameAndSave
     g_SaveData.page = 1;
     g_PrepScreen = PREP_SAVE;
     Steps(2);
+    int helpBars = 0;
+    for (const DrawRecord& r : Requests("jougebar.png"))
+        helpBars += r.source.y == 215.0f ? 1 : 0;
+    EXPECT_EQ(helpBars, 1) << "the preparation screen's own help line; the save menu draws none there";
     const int s = 18;
     const std::string saved = SaveByDecide(SlotPath(s));
     EXPECT_EQ(g_PrepScreen, PREP_TOP_MENU);
