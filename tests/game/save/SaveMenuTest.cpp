@@ -151,6 +151,24 @@ TEST_F(SaveMenu, WhileBusyNothingMovesAndSavingModesTakeTheSlotFromTheCursorBefo
     }
 }
 
+TEST_F(SaveMenu, AButtonNamesNoSlotForTheFileOperations)
+{
+    const std::vector<std::string> files = SaveFiles();
+    g_SaveData.copySource = menutest::kChapter9Slot;
+    for (int cursor : {12, 13}) {
+        SCOPED_TRACE(cursor);
+        Grid(SAVEMENU_LOAD, cursor, 4);
+        g_SaveData.slotChapter[59] = 7;
+        const size_t mark = SoundMark();
+        g_SaveData.DeleteSlotFile();
+        g_SaveData.CopySlotFile();
+        g_SaveData.ReadSlotHeader();
+        EXPECT_EQ(SaveFiles(), files);
+        EXPECT_EQ(g_SaveData.slotChapter[59], 7);
+        EXPECT_TRUE(SoundsSince(mark).empty());
+    }
+}
+
 // ---- The title's load menu ----
 
 TEST_F(SaveMenu, ModesChangeByTheButtonsAndCancelAsOneTable)
