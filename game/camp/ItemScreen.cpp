@@ -93,7 +93,7 @@ int32_t PressedStep()
 bool MoveSlotCursor(int32_t& slot, int32_t count)
 {
     const int32_t step = PressedStep();
-    slot = Wrap(slot + step, count);
+    slot = Wrap(Wrap(slot, count) + step, count);
     return step != 0;
 }
 
@@ -136,6 +136,9 @@ void UpdateUnitChoice(const std::vector<int32_t>& listed)
         LeaveOnCancel();
         return;
     }
+    // A cursor outside the list is brought in first, so a move cannot
+    // overflow it.
+    g_PrepUnitCursor = Wrap(g_PrepUnitCursor, n);
     if (const int32_t step = PressedStep()) {
         g_PrepUnitCursor += step;
         PlayCampSound(g_SeCursor2);
@@ -156,6 +159,7 @@ void UpdateUnitChoice(const std::vector<int32_t>& listed)
 
 void UpdateCommandChoice()
 {
+    g_PrepItemCommand = Wrap(g_PrepItemCommand, kItemCommandCount);
     if (const int32_t step = PressedStep()) {
         g_PrepItemCommand += step;
         PlayCampSound(g_SeCursor2);
@@ -190,6 +194,8 @@ void UpdatePartnerChoice(const std::vector<int32_t>& listed)
         ToMode(ITEM_MODE_COMMAND);
         return;
     }
+    g_PrepUnitCursor = Wrap(g_PrepUnitCursor, n);
+    g_PrepPartnerCursor = Wrap(g_PrepPartnerCursor, n);
     int32_t dir = +1;
     if (const int32_t step = PressedStep()) {
         const bool overOwn = g_PrepPartnerCursor + step == g_PrepUnitCursor;
@@ -557,6 +563,7 @@ void UpdateItemMenu()
 
 void ResetItemScreen()
 {
+    g_PrepUnitCursor = 0;
     g_PrepItemMode = ITEM_MODE_UNIT;
     g_PrepItemCommand = 0;
     g_PrepItemSlot = 0;

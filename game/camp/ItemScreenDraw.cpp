@@ -229,7 +229,7 @@ void DrawPanelRow(const CBaseItem& item, float y, bool listView)
     DrawCampCell(kItemSetSlot, SR::At(SR::kItemSet, "kind", item.kind), 621, y, kIconDepth);
     Text(kFontMain, item.name.c_str(), 645, y);
     char uses[16];
-    std::snprintf(uses, sizeof uses, "%d", item.maxUses - item.usesSpent);
+    std::snprintf(uses, sizeof uses, "%lld", static_cast<long long>(item.maxUses) - item.usesSpent);
     Text(kFontMain, uses, 845, y);
     if (!listView)
         return;

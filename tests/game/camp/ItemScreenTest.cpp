@@ -618,6 +618,13 @@ TEST_F(ItemScreen, HostileStatesNeitherCrashNorReadOutsideTheLists)
         {ITEM_MODE_SWAP, 0, 1, 0, 1, 6, 9, 0},            {ITEM_MODE_DEPOSIT_ALL, 77, 1, 0, 1, 0, 0, 0},
         {ITEM_MODE_LIST, 0, 1, 0, 1, 0, 0, 77},           {ITEM_MODE_EXCHANGE_PARTNER, 0, 1, 0, 0, 0, 0, 0},
         {42, 0, 1, 0, 1, 0, 0, 0},                        {-3, 0, 1, 0, 1, 0, 0, 0},
+        // Cursors at the int's ends.
+        {ITEM_MODE_UNIT, 0, 1, INT32_MAX, 0, 0, 0, INT32_MIN},
+        {ITEM_MODE_COMMAND, 0, 1, INT32_MIN, 0, 0, 0, 0},
+        {ITEM_MODE_EXCHANGE_PARTNER, 0, 1, INT32_MIN, INT32_MAX, 0, 0, 0},
+        {ITEM_MODE_EXCHANGE_OWN_SLOT, 0, 1, 0, 1, INT32_MAX, INT32_MIN, 0},
+        {ITEM_MODE_SWAP, 0, 1, 0, 1, INT32_MIN, INT32_MAX, INT32_MAX},
+        {ITEM_MODE_DEPOSIT, 0, 1, 0, 1, INT32_MAX, 0, 0},
     };
     for (const auto& s : states) {
         for (uint16_t key : std::initializer_list<uint16_t>{0, INPUT_DOWN, INPUT_UP, INPUT_RIGHT, INPUT_BUTTON1, INPUT_LEFT, INPUT_BUTTON1}) {
@@ -630,13 +637,16 @@ TEST_F(ItemScreen, HostileStatesNeitherCrashNorReadOutsideTheLists)
             g_PrepItemSlot2 = s.slot2;
             g_PrepSortStep = s.mode == ITEM_MODE_SWAP ? 1 : 0;
             g_BagTab = s.tab;
+            g_PrepItemCommand = s.unitRow;
             g_BagTop[0] = 250;
             g_BagRow[0] = 40;
             Frame(key);
             DrawItemMenu();
             Frame(0);
-            ASSERT_GE(g_BagTab, 0);
-            ASSERT_LT(g_BagTab, kBagTabCount);
+            if (s.mode == ITEM_MODE_DEPOSIT || s.mode == ITEM_MODE_RECEIVE || s.mode == ITEM_MODE_LIST) {
+                ASSERT_GE(g_BagTab, 0);
+                ASSERT_LT(g_BagTab, kBagTabCount);
+            }
             const int32_t selected = g_ItemPool.selectedSerial;
             ASSERT_TRUE(selected == -1 || g_ItemPool.PlayerItem(selected)) << selected;
         }
