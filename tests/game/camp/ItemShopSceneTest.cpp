@@ -15,7 +15,9 @@
 #include "game/camp/ItemScreen.h"
 #include "game/camp/Preparation.h"
 #include "game/camp/Shop.h"
+#include "game/field/CEventBaseObject.h"
 #include "game/field/CField.h"
+#include "game/field/EventKinds.h"
 #include "game/save/SaveData.h"
 #include "game/shell/BgmPlayerList.h"
 #include "game/shell/ChapterFlow.h"
@@ -35,6 +37,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -424,6 +427,24 @@ TEST_F(ItemShopScene, AShopEventOfAnUnknownIdOpensEmptyOnTheLeaveEntry)
     EXPECT_TRUE(Drawn(shop, 568, 437));
     Press(INPUT_BUTTON1);
     EXPECT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
+}
+
+TEST_F(ItemShopScene, TheSampleStagesHoldEveryShop)
+{
+    std::set<int32_t> shops;
+    for (int32_t chapter : {1, 4, 16, 19}) {
+        for (int32_t difficulty : {1, 2}) {
+            DestroyStageObjects();
+            g_SaveData.difficulty = difficulty;
+            g_Chapter = chapter;
+            g_BattleMap.StartStage();
+            for (const CEventBaseObject* event : g_Field.events)
+                if (event && event->typeId == EVENT_SHOP)
+                    shops.insert(event->value);
+        }
+    }
+    g_SaveData.difficulty = 1;
+    EXPECT_EQ(shops, (std::set<int32_t>{0, 1, 2, 3, 4}));
 }
 
 }  // namespace
