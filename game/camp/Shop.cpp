@@ -118,33 +118,12 @@ void UpdateCursor()
     }
 }
 
-// A purchase: the item is made first, and only a made item costs money.
 void Buy(int32_t slot)
 {
     const ShopGoods* goods = GoodsInSlot(slot);
     CPlayerCharacter* unit = ActingUnit();
-    if (!goods || !unit)
-        return;
-    const int32_t price = g_ShopPrices[slot];
-    if (price < 0 || g_BattleMap.money < price) {
-        g_ShopThanksTimer = 0;
-        g_ShopNoMoneyTimer = kShopMessageFrames;
-        return;
-    }
-    const int32_t item = g_ItemPool.CreatePlayerItem(goods->itemNumber);
-    if (item < 0)
-        return;
-    const bool full = std::none_of(std::begin(unit->items), std::end(unit->items),
-                                   [](int32_t index) { return g_ItemPool.PlayerItem(index) == nullptr; });
-    if (full) {
-        g_ShopBagFullTimer = kShopMessageFrames;
-        g_ShopThanksTimer = 0;
-    } else {
-        g_ShopThanksTimer = kShopMessageFrames;
-    }
-    g_BattleMap.money -= price;
-    unit->TakeItem(item);
-    unit->CompactInventory();
+    if (goods && unit)
+        BuyShopItem(*unit, goods->itemNumber, g_ShopPrices[slot]);
 }
 
 // The line the message box shows, by priority.
@@ -173,6 +152,29 @@ void Leave()
 }
 
 }  // namespace
+
+void BuyShopItem(CPlayerCharacter& unit, int32_t number, int32_t price)
+{
+    if (price < 0 || g_BattleMap.money < price) {
+        g_ShopThanksTimer = 0;
+        g_ShopNoMoneyTimer = kShopMessageFrames;
+        return;
+    }
+    const int32_t item = g_ItemPool.CreatePlayerItem(number);
+    if (item < 0)
+        return;
+    const bool full = std::none_of(std::begin(unit.items), std::end(unit.items),
+                                   [](int32_t index) { return g_ItemPool.PlayerItem(index) == nullptr; });
+    if (full) {
+        g_ShopBagFullTimer = kShopMessageFrames;
+        g_ShopThanksTimer = 0;
+    } else {
+        g_ShopThanksTimer = kShopMessageFrames;
+    }
+    g_BattleMap.money -= price;
+    unit.TakeItem(item);
+    unit.CompactInventory();
+}
 
 const char* ShopGoodsName(int32_t goods)
 {

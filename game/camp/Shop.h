@@ -39,6 +39,14 @@ void UpdateShop();
 // The shop window over the map, then the acting unit's status page.
 void DrawShop();
 
+class CPlayerCharacter;
+
+// One purchase by `unit` at `price`: with too little money the
+// not-enough-money line; otherwise the item of catalogue `number` is made
+// first, and only a made item costs the price and goes to the unit (to the
+// bag when five are held) with the thanks or bag-full line.
+void BuyShopItem(CPlayerCharacter& unit, int32_t number, int32_t price);
+
 // The goods' shown name and the catalogue number of the item it makes;
 // null and -1 for an index that names no goods.
 const char* ShopGoodsName(int32_t goods);

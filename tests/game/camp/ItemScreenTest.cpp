@@ -603,7 +603,8 @@ TEST_F(ItemScreen, HostileStatesNeitherCrashNorReadOutsideTheLists)
     Unit(1).items[0] = INT32_MAX;
     const int32_t stray = Give(-1, 4);
     g_ItemPool.PlayerItem(stray)->holder = 99;
-    g_ItemPool.PlayerItem(Give(-1, 8))->kind = 21;
+    const int32_t oddKind = Give(-1, 8);
+    g_ItemPool.PlayerItem(oddKind)->kind = 21;
     g_ItemPool.PlayerItem(Give(-1, 150))->usesSpent = 1000;
     for (int i = 0; i < 230; ++i)
         Give(-1, 4);
@@ -651,9 +652,13 @@ TEST_F(ItemScreen, HostileStatesNeitherCrashNorReadOutsideTheLists)
             ASSERT_TRUE(selected == -1 || g_ItemPool.PlayerItem(selected)) << selected;
         }
     }
-    // The listing stops at 200 entries a group.
+    // The listing stops at 200 entries a group; a kind of no group is listed
+    // nowhere.
     g_ItemPool.BuildUsableKindLists();
     EXPECT_EQ(g_ItemPool.kindCounts[KIND_LIST_WEAPONS], 200);
+    for (int32_t t = 0; t < kBagTabCount; ++t)
+        for (int32_t i = 0; i < g_ItemPool.kindCounts[t]; ++i)
+            EXPECT_NE(g_ItemPool.kindLists[t][i], oddKind) << t;
     EXPECT_NE(sword, -1);
 }
 

@@ -198,6 +198,22 @@ TEST_F(Shop, PurchasesTakeThePriceAndGiveTheItemToTheUnitOrTheBag)
     }
 }
 
+TEST_F(Shop, AnItemThatCannotBeMadeCostsNothing)
+{
+    Open(1);
+    g_BattleMap.money = 5000;
+    for (int32_t number : {0, 179, 9999, -1}) {
+        BuyShopItem(Unit(2), number, 400);
+        EXPECT_EQ(g_BattleMap.money, 5000) << number;
+        EXPECT_TRUE(g_ItemPool.playerItems.empty()) << number;
+        EXPECT_EQ(Slots(2), (std::vector<int32_t>(5, -1))) << number;
+        EXPECT_LE(g_ShopThanksTimer, 0) << number;
+    }
+    BuyShopItem(Unit(2), 150, 400);
+    EXPECT_EQ(g_BattleMap.money, 4600);
+    EXPECT_EQ(g_ShopThanksTimer, 180);
+}
+
 TEST_F(Shop, MessagesFollowTheirPriorityAndACursorMoveShowsTheDescriptionAtOnce)
 {
     g_BattleMap.money = 5000;
