@@ -23,7 +23,6 @@ constexpr SR::Rect kPanel = SR::At(SR::kShop, "panel");
 constexpr SR::Rect kMessageBox = SR::At(SR::kShop, "message");
 constexpr SR::Rect kCursor = SR::At(SR::kShop, "cursor");
 constexpr SR::Rect kKeeper = SR::At(SR::kShop, "normal");
-constexpr SR::Rect kNamePlate = SR::At(SR::kShop, "name");
 constexpr int32_t kNamePlates = 3;
 
 void Sprite(const SR::Rect& cell, float x, float y) { DrawCampCell(kShopSlot, cell, x, y, kShopDepth); }
