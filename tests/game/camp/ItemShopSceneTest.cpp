@@ -12,6 +12,7 @@
 #include "engine/gfx/Kesta3D.h"
 #include "game/battle/BattleMapScene.h"
 #include "game/battle/CBattleMap.h"
+#include "game/battle/CMapCursor.h"
 #include "game/camp/ItemScreen.h"
 #include "game/camp/Preparation.h"
 #include "game/camp/Shop.h"
@@ -23,6 +24,7 @@
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/GameShell.h"
 #include "game/shell/HelpWindow.h"
+#include "game/shell/MapScroll.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
@@ -121,6 +123,10 @@ protected:
         ResetPreparation();
         ResetShop();
         ResetWipeManager();
+        // The view and its cursor as at start: each test's frames do not
+        // depend on where the last one left the map.
+        ResetMapScroll();
+        g_MapCursor = CMapCursor();
         g_HelpWindow.enabled = 0;
         g_SaveData.difficulty = 1;
         g_ItemPool.ClearPlayerItems();
@@ -130,6 +136,9 @@ protected:
             unit->ClearInventory();
             unit->joined = i < 6 ? 1 : 0;
             unit->ailment = STATUS_NONE;
+            // The map sprites' walk cycle starts over, so each test's frames
+            // do not depend on the tests before it.
+            unit->animCounter = 0;
         }
     }
     void TearDown() override
@@ -361,6 +370,7 @@ TEST_F(ItemShopScene, UsingAStatItemRaisesTheStatWithItsSound)
     GiveParty();
     OpenItemCommands();
     CPlayerCharacter& unit = *g_Field.players[0];
+    const int32_t cap = unit.statCaps[STAT_STR];
     unit.statCaps[STAT_STR] = unit.stats[STAT_STR] + 5;
     const int32_t strength = unit.stats[STAT_STR];
     const int32_t item = unit.items[2];
@@ -374,6 +384,9 @@ TEST_F(ItemShopScene, UsingAStatItemRaisesTheStatWithItsSound)
     EXPECT_EQ(SoundsSince(mark), std::vector<std::string>{"SE/shaki.wav"});
     EXPECT_EQ(g_ItemPool.PlayerItem(item)->holder, -1);
     EXPECT_NE(unit.items[2], item);
+    // The unit as the other tests know it.
+    unit.stats[STAT_STR] = strength;
+    unit.statCaps[STAT_STR] = cap;
 }
 
 // ---- The shop ---------------------------------------------------------------------------------
@@ -400,6 +413,22 @@ TEST_F(ItemShopScene, ShopTwoGreetsWithItsMusicAndCancelRestoresTheMap)
     EXPECT_EQ(SoundsSince(sounds), std::vector<std::string>{"SE/focus_cancel.wav"});
     EXPECT_EQ(g_BgmPlayers.currentId, before);
     EXPECT_FALSE(MusicSince(music).empty());
+}
+
+TEST_F(ItemShopScene, TheShopsMusicIsNotRestartedWhenItAlreadyPlays)
+{
+    OpenShop(0);
+    g_BgmPlayers.Play(BGM_SHOP);
+    const size_t music = MusicMark();
+    Frame(0);
+    EXPECT_EQ(g_ShopStarted, 1);
+    Press(INPUT_DOWN);
+    Press(INPUT_DOWN);
+    EXPECT_EQ(g_ShopCursor, kShopLeaveEntry);
+    Press(INPUT_BUTTON1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
+    EXPECT_TRUE(MusicSince(music).empty());
+    EXPECT_EQ(g_BgmPlayers.currentId, BGM_SHOP);
 }
 
 TEST_F(ItemShopScene, ShopOneThanksAfterAPurchase)
