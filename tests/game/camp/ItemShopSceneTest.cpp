@@ -127,6 +127,8 @@ protected:
         // depend on where the last one left the map.
         ResetMapScroll();
         g_MapCursor = CMapCursor();
+        DestroyStageObjects();
+        g_BattleMap.money = 0;
         g_HelpWindow.enabled = 0;
         g_SaveData.difficulty = 1;
         g_ItemPool.ClearPlayerItems();
