@@ -362,6 +362,15 @@ TEST_F(ItemShopScene, TheListViewNamesEachItemsHolder)
     Idle(kPanelFrames);
     EXPECT_EQ(g_ItemPool.kindCounts[KIND_LIST_WEAPONS], 7);
     EXPECT_EQ(g_ItemPool.selectedSerial, g_ItemPool.kindLists[KIND_LIST_WEAPONS][0]);
+    // The holder column: each held weapon names its unit, the rest the bag.
+    std::vector<std::string> holders;
+    for (const DrawRecord& d : s_h->Draws().LastFrame())
+        if (!d.text.empty() && d.dest.x == 885)
+            holders.push_back(d.text);
+    const std::string bag = "道具袋";
+    const std::vector<std::string> expected = {g_Field.players[0]->name, g_Field.players[0]->name,
+                                               g_Field.players[1]->name, g_Field.players[2]->name, bag, bag, bag};
+    EXPECT_EQ(holders, expected);
     EXPECT_TRUE(Golden("prep_items_list"));
     Press(INPUT_BUTTON2);
     EXPECT_EQ(g_PrepItemMode, ITEM_MODE_COMMAND);
