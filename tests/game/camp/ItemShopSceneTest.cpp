@@ -12,6 +12,7 @@
 #include "engine/gfx/Kesta3D.h"
 #include "game/battle/BattleMapScene.h"
 #include "game/battle/CBattleMap.h"
+#include "game/battle/CBattleScene.h"
 #include "game/battle/CMapCursor.h"
 #include "game/camp/ItemScreen.h"
 #include "game/camp/Preparation.h"
@@ -30,6 +31,7 @@
 #include "game/shell/WipeManager.h"
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
+#include "game/unit/UnitCommands.h"
 #include "platform/GfxDevice.h"
 #include "platform/PlatInputInject.h"
 
@@ -466,6 +468,31 @@ TEST_F(ItemShopScene, AShopEventOfAnUnknownIdOpensEmptyOnTheLeaveEntry)
     const std::vector<DrawRecord> shop = LastOn("shop.png");
     EXPECT_TRUE(Drawn(shop, 568, 437));
     Press(INPUT_BUTTON1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
+}
+
+TEST_F(ItemShopScene, AUnitOnTheShopCellOpensItsShopThroughTheCommandMenu)
+{
+    OpenShop(0);
+    g_ShopId = 9;  // the command check sets it from the cell's event
+    CPlayerCharacter& unit = *g_Field.players[0];
+    unit.SetCell(14, 6);  // chapter 1's shop
+    unit.mapPresence = PRESENCE_ON_MAP;
+    unit.actionState = ACTION_READY;
+    unit.menuCursor = 0;
+    g_BattleScene.playerUnit = 0;
+    g_BattleMap.subState = BMS_COMMAND_MENU;
+    Idle(8);
+    const auto* shop = std::find(std::begin(unit.menuCommands), std::begin(unit.menuCommands) + unit.menuCount,
+                                 int32_t{CMD_SHOP});
+    ASSERT_NE(shop, std::begin(unit.menuCommands) + unit.menuCount) << "no shop command offered";
+    unit.menuCursor = static_cast<int32_t>(shop - std::begin(unit.menuCommands));
+    Press(INPUT_BUTTON1);
+    EXPECT_EQ(g_ShopId, 0);
+    EXPECT_EQ(g_BattleMap.subState, BMS_SHOP);
+    EXPECT_EQ(g_ShopGoods[0], 0);
+    EXPECT_EQ(g_ShopStarted, 1);
+    Press(INPUT_BUTTON2);
     EXPECT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
 }
 
