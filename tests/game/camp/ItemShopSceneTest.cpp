@@ -407,6 +407,7 @@ TEST_F(ItemShopScene, UsingAStatItemRaisesTheStatWithItsSound)
 TEST_F(ItemShopScene, ShopTwoGreetsWithItsMusicAndCancelRestoresTheMap)
 {
     OpenShop(2);
+    g_BgmPlayers.Play(BGM_HENSEI);
     const int32_t before = g_BgmPlayers.currentId;
     ASSERT_NE(before, BGM_SHOP);
     size_t music = MusicMark();
