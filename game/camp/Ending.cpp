@@ -149,7 +149,7 @@ void DrawPhase(int32_t phase)
         DrawChapterResults();
         break;
     case ENDING_EPILOGUE:
-        DrawEpiloguePage();
+        DrawEpiloguePage(g_EndingState);
         break;
     case ENDING_FINALE:
         DrawFinale();

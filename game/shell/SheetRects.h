@@ -254,6 +254,8 @@ inline constexpr Cell kHensei[] = {
     Cell("portrait", 340, 865, 384, 276).As(Look::Hollow),
     Cell("talk", 1320, 854, 38, 42).Across(6, 38).Down(4, 42),
     Cell("rank", 724, 824, 38, 42).Down(4, 42),
+    // The bond screen's title: the highlighted bonds entry.
+    Cell("bond title", 0, 1196, 340, 110).As(Look::Part),
 };
 
 inline constexpr Cell kHenseiChapterTitle[] = {
@@ -642,9 +644,12 @@ inline constexpr Cell kEpiloguePortraits[] = {
     Cell("page", 0, 958, 334, 479).Across(4, 334).From(12).As(Look::Portrait),
 };
 
+// The page frame is requested after the portrait at the same depth and the
+// header under the battle record: the frame is an outline (the portrait and
+// the text show through it) and the header dark under the white numbers.
 inline constexpr Cell kEpilogue[] = {
-    Cell("frame", 0, 0, 971, 506).As(Look::Dark),
-    Cell("header", 0, 506, 432, 36),
+    Cell("frame", 0, 0, 971, 506).As(Look::Outline),
+    Cell("header", 0, 506, 432, 36).As(Look::Dark),
     Cell("status", 971, 0, 322, 588).As(Look::Dark),
     Cell("lower", 1293, 0, 297, 52).Down(16, 52),
     Cell("upper", 1590, 0, 278, 51).Down(16, 51),

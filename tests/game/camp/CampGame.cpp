@@ -5,6 +5,7 @@
 #include "engine/sound/KestaSound.h"
 #include "game/camp/Ending.h"
 #include "game/camp/StorySoFar.h"
+#include "game/shell/ChapterFlow.h"
 #include "game/shell/GameShell.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/WipeManager.h"
@@ -74,6 +75,15 @@ void CampScene::TearDown()
     g_StoryFlowActive = 0;
     g_Scene = SCENE_TITLE;
     Steps(1);
+}
+
+void CampScene::StartEndingFromFlow()
+{
+    g_Chapter = kEndingChapter;
+    g_StoryFlowActive = 1;
+    g_ChapterStep = STEP_EPILOGUE_2;
+    g_Scene = SCENE_ENDING;
+    StartEnding();
 }
 
 void CampScene::Steps(int n) { ASSERT_TRUE(Game().Step(n)); }

@@ -20,6 +20,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Starts the ending as the chapter flow does after the last talk.
+    static void StartEndingFromFlow();
     // `n` frames; stops the test on a failed step.
     static void Steps(int n);
     // Sound-effect operations on `file` recorded so far.

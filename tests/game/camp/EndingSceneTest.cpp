@@ -35,14 +35,7 @@ constexpr int kDigitX = 1834, kDigitY = 1108, kDigitW = 21;
 class Ending : public CampScene {
 protected:
     // The ending as the chapter flow starts it.
-    static void Start()
-    {
-        g_Chapter = kEndingChapter;
-        g_StoryFlowActive = 1;
-        g_ChapterStep = STEP_EPILOGUE_2;
-        g_Scene = SCENE_ENDING;
-        StartEnding();
-    }
+    static void Start() { StartEndingFromFlow(); }
     // The state at `frame` of the finale, as its rules leave it.
     static void JumpToFinale(int32_t frame)
     {

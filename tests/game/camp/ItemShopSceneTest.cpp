@@ -4,6 +4,7 @@
 // map's shop state on chapter 1's stage, each driven frame by frame with
 // scripted buttons and checked by state, recorded sounds and music, draw
 // requests and golden frames.
+#include "tests/game/camp/ScriptedButtons.h"
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
@@ -38,7 +39,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -67,32 +67,17 @@ constexpr int kMapUncoverFrames = 60;
 // Frames the bag panel takes to slide up and become opaque.
 constexpr int kPanelFrames = 20;
 
-std::deque<uint16_t> g_script;
-uint16_t g_down = 0;
-
-void FeedButtons()
-{
-    const uint16_t now = g_script.empty() ? 0 : g_script.front();
-    if (!g_script.empty())
-        g_script.pop_front();
-    g_InputPrevious = g_down;
-    g_InputCurrent = now;
-    g_InputTrigger = static_cast<uint16_t>(~g_down & now);
-    g_InputHold = static_cast<uint16_t>(g_down & now);
-    g_InputRelease = static_cast<uint16_t>(g_down & ~now);
-    g_InputIdle = static_cast<uint16_t>(~g_down & ~now);
-    g_down = now;
-}
+camptest::ButtonScript g_script;
 
 void ScriptedPreparation()
 {
-    FeedButtons();
+    g_script.Next();
     UpdatePreparation();
 }
 
 void ScriptedBattleMap()
 {
-    FeedButtons();
+    g_script.Next();
     UpdateBattleMap();
 }
 
@@ -118,8 +103,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_h);
-        g_script.clear();
-        g_down = 0;
+        g_script.Clear();
         g_SceneTable.scenes[SCENE_PREPARATION] = &ScriptedPreparation;
         g_SceneTable.scenes[SCENE_BATTLE_MAP] = &ScriptedBattleMap;
         ResetPreparation();
@@ -160,7 +144,7 @@ protected:
 
     static void Frame(uint16_t down)
     {
-        g_script.push_back(down);
+        g_script.frames.push_back(down);
         ASSERT_TRUE(s_h->Step(1));
     }
     static void Idle(int frames)

@@ -9,6 +9,7 @@
 #include "game/shell/VirtualButtons.h"
 #include "game/unit/UnitSound.h"
 
+#include "tests/game/camp/ScriptedButtons.h"
 #include "tests/game/unit/UnitTestWorld.h"
 
 #include <string>
@@ -41,16 +42,7 @@ protected:
     }
 
     // The masks of a frame in which `now` is down, after the last frame's.
-    void SetButtons(uint16_t now)
-    {
-        g_InputPrevious = m_down;
-        g_InputCurrent = now;
-        g_InputTrigger = static_cast<uint16_t>(~m_down & now);
-        g_InputHold = static_cast<uint16_t>(m_down & now);
-        g_InputRelease = static_cast<uint16_t>(m_down & ~now);
-        g_InputIdle = static_cast<uint16_t>(~m_down & ~now);
-        m_down = now;
-    }
+    void SetButtons(uint16_t now) { camptest::ApplyButtons(m_down, now); }
 
     // The names of the sounds heard since the last call.
     static std::vector<std::string> Heard()
