@@ -16,6 +16,7 @@
 #include "tests/game/adv/TalkScene.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
+#include "tests/platform/GfxTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -394,6 +395,42 @@ TEST_F(TalkManagerScene, ADeviceResetDuringATalkPaintsItsPicturesAgain)
     EXPECT_TRUE(repainted);
     EXPECT_NE(Full().drawLayer()->picture(1), nullptr);
     EXPECT_FALSE(g_ADVManager->isFinished());
+}
+
+// Two speakers in the map window: the first greyed behind the second, each
+// with its own window, name and message. Golden frame on the sample data
+// (the battle map is not drawn below); MV_UPDATE_GOLDEN=1 rewrites it.
+TEST_F(TalkManagerScene, TheMapWindowWithTwoSpeakersMatchesItsGoldenFrame)
+{
+    Script("talk/fixture/two_speakers.lua",
+           "g_ADVObject:active(grits, 0, 0)\n"
+           "g_ADVObject:message(grits, 'The bridge is out.', nil)\n"
+           "g_ADVObject:active(ria, 1, 1)\n"
+           "g_ADVObject:message(ria, 'Then we go round by the ford.', nil)\n");
+    running = g_ADVMapManager;
+    g_ADVMapManager->playScript("talk/fixture/two_speakers.lua", 0);
+    Frames(90);
+    Press(kZ);
+    Frames(90);
+    auto& draw = *Map().drawLayer();
+    ASSERT_NE(draw.message(0), nullptr);
+    ASSERT_NE(draw.message(1), nullptr);
+    EXPECT_EQ(draw.isTyping(), 0);
+    EXPECT_EQ(draw.name(0)->GetColor(), OrvaneMapADVDrawLayer::kDimmed);
+    const auto frame = h.Draws().LastFrame();
+    const auto windows = harness::DrawRecorder::OnTexture(frame, "mapwindow.png");
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0].dest.x, 467.0f);
+    EXPECT_EQ(windows[1].dest.x, 32.0f);
+    plat::GfxRef<plat::GfxSurface> backBuffer;
+    ASSERT_FALSE(plat::Failed(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())));
+    EXPECT_TRUE(gfxtest::MatchesGolden(backBuffer.Get(), "map_talk_two_speakers"));
+    // Through the end of the talk and endTalk, nothing of it is left.
+    ASSERT_TRUE(PlayToTheEnd(*g_ADVMapManager));
+    g_ADVMapManager->endTalk();
+    Frames(2);
+    EXPECT_TRUE(harness::DrawRecorder::OnTexture(h.Draws().LastFrame(), "mapwindow.png").empty());
+    EXPECT_EQ(g_ADVMapManager->layer()->container()->size(), 0u);
 }
 
 }  // namespace
