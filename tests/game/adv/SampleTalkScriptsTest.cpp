@@ -11,7 +11,8 @@
 
 namespace {
 
-// The talk scripts the inventory lists, start-up scripts excluded.
+// The talk scripts the inventory lists, start-up and richer sample scripts
+// excluded (those run on the game's managers, TalkManagerScene).
 std::vector<std::string> ListedScripts()
 {
     std::ifstream in(std::string(MV_SAMPLE_SOURCES) + "/inventory.tsv");
@@ -23,7 +24,7 @@ std::vector<std::string> ListedScripts()
         std::getline(fields, path, '\t');
         std::getline(fields, type, '\t');
         if (type == "lua" && path.find("/script/lib.lua") == std::string::npos &&
-            path.find("/script/regData.lua") == std::string::npos) {
+            path.find("/script/regData.lua") == std::string::npos && path.find("/script/sample/") == std::string::npos) {
             paths.push_back(path);
         }
     }

@@ -433,4 +433,37 @@ TEST_F(TalkManagerScene, TheMapWindowWithTwoSpeakersMatchesItsGoldenFrame)
     EXPECT_EQ(g_ADVMapManager->layer()->container()->size(), 0u);
 }
 
+// The sample set's richer scripts run to their end on the game's managers
+// with down and decide: the story one through its choice, backgrounds,
+// caption and a full log; the map one with both positions.
+TEST_F(TalkManagerScene, TheRicherSampleScriptsRunToTheirEnd)
+{
+    constexpr int kDown = 208;
+    for (const bool map : {false, true}) {
+        SCOPED_TRACE(map);
+        ADVManagerBase& manager = map ? static_cast<ADVManagerBase&>(*g_ADVMapManager) : *g_ADVManager;
+        if (map)
+            g_ADVMapManager->playScript("talk/script/sample/rich_map.lua", 0);
+        else
+            g_ADVManager->playScript("talk/script/sample/rich_story.lua");
+        running = &manager;
+        std::size_t longestLog = 0;
+        bool captionShown = false;
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 800 && !manager.isFinished(); ++i) {
+            if (i % 4 == 1)
+                Frames(1, {kDown});
+            else
+                Frames(1, i % 4 == 3 ? std::initializer_list<int>{kZ} : std::initializer_list<int>{});
+            longestLog = std::max(longestLog, manager.layer()->messageLog().size());
+            captionShown = captionShown || (!map && Full().drawLayer()->fieldCaption() != nullptr);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(manager.isFinished());
+        EXPECT_GE(longestLog, map ? 8u : BasicADVLayer::kLogSize);
+        EXPECT_EQ(captionShown, !map);
+        manager.endTalk();
+    }
+}
+
 }  // namespace
