@@ -7,6 +7,8 @@
 #include "engine/gfx/Kesta3D.h"
 #include "game/adv/ADVManager.h"
 #include "game/adv/FontPhysicalLayer.h"
+#include "game/adv/InputFunctionLayer.h"
+#include "game/adv/InputPhysicalLayer.h"
 #include "game/adv/OrvaneADV.h"
 #include "game/adv/OrvaneMapADV.h"
 #include "game/battle/CBattleMap.h"
@@ -27,6 +29,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,10 @@ protected:
             ADVMapManager::getInstance()->restoreDrawObjects();
         };
         talkscene::Current().release = [] { ResetTalkModule(); };
+        plat::VirtualPadDesc pad;
+        pad.range = {-65535, 65535};  // centred axes
+        pad.buttons = 48;
+        ASSERT_EQ(harness::AttachPad(pad), 0);
         ASSERT_TRUE(h.Boot());
         ASSERT_NE(g_ADVManager, nullptr);
         ASSERT_NE(g_ADVMapManager, nullptr);
@@ -463,6 +470,42 @@ TEST_F(TalkManagerScene, TheRicherSampleScriptsRunToTheirEnd)
         EXPECT_GE(longestLog, map ? 8u : BasicADVLayer::kLogSize);
         EXPECT_EQ(captionShown, !map);
         manager.endTalk();
+    }
+}
+
+// The key map's pad: its buttons drive the talk keys, and a pad number no
+// engine pad has binds no pad at all.
+TEST_F(TalkManagerScene, ThePadOfTheKeyMapDrivesTheTalkKeysAndOtherPadNumbersBindNone)
+{
+    ADVManager& full = *g_ADVManager;
+    for (int8_t pad : {int8_t{-128}, int8_t{-1}, int8_t{1}, int8_t{16}, int8_t{99}}) {
+        g_PadNumber = pad;
+        full.applyKeyConfig();
+        EXPECT_EQ(full.inputDevice()->defaultPad(), pad) << int{pad};
+        EXPECT_FALSE(full.inputDevice()->hasPad(pad)) << int{pad};
+    }
+    // Pad 0 is attached: button 1 of the key map (pad button 0) decides,
+    // button 2 (pad button 1) cancels and skips, button 8 (pad button 9)
+    // fast-forwards.
+    g_PadNumber = 0;
+    full.applyKeyConfig();
+    ASSERT_TRUE(full.inputDevice()->hasPad(0));
+    const struct {
+        int button;
+        std::vector<int> functions;
+    } cases[] = {{0, {ADV_KEY_DECIDE}}, {1, {ADV_KEY_CANCEL, ADV_KEY_SKIP}}, {2, {ADV_KEY_HIDE}},
+                 {9, {ADV_KEY_FAST_FORWARD}}, {3, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        harness::SetPadButton(0, c.button, true);
+        Frames(2);
+        full.input()->update();
+        for (int f = 4; f < InputFunctionLayer::kFunctionCount; ++f) {
+            const bool bound = std::find(c.functions.begin(), c.functions.end(), f) != c.functions.end();
+            EXPECT_EQ((full.input()->getState(f) & InputFunctionLayer::kDown) != 0, bound) << f;
+        }
+        harness::SetPadButton(0, c.button, false);
+        Frames(2);
     }
 }
 
