@@ -176,8 +176,14 @@ void ADVManagerBase::applyKeyConfig()
 
 void ADVManagerBase::request(const std::string& path)
 {
-    if (m_layer && !path.empty())
+    if (m_layer)
         m_layer->requestScript(path);
+}
+
+void ADVManagerBase::requestTalk(const std::string& path)
+{
+    if (!path.empty())
+        request(path);
 }
 
 void ADVManagerBase::endTalk()
@@ -226,7 +232,7 @@ void ADVManager::initialize() { initializeWith(kProfile, &MakeLayer<OrvaneADV>);
 void ADVManager::playTalk(int32_t talkId)
 {
     m_lastTalkId = talkId;
-    request(talkids::FullTalkScript(talkId));
+    requestTalk(talkids::FullTalkScript(talkId));
 }
 
 void ADVManager::playScript(const std::string& path) { request(path); }
@@ -250,7 +256,7 @@ void ADVMapManager::playTalk(int32_t talkId, int32_t unitIndex)
     m_lastUnitIndex = unitIndex;
     const int32_t acting = static_cast<uint32_t>(unitIndex) > kLastPlayerIndex ? g_Field.selectedUnit : unitIndex;
     setActionPlayer(acting, GetPlayerKeyName(acting));
-    request(talkids::MapTalkScript(talkId));
+    requestTalk(talkids::MapTalkScript(talkId));
 }
 
 void ADVMapManager::playScript(const std::string& path, int32_t unitIndex)

@@ -92,8 +92,10 @@ protected:
                                                            const std::shared_ptr<FontPhysicalLayer>&,
                                                            const std::shared_ptr<InputFunctionLayer>&);
     void initializeWith(const ADVManagerProfile& profile, LayerFactory makeLayer);
-    // Requests the script; nothing without a layer or a path.
+    // Requests the script; nothing without a layer.
     void request(const std::string& path);
+    // The script of a talk id; the empty path (no talk) requests nothing.
+    void requestTalk(const std::string& path);
 
     int32_t m_lastTalkId = -1;
 

@@ -509,4 +509,26 @@ TEST_F(TalkManagerScene, ThePadOfTheKeyMapDrivesTheTalkKeysAndOtherPadNumbersBin
     }
 }
 
+// A path without a script: the request clears the finished flag, the next
+// frame prints why the script cannot be loaded and the talk is over.
+TEST_F(TalkManagerScene, AScriptThatCannotBeLoadedEndsTheTalkInItsFirstFrame)
+{
+    for (const bool map : {false, true}) {
+        SCOPED_TRACE(map);
+        ADVManagerBase& manager = map ? static_cast<ADVManagerBase&>(*g_ADVMapManager) : *g_ADVManager;
+        if (map)
+            g_ADVMapManager->playScript("talk/fixture/missing.lua", 0);
+        else
+            g_ADVManager->playScript("talk/fixture/missing.lua");
+        EXPECT_FALSE(manager.isFinished());
+        running = &manager;
+        testing::internal::CaptureStdout();
+        Frames(1);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("cannot fopen talk/fixture/missing.lua"), std::string::npos) << printed;
+        EXPECT_TRUE(manager.isFinished());
+        manager.endTalk();
+    }
+}
+
 }  // namespace
