@@ -6,6 +6,7 @@
 #include "tests/game/camp/CampGame.h"
 #include "tests/game/camp/ScriptedButtons.h"
 #include "tests/harness/FontGolden.h"
+#include "tests/harness/HarnessInput.h"
 
 #include "engine/gfx/Kesta3D.h"
 #include "game/adv/ADVManager.h"
@@ -195,12 +196,16 @@ TEST_F(BondScene, ABondTalkRunsInSceneNineAndComesBackToThePartnerList)
     EXPECT_EQ(g_Scene, SCENE_PREPARATION_TALK) << "the talk scene runs from the next frame";
     EXPECT_EQ(g_PrepSavedBgm, BGM_HENSEI);
     EXPECT_EQ(ADVManager::getInstance()->lastTalkId(), 1000);
-    // The talk runs to its end in scene 9, then the screen is back.
+    // The talk runs in scene 9 until the player ends it (Escape fast-forwards
+    // it to its end), then the screen is back.
+    constexpr int kEscape = 0x01;
+    harness::PressKey(kEscape);
     int frames = 0;
     while (g_Scene == SCENE_PREPARATION_TALK && frames < 600) {
         Frame(0);
         ++frames;
     }
+    harness::ReleaseKey(kEscape);
     EXPECT_EQ(g_Scene, SCENE_PREPARATION);
     EXPECT_EQ(g_PrepScreen, PREP_BONDS);
     EXPECT_EQ(g_BondMenuState, 1);
