@@ -120,9 +120,6 @@ void RenderQueues()
 
 // The drawing work fills these pictures; until then they draw nothing.
 void DrawMapInfoPanel() {}
-void DrawPlayerPhaseBanner() {}
-void DrawEnemyPhaseBanner() {}
-void DrawOtherPhaseBanner() {}
 void DrawGameOver() {}
 void DrawStageClear() {}
 void DrawMovePath() {}
