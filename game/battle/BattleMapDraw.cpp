@@ -118,10 +118,7 @@ void RenderQueues()
 
 }  // namespace
 
-// The drawing work fills these pictures; until then they draw nothing.
-void DrawMapInfoPanel() {}
-void DrawGameOver() {}
-void DrawStageClear() {}
+// The path is drawn with the cursor's work; until then nothing.
 void DrawMovePath() {}
 
 // The status page of the deployed player unit on the cursor's cell.

@@ -423,7 +423,7 @@ void DrawDigits(int32_t value, float y)
     float x = kDigitX;
     for (char c : digits) {
         DrawCell(kSlotGameConfig, SheetRects::At(SheetRects::kGameConfig, "digit", c - '0'), x, y, kAlphaMax,
-                 kWindowPartDepth);
+                 kWindowPartDepth - 3.0f);
         x += kDigitStep;
     }
 }
