@@ -318,6 +318,52 @@ TEST_F(BattleDraw, CellsOutsideTheSheetsDrawNothing)
     EXPECT_TRUE(quads.empty());
 }
 
+// ---- The path ----
+
+// A path of (start x, y), codes and movement: the pieces as (source x,
+// cell x, cell y, quarter turns) and the gauge's width.
+TEST_F(BattleDraw, APathDrawsItsPiecesTurnedAndTheMovementLeft)
+{
+    struct Piece {
+        float sx;
+        float x, y;
+        int32_t turns;
+        bool operator==(const Piece& o) const { return sx == o.sx && x == o.x && y == o.y && turns == o.turns; }
+    };
+    g_MapCursor.startX = 1;
+    g_MapCursor.startY = 1;
+    const int32_t codes[] = {6, 6, 2, 2};
+    std::copy(std::begin(codes), std::end(codes), g_MapCursor.path);
+    g_MapCursor.stepsLeft = 4;
+    g_MapCursor.movePoints = 6;
+    const std::vector<DrawRecord> frame = Frame(DrawMovePath);
+    std::vector<Piece> pieces;
+    std::vector<float> gauge;
+    for (const DrawRecord& r : frame) {
+        if (SlotOf(r.object) != 40)
+            continue;
+        if (r.kind == KestaDrawKind::SquareRotate)
+            pieces.push_back({r.source.x - 1429.0f, r.dest.x / 60.0f - 3.0f, r.dest.y / 60.0f - 3.0f,
+                              r.angle / 16384});
+        else if (r.kind == KestaDrawKind::Square)
+            gauge.push_back(r.dest.w);
+    }
+    // Start, straight, corner (right then down), straight down, head down.
+    const std::vector<Piece> expected = {
+        {0, 1, 1, 1}, {60, 2, 1, 1}, {120, 3, 1, 1}, {60, 3, 2, 2}, {180, 3, 3, 2}};
+    EXPECT_EQ(pieces, expected);
+    EXPECT_EQ(gauge, (std::vector<float>{220, 44}));
+    // A left turn upward, and a code that is no direction ends the path.
+    const int32_t bent[] = {8, 4, 7, 4};
+    std::copy(std::begin(bent), std::end(bent), g_MapCursor.path);
+    pieces.clear();
+    for (const DrawRecord& r : Frame(DrawMovePath))
+        if (r.kind == KestaDrawKind::SquareRotate && SlotOf(r.object) == 40)
+            pieces.push_back({r.source.x - 1429.0f, r.dest.x / 60.0f - 3.0f, r.dest.y / 60.0f - 3.0f,
+                              r.angle / 16384});
+    EXPECT_EQ(pieces, (std::vector<Piece>{{0, 1, 1, 0}, {120, 1, 0, 1}, {180, 0, 0, 3}}));
+}
+
 // ---- Result screens and the panel ----
 
 TEST_F(BattleDraw, TheStageClearShowsTheTurnsAndTheBestUnit)
@@ -477,6 +523,55 @@ TEST_F(BattleDraw, GoldenWindows)
     g_BattleMap.situationRow = 2;
     g_BattleMap.situationAlpha = 255;
     EXPECT_TRUE(Golden("battle_army_situation", DrawArmySituation));
+}
+
+TEST_F(BattleDraw, GoldenMapWithAPathAndThePanel)
+{
+    g_BattleMap.subState = BMS_MOVE_SELECT;
+    g_TurnCount = 2;
+    g_Field.livingPlayers = 1;
+    g_Field.livingEnemies = 1;
+    CPlayerCharacter& unit = *g_Field.players[0];
+    unit.SetCell(1, 1);
+    unit.pixelX = unit.pixelY = 240.0f;
+    unit.maxHp = unit.hp = 20;
+    CEnemyCharacter& e = Enemy(UNIT_HUMAN_ENEMY, 6, 4);
+    g_MapCursor.SetCell(3, 3);
+    g_MapCursor.startX = 1;
+    g_MapCursor.startY = 1;
+    const int32_t codes[] = {6, 6, 2, 2};
+    std::copy(std::begin(codes), std::end(codes), g_MapCursor.path);
+    g_MapCursor.stepsLeft = 4;
+    g_MapCursor.movePoints = 6;
+    EXPECT_TRUE(Golden("battle_map_path", [&] {
+        g_MapCursor.Draw();
+        DrawMovePath();
+        unit.Draw();
+        e.Draw();
+        DrawMapInfoPanel();
+    }));
+}
+
+TEST_F(BattleDraw, TheStatusAtTheCursorTogglesToTheCarriedUnit)
+{
+    CPlayerCharacter& carrier = *g_Field.players[13];
+    carrier.mapPresence = PRESENCE_ON_MAP;
+    carrier.SetCell(2, 2);
+    carrier.carriedUnit = 4;
+    g_Field.players[4]->actionState = ACTION_CARRIED;
+    g_Field.players[4]->SetCell(2, 2);
+    g_MapCursor.SetCell(2, 2);
+    g_BattleMap.subState = BMS_UNIT_STATUS;
+    std::vector<uint8_t> shown;
+    for (int key : {0, int{INPUT_BUTTON1}, 0, int{INPUT_LEFT}, int{INPUT_RIGHT}}) {
+        Frame([key] {
+            g_InputTrigger = static_cast<uint16_t>(key);
+            DrawUnitStatusAtCursor();
+            g_InputTrigger = 0;
+        });
+        shown.push_back(g_BattleMap.statusShowsCarried);
+    }
+    EXPECT_EQ(shown, (std::vector<uint8_t>{0, 1, 1, 0, 1}));
 }
 
 TEST_F(BattleDraw, GoldenRowOfEnemies)
