@@ -10,6 +10,8 @@
 #include "game/battle/CBattleScene.h"
 #include "game/battle/CMapCursor.h"
 #include "game/battle/EnemyPhase.h"
+#include "game/battle/PlayerPhase.h"
+#include "game/camp/Shop.h"
 #include "game/field/CEventBaseObject.h"
 #include "game/field/CField.h"
 #include "game/field/CMapBaseObject.h"
@@ -57,9 +59,6 @@ void DrawTrade() { DrawItemTrade(g_BattleScene.playerUnit, g_BattleScene.enemyUn
 void DrawItemUse() { g_BattleScene.DrawItemUseWindow(); }
 void DrawItemChoice() { g_BattleScene.DrawItemChoiceWindow(); }
 
-// The shop's drawing comes with the camp screens.
-void DrawShopWindow() {}
-
 struct StateDrawing {
     int32_t state;
     void (*draw)();
@@ -75,7 +74,7 @@ constexpr StateDrawing kStateDrawings[] = {
     {BMS_AFTER_FIGHT_TALK_CHECK, DrawFight}, {BMS_TRADE_SELECT, DrawTrade},
     {BMS_TRADE, DrawTrade},               {BMS_ITEM, DrawItemUse},
     {BMS_TRAP_SET, DrawItemChoice},       {BMS_STAFF, DrawItemChoice},
-    {BMS_DANCE, DrawItemChoice},          {BMS_SHOP, DrawShopWindow},
+    {BMS_DANCE, DrawItemChoice},          {BMS_SHOP, DrawShop},
     {BMS_SYSTEM_MENU, DrawSystemMenu},    {BMS_SUB_MENU, DrawSubMenu},
     {BMS_MINIMAP, DrawMinimap},           {BMS_ENEMY_BANNER, DrawEnemyPhaseBanner},
     {BMS_OTHER_BANNER, DrawOtherPhaseBanner}, {BMS_GAME_OVER, DrawGameOver},
@@ -158,12 +157,16 @@ void DrawUnitStatusAtCursor()
         if (carried && (g_InputTrigger & (INPUT_BUTTON1 | INPUT_LEFT | INPUT_RIGHT)))
             g_BattleMap.statusShowsCarried = g_BattleMap.statusShowsCarried ? 0 : 1;
         (carried && g_BattleMap.statusShowsCarried ? carried : unit)->DrawStatusScreen();
-        return;
-    }
-    if (CEnemyCharacter* enemy = OnCursorCell(g_Field.enemies))
+    } else if (CEnemyCharacter* enemy = OnCursorCell(g_Field.enemies)) {
         enemy->DrawStatusScreen();
-    else if (COtherCharacter* other = OnCursorCell(g_Field.others))
+    } else if (COtherCharacter* other = OnCursorCell(g_Field.others)) {
         other->DrawStatusScreen();
+    }
+    // The screen follows the cursor.
+    JumpToNextUnit();
+    UpdateHoverPlayer();
+    UpdateHoverEnemy();
+    UpdateHoverOther();
 }
 
 void DrawFieldObjects()

@@ -4,6 +4,7 @@
 
 #include "engine/input/KestaInput.h"
 #include "engine/sound/KestaSound.h"
+#include "game/battle/BattleCommandWindow.h"
 #include "game/battle/BattleWindows.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
@@ -13,6 +14,7 @@
 #include "game/battle/PhaseBanner.h"
 #include "game/battle/PlayerPhase.h"
 #include "game/battle/Victory.h"
+#include "game/camp/Shop.h"
 #include "game/field/CEffectSystem.h"
 #include "game/field/CEventBaseObject.h"
 #include "game/field/CField.h"
@@ -163,11 +165,14 @@ void CarrierCommand()
         (unit->*Op)();
 }
 
+// A selected index that names no player unit goes back to the free cursor.
 template <void (CPlayerCharacter::*Op)()>
 void SelectedCommand()
 {
     if (CPlayerCharacter* unit = Selected())
         (unit->*Op)();
+    else
+        SetState(BMS_PLAYER_IDLE);
 }
 
 void ItemCommand()
@@ -176,8 +181,7 @@ void ItemCommand()
         unit->UpdateUnitItemMenu();
 }
 
-// The shop comes with the camp screens; until then it closes at once.
-void Shop() { g_BattleMap.subState = BMS_COMMAND_MENU; }
+void Shop() { UpdateShop(); }
 
 void Trade() { UpdateItemTrade(g_BattleScene.playerUnit, g_BattleScene.enemyUnit); }
 
@@ -264,9 +268,9 @@ void HookDone()
 // ---- The table ----
 
 void TurnStartStatus() { g_Field.UpdateTurnStartStatus(); }
-void CommandWindow() { g_BattleScene.UpdateCommandWindow(); }
-void Push() { g_BattleScene.UpdatePush(); }
-void TradeTarget() { g_BattleScene.UpdateTradeTarget(); }
+void CommandWindow() { UpdateCommandWindowStep(); }
+void Push() { UpdatePushStep(); }
+void TradeTarget() { UpdateTradeTargetStep(); }
 void Fight() { g_BattleScene.Update(); }
 void FightFlagsNext() { g_BattleMap.subState = BMS_FIGHT_FLAGS; }
 void EnemyInterrupt() { g_Field.UpdateEnemyInterrupt(); }

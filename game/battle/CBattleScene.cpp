@@ -2,27 +2,73 @@
 
 #include "game/battle/CBattleMap.h"
 
+#include <algorithm>
+#include <iterator>
+
 CBattleScene g_BattleScene;
 
-// The forecast, the fight picture and its drawing come with the fight work.
-void CBattleScene::ComputeForecast() {}
-void CBattleScene::ResetActorPositions() {}
-void CBattleScene::DrawPortraits() {}
-void CBattleScene::DrawKindIcons() {}
+namespace {
+
+constexpr int32_t kFarAway = 99;
+
+}  // namespace
+
+void CBattleScene::StartFight(int32_t leftSide_, int32_t enemyUnit_, int32_t rightSide_, int32_t playerUnit_,
+                              int32_t firstStriker_, int32_t distance_)
+{
+    enemyUnit = enemyUnit_;
+    playerUnit = playerUnit_;
+    leftSide = leftSide_;
+    rightSide = rightSide_;
+    firstStriker = firstStriker_;
+    distance = distance_;
+    step = 1;
+    frame = 0;
+    strikeDone = false;
+    ComputeForecast();
+    ResetActorPositions();
+}
+
+void CBattleScene::ResetSequence()
+{
+    frame = 0;
+    step = 0;
+    strikePhase = 0;
+    strikeDone = false;
+    attackerDoubles = false;
+    defenderDoubles = false;
+    levelUp = false;
+    hitLanded = false;
+    gainsExp = false;
+    std::fill(std::begin(growthHits), std::end(growthHits), false);
+    left.weaponKind = 0;
+    right.weaponKind = 0;
+    leftDoubles = false;
+    rightDoubles = false;
+}
 
 void CBattleScene::ResetForStage()
 {
-    step = 0;
+    ResetSequence();
+    enemyUnit = 0;
+    playerUnit = 0;
+    prevStep = 0;
+    leftEffective = false;
+    rightEffective = false;
+    expGained = 0;
     forcedMoveDir = 0;
+    left = CombatantSnapshot();
+    right = CombatantSnapshot();
+    distance = kFarAway;
 }
 
-void CBattleScene::Update() { g_BattleMap.subState = BMS_AFTER_FIGHT_TALK_CHECK; }
+// The command window, the push and the trade target come with the player
+// phase's command work; until then each goes back at once.
 void CBattleScene::UpdateCommandWindow() { g_BattleMap.subState = BMS_COMMAND_MENU; }
 void CBattleScene::UpdatePush()
 {
     g_BattleMap.subState = g_BattleMap.subState == BMS_PUSH_WALK ? BMS_PLAYER_IDLE : BMS_COMMAND_MENU;
 }
 void CBattleScene::UpdateTradeTarget() { g_BattleMap.subState = BMS_COMMAND_MENU; }
-void CBattleScene::Draw() {}
 void CBattleScene::DrawItemUseWindow() {}
 void CBattleScene::DrawItemChoiceWindow() {}

@@ -254,6 +254,8 @@ inline constexpr Cell kHensei[] = {
     Cell("portrait", 340, 865, 384, 276).As(Look::Hollow),
     Cell("talk", 1320, 854, 38, 42).Across(6, 38).Down(4, 42),
     Cell("rank", 724, 824, 38, 42).Down(4, 42),
+    // The bond screen's title: the highlighted bonds entry.
+    Cell("bond title", 0, 1196, 340, 110).As(Look::Part),
 };
 
 inline constexpr Cell kHenseiChapterTitle[] = {

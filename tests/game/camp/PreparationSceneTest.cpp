@@ -3,6 +3,7 @@
 // through the chapter flow's StartPreparation and drives the screen frame by
 // frame with scripted buttons, then checks the state sequence, the sounds
 // and music recorded, the requests drawn and golden frames.
+#include "tests/game/camp/ScriptedButtons.h"
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
@@ -34,7 +35,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -59,26 +59,6 @@ constexpr int kF12 = 0x58;
 // Frames after which the uncovering wipe no longer changes the picture.
 constexpr int kUncoverFrames = 40;
 
-// The buttons down in each coming frame of the scene; the screen sees them
-// as the virtual buttons would derive them.
-std::deque<uint16_t> g_script;
-uint16_t g_down = 0;
-
-void ScriptedPreparation()
-{
-    const uint16_t now = g_script.empty() ? 0 : g_script.front();
-    if (!g_script.empty())
-        g_script.pop_front();
-    g_InputPrevious = g_down;
-    g_InputCurrent = now;
-    g_InputTrigger = static_cast<uint16_t>(~g_down & now);
-    g_InputHold = static_cast<uint16_t>(g_down & now);
-    g_InputRelease = static_cast<uint16_t>(g_down & ~now);
-    g_InputIdle = static_cast<uint16_t>(~g_down & ~now);
-    g_down = now;
-    UpdatePreparation();
-}
-
 class Preparation : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -99,9 +79,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_h);
-        g_script.clear();
-        g_down = 0;
-        g_SceneTable.scenes[SCENE_PREPARATION] = &ScriptedPreparation;
+        camptest::g_PrepScript.Clear();
+        g_SceneTable.scenes[SCENE_PREPARATION] = &camptest::ScriptedPreparation;
         ResetPreparation();
         g_StoryFlowActive = 1;
         g_HelpWindow.enabled = 0;
@@ -147,7 +126,7 @@ protected:
     }
     static void Frame(uint16_t down)
     {
-        g_script.push_back(down);
+        camptest::g_PrepScript.frames.push_back(down);
         ASSERT_TRUE(s_h->Step(1));
     }
     // A press and its release: two frames.
@@ -343,7 +322,8 @@ TEST_F(Preparation, EachEntryEntersItsSubScreenAndCancelComesBack)
         Press(INPUT_BUTTON2);
         EXPECT_EQ(g_PrepScreen, PREP_TOP_MENU);
         const std::vector<std::string> sounds = SoundsSince(mark);
-        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SE/focus_cancel.wav"), 1);
+        // The bonds sub-screen leaves without a sound.
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SE/focus_cancel.wav"), entry == PREP_BONDS ? 0 : 1);
     }
     EXPECT_EQ(g_ChapterStepDone, 0);
 }

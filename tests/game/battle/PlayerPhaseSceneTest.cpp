@@ -1,0 +1,362 @@
+// The player phase in the real game on the generated sample data, booted
+// once for the binary: a chapter's stage started as the chapter flow starts
+// it, then a unit selected, moved and told to wait with buttons as a player
+// presses them, checked by per-frame traces of the cursor, the path, the
+// unit's cell and pixels, the sub-states and the sounds.
+#include "tests/harness/FontGolden.h"
+#include "tests/harness/Harness.h"
+
+#include "engine/file/KestaFile.h"
+#include "engine/gfx/Kesta3D.h"
+#include "game/battle/BattleItemWindows.h"
+#include "game/battle/BattleMapScene.h"
+#include "game/battle/CBattleMap.h"
+#include "game/battle/CBattleScene.h"
+#include "game/battle/CMapCursor.h"
+#include "game/field/CField.h"
+#include "game/field/CTrapBaseObject.h"
+#include "game/field/StageSetup.h"
+#include "game/save/SaveData.h"
+#include "game/shell/ChapterFlow.h"
+#include "game/shell/GameShell.h"
+#include "game/shell/MapScroll.h"
+#include "game/shell/SceneDispatcher.h"
+#include "game/shell/SpriteQueue.h"
+#include "game/shell/VirtualButtons.h"
+#include "game/unit/CBaseItem.h"
+#include "game/unit/CEnemyCharacter.h"
+#include "game/unit/CItemPool.h"
+#include "game/unit/COtherCharacter.h"
+#include "game/unit/CPlayerCharacter.h"
+#include "game/unit/FieldCells.h"
+#include "game/unit/UnitCommands.h"
+#include "platform/PlatInputInject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool InitOnSampleData()
+{
+    if (!GameInit())
+        return false;
+    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
+    return true;
+}
+const KestaGameHooks kGameOnData{&InitOnSampleData, &GameMain};
+
+// The buttons down in the coming frame; the scene sees them as the virtual
+// buttons would derive them.
+uint16_t g_next = 0;
+std::vector<int32_t> g_states;
+
+void ButtonsThenBattleMap()
+{
+    SetInputMasks(g_next);
+    UpdateBattleMap();
+}
+
+void Record(int32_t state) { g_states.push_back(state); }
+
+template <class Unit>
+void RestartAnimations(const std::vector<Unit*>& units)
+{
+    for (Unit* unit : units)
+        if (unit)
+            unit->animCounter = unit->rangeAnimCounter = 0;
+}
+
+// A frame of the map, its units and one window on top, for the windows the
+// fight's drawing will reach.
+void (*g_window)() = nullptr;
+void MapWithWindow()
+{
+    BeginSpriteQueues();
+    DrawStageBackground();
+    DrawFieldObjects();
+    g_window();
+    CloseSpriteQueues();
+    if (Kesta3D::BeginScene())
+        RenderSpriteQueues();
+    else
+        Kesta3D::EndScene();
+    BeginSpriteQueues();
+}
+
+struct Trace {
+    int32_t state, cursorX, cursorY, steps, unitX, unitY;
+    float pixelX, pixelY;
+};
+
+class PlayerPhaseScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+        s_h = std::make_unique<harness::Harness>(kGameOnData);
+        ASSERT_TRUE(s_h->Boot());
+        ASSERT_TRUE(s_h->Step(3));
+        s_scene = g_SceneTable.scenes[SCENE_BATTLE_MAP];
+        g_SceneTable.scenes[SCENE_BATTLE_MAP] = &ButtonsThenBattleMap;
+        g_BattleStepObserver = &Record;
+    }
+    static void TearDownTestSuite()
+    {
+        g_BattleStepObserver = nullptr;
+        g_SceneTable.scenes[SCENE_BATTLE_MAP] = s_scene;
+        if (s_h)
+            s_h->Finish();
+        s_h.reset();
+        plat::ResetInputInjection();
+        ResetGameShell();
+    }
+
+    // Chapter 3's stage with the first six units in the party, run to the
+    // free cursor of turn 1.
+    static void StartChapterThree()
+    {
+        DestroyStageObjects();
+        g_SaveData.difficulty = 1;
+        for (size_t i = 0; i < g_Field.players.size(); ++i)
+            g_Field.players[i]->joined = i < 6 ? 1 : 0;
+        g_Chapter = 3;
+        g_StoryFlowActive = 1;
+        g_BattleMap.StartStage();
+        StartBattleMap();
+        for (int i = 0; i < 400 && g_BattleMap.subState != BMS_PLAYER_IDLE; ++i)
+            Frame();
+        Frames(5);
+    }
+
+    static void Frame(uint16_t down = 0)
+    {
+        g_next = down;
+        ASSERT_TRUE(s_h->Step(1));
+        const CPlayerCharacter& unit = *g_Field.players[0];
+        const CMapCursor& c = g_MapCursor;
+        trace.push_back({g_BattleMap.subState, c.cellX, c.cellY, c.stepsLeft, unit.cellX, unit.cellY, unit.pixelX,
+                         unit.pixelY});
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+    static void Press(uint16_t button)
+    {
+        Frame(button);
+        Frame();
+    }
+    // One frame of the map with `window` drawn over it, then the back buffer
+    // against the golden frame `name`.
+    static ::testing::AssertionResult WindowMatches(void (*window)(), const std::string& name)
+    {
+        // The same picture whatever ran before: the view at rest at the
+        // map's corner and every walk cycle at its start.
+        g_MapScroll = CMapScroll();
+        RestartAnimations(g_Field.players);
+        RestartAnimations(g_Field.enemies);
+        RestartAnimations(g_Field.others);
+        g_window = window;
+        g_SceneTable.scenes[SCENE_BATTLE_MAP] = &MapWithWindow;
+        const bool stepped = s_h->Step(1);
+        g_SceneTable.scenes[SCENE_BATTLE_MAP] = &ButtonsThenBattleMap;
+        if (!stepped)
+            return ::testing::AssertionFailure() << "the frame did not run";
+        plat::GfxRef<plat::GfxSurface> backBuffer;
+        if (!plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
+            return ::testing::AssertionFailure() << "no back buffer";
+        return harness::MatchesFontGolden(backBuffer.Get(), name);
+    }
+    static int32_t Give(CPlayerCharacter& unit, int32_t number)
+    {
+        const int32_t index = g_ItemPool.CreatePlayerItem(number);
+        unit.TakeItem(index);
+        return index;
+    }
+
+    static size_t SoundMark() { return s_h->SoundCalls().size(); }
+    static std::vector<std::string> PlayedSince(size_t mark)
+    {
+        std::vector<std::string> out;
+        const auto& calls = s_h->SoundCalls();
+        for (size_t i = mark; i < calls.size(); ++i)
+            if (calls[i].op == plat::SoundCall::Play)
+                out.push_back(calls[i].file);
+        return out;
+    }
+
+    static inline std::vector<Trace> trace;
+    static std::unique_ptr<harness::Harness> s_h;
+    static void (*s_scene)();
+};
+
+std::unique_ptr<harness::Harness> PlayerPhaseScene::s_h;
+void (*PlayerPhaseScene::s_scene)() = nullptr;
+
+TEST_F(PlayerPhaseScene, SelectMoveAndWait)
+{
+    StartChapterThree();
+    ASSERT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+    CPlayerCharacter& unit = *g_Field.players[0];
+    ASSERT_EQ(unit.mapPresence, PRESENCE_ON_MAP);
+    // The turn start put the cursor on unit 0.
+    EXPECT_EQ(g_MapCursor.cellX, unit.cellX);
+    EXPECT_EQ(g_MapCursor.cellY, unit.cellY);
+    const int32_t fromX = unit.cellX, fromY = unit.cellY;
+
+    // The first direction that leads onto a free cell.
+    struct Dir {
+        uint16_t button;
+        int32_t code;
+    };
+    const Dir dirs[] = {{INPUT_UP, DIR_UP}, {INPUT_RIGHT, DIR_RIGHT}, {INPUT_LEFT, DIR_LEFT}, {INPUT_DOWN, DIR_DOWN}};
+    const Dir* way = nullptr;
+    int32_t toX = 0, toY = 0;
+    for (const Dir& d : dirs)
+        if (NeighbourCell(fromX, fromY, d.code, toX, toY) && IsWalkableCell(toX, toY) &&
+            g_Field.Cell(LAYER_UNIT_KIND, toX, toY) == 0) {
+            way = &d;
+            break;
+        }
+    ASSERT_NE(way, nullptr);
+
+    size_t sounds = SoundMark();
+    Press(INPUT_BUTTON1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_MOVE_SELECT);
+    EXPECT_EQ(unit.rangeShown, 1);
+    Press(way->button);
+    EXPECT_EQ(g_MapCursor.cellX, toX);
+    EXPECT_EQ(g_MapCursor.cellY, toY);
+    EXPECT_EQ(g_MapCursor.path[0], way->code);
+    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/shaki.wav", "SE/cursor3.wav"}));
+
+    // Decide: the walk, 5 pixels a frame for 12 frames at the normal speed.
+    sounds = SoundMark();
+    trace.clear();
+    Frame(INPUT_BUTTON1);
+    Frames(14);
+    EXPECT_EQ(PlayedSince(sounds).front(), "SE/shaki.wav");
+    ASSERT_GE(trace.size(), 14u);
+    EXPECT_EQ(trace[0].state, BMS_MOVE_WALK);
+    for (int f = 1; f <= 11; ++f) {
+        EXPECT_EQ(trace[f].unitX, fromX) << f;
+        EXPECT_FLOAT_EQ(std::abs((trace[f].pixelX - (fromX + 3) * 60.0f) + (trace[f].pixelY - (fromY + 3) * 60.0f)),
+                        5.0f * static_cast<float>(f))
+            << f;
+    }
+    EXPECT_EQ(trace[12].unitX, toX);
+    EXPECT_EQ(trace[12].unitY, toY);
+    EXPECT_EQ(trace[13].state, BMS_COMMAND_MENU);
+
+    // Wait (once the menu takes buttons): the unit is done and the free
+    // cursor is back.
+    Frames(6);
+    const int32_t* end = unit.menuCommands + unit.menuCount;
+    const int32_t* wait = std::find(static_cast<const int32_t*>(unit.menuCommands), end, int32_t{CMD_WAIT});
+    ASSERT_NE(wait, end);
+    for (int32_t i = 0; i < wait - unit.menuCommands; ++i)
+        Press(INPUT_DOWN);
+    EXPECT_EQ(unit.menuCursor, wait - unit.menuCommands);
+    Press(INPUT_BUTTON1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+    EXPECT_EQ(unit.actionState, ACTION_DONE);
+    EXPECT_EQ(unit.cellX, toX);
+
+    // A decide on the unit that has acted does nothing.
+    g_MapCursor.SetCell(toX, toY);
+    Press(INPUT_BUTTON1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+}
+
+// Trap setting through the menus as a player does it: own cell, the trap
+// command, the trap item, the first free neighbour, decide.
+TEST_F(PlayerPhaseScene, SettingATrapThroughTheMenus)
+{
+    StartChapterThree();
+    CPlayerCharacter& unit = *g_Field.players[0];
+    unit.ClearInventory();
+    const int32_t trapItem = Give(unit, 103);
+    int32_t* kinds = std::end(unit.usableKinds);
+    if (std::find(unit.usableKinds, kinds, int32_t{ITEM_TRAP}) == kinds)
+        unit.usableKinds[kUsableKindSlots - 1] = ITEM_TRAP;
+    const int32_t battles = unit.battleCount;
+    const size_t traps = g_Field.traps.size();
+
+    g_MapCursor.SetCell(unit.cellX, unit.cellY);
+    Press(INPUT_BUTTON1);
+    Press(INPUT_BUTTON1);
+    Frames(8);
+    ASSERT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
+    const int32_t* end = unit.menuCommands + unit.menuCount;
+    const int32_t* trap = std::find(static_cast<const int32_t*>(unit.menuCommands), end, int32_t{CMD_TRAP});
+    ASSERT_NE(trap, end);
+    for (int32_t i = 0; i < trap - unit.menuCommands; ++i)
+        Press(INPUT_DOWN);
+    Press(INPUT_BUTTON1);
+    ASSERT_EQ(g_BattleMap.subState, BMS_TRAP_SET);
+    Press(INPUT_BUTTON1);
+    ASSERT_EQ(g_BattleMap.subState, BMS_ATTACK);
+    EXPECT_EQ(g_BattleScene.leftSide, 3);
+    Frames(3);
+    // The cursor went to the first neighbour that takes a trap.
+    const int32_t x = g_MapCursor.cellX, y = g_MapCursor.cellY;
+    EXPECT_EQ(std::abs(x - unit.cellX) + std::abs(y - unit.cellY), 1);
+    const size_t sounds = SoundMark();
+    Frame(INPUT_BUTTON1);
+    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/shaki.wav"}));
+    ASSERT_EQ(g_Field.traps.size(), traps + 1);
+    const CTrapBaseObject& set = *g_Field.traps.back();
+    EXPECT_EQ(set.type, 144);
+    EXPECT_EQ(set.cellX, x);
+    EXPECT_EQ(set.cellY, y);
+    EXPECT_EQ(set.param, unit.commandDir);
+    EXPECT_EQ(set.visible, 1);
+    EXPECT_EQ(g_ItemPool.PlayerItem(trapItem)->usesSpent, 1);
+    EXPECT_EQ(unit.actionState, ACTION_DONE);
+    EXPECT_EQ(unit.battleCount, battles + 1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_AFTER_FIGHT_TALK_CHECK);
+    for (int i = 0; i < 20 && g_BattleMap.subState != BMS_PLAYER_IDLE; ++i)
+        Frame();
+    EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+}
+
+// The item-use window on a healing item shows "HP回復" with the HP before
+// and after; the trap-setting window shows the cells the trap may take.
+TEST_F(PlayerPhaseScene, ItemWindowGoldenFrames)
+{
+    StartChapterThree();
+    CPlayerCharacter& unit = *g_Field.players[0];
+    unit.ClearInventory();
+    Give(unit, 152);
+    const int32_t trap = Give(unit, 103);
+    CountPlayerInventories();
+    unit.hp = 7;
+    unit.itemCursor = 0;
+    g_BattleScene.playerUnit = 0;
+    g_Field.selectedUnit = 0;
+    g_BattleMap.subState = BMS_ITEM;
+    EXPECT_TRUE(WindowMatches(&DrawItemUseWindowFor, "battle_item_use_window"));
+
+    // The trap cell choice marks the allowed cells, then the window shows them.
+    unit.commandItem = trap;
+    unit.commandItemSlot = 1;
+    g_BattleScene.leftSide = 3;
+    g_MapCursor.SetCell(unit.cellX, unit.cellY);
+    g_BattleMap.subState = BMS_ATTACK;
+    g_BattleMap.stateFrames = 0;
+    Frame();
+    ASSERT_EQ(g_BattleMap.subState, BMS_ATTACK);
+    EXPECT_TRUE(WindowMatches(&DrawTrapSettingWindow, "battle_trap_window"));
+    Frames(2);
+    Press(INPUT_BUTTON2);
+    EXPECT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
+}
+
+}  // namespace
