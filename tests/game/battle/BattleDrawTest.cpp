@@ -320,6 +320,17 @@ TEST_F(BattleDraw, CellsOutsideTheSheetsDrawNothing)
 
 // ---- The path ----
 
+// From cell (1, 1): right, right, down, down, with 6 points to move.
+void SetBentPath()
+{
+    g_MapCursor.startX = 1;
+    g_MapCursor.startY = 1;
+    const int32_t codes[] = {6, 6, 2, 2};
+    std::copy(std::begin(codes), std::end(codes), g_MapCursor.path);
+    g_MapCursor.stepsLeft = 4;
+    g_MapCursor.movePoints = 6;
+}
+
 // A path of (start x, y), codes and movement: the pieces as (source x,
 // cell x, cell y, quarter turns) and the gauge's width.
 TEST_F(BattleDraw, APathDrawsItsPiecesTurnedAndTheMovementLeft)
@@ -330,12 +341,7 @@ TEST_F(BattleDraw, APathDrawsItsPiecesTurnedAndTheMovementLeft)
         int32_t turns;
         bool operator==(const Piece& o) const { return sx == o.sx && x == o.x && y == o.y && turns == o.turns; }
     };
-    g_MapCursor.startX = 1;
-    g_MapCursor.startY = 1;
-    const int32_t codes[] = {6, 6, 2, 2};
-    std::copy(std::begin(codes), std::end(codes), g_MapCursor.path);
-    g_MapCursor.stepsLeft = 4;
-    g_MapCursor.movePoints = 6;
+    SetBentPath();
     const std::vector<DrawRecord> frame = Frame(DrawMovePath);
     std::vector<Piece> pieces;
     std::vector<float> gauge;
@@ -537,12 +543,7 @@ TEST_F(BattleDraw, GoldenMapWithAPathAndThePanel)
     unit.maxHp = unit.hp = 20;
     CEnemyCharacter& e = Enemy(UNIT_HUMAN_ENEMY, 6, 4);
     g_MapCursor.SetCell(3, 3);
-    g_MapCursor.startX = 1;
-    g_MapCursor.startY = 1;
-    const int32_t codes[] = {6, 6, 2, 2};
-    std::copy(std::begin(codes), std::end(codes), g_MapCursor.path);
-    g_MapCursor.stepsLeft = 4;
-    g_MapCursor.movePoints = 6;
+    SetBentPath();
     EXPECT_TRUE(Golden("battle_map_path", [&] {
         g_MapCursor.Draw();
         DrawMovePath();
