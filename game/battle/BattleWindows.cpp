@@ -40,7 +40,6 @@ constexpr int32_t kSlotGameConfig = 81;
 constexpr int32_t kSlotButai = 84;
 constexpr int32_t kSlotJoukyou = 85;
 
-constexpr int32_t kFontBlack = unitdraw::kFontBlack;
 constexpr int32_t kFontWhite = unitdraw::kFontWhite;
 
 // Depths: the windows lie in front of the map's units and panels.
