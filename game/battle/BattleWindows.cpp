@@ -408,7 +408,8 @@ void ConfigRowInput()
         PlaySe(g_SeCursor2);
     if (g_InputHold & (INPUT_DOWN | INPUT_UP)) {
         ++g_ConfigRepeatFrames;
-        if (g_ConfigRepeatFrames >= kRepeatStart && g_ConfigRepeatFrames % kRepeatEvery == 0 &&
+        if (g_ConfigRepeatFrames >= kRepeatStart &&
+            (g_ConfigRepeatFrames - kRepeatStart) % kRepeatEvery == 0 &&
             MoveRow(map.configRow, kConfigRows, g_InputHold))
             PlaySe(g_SeCursor2);
     }

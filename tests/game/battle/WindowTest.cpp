@@ -63,15 +63,13 @@ protected:
         g_BattleMap.stateFrames = 0;
     }
 
-    // Frames with `buttons` held (pressed on the first).
-    static void Hold(uint16_t buttons, int frames)
+    // One frame with `buttons` down: newly pressed, or held from before.
+    static void Down(uint16_t buttons, bool pressed)
     {
-        for (int i = 0; i < frames; ++i) {
-            g_InputTrigger = i == 0 ? buttons : 0;
-            g_InputHold = i == 0 ? 0 : buttons;
-            g_InputIdle = static_cast<uint16_t>(0xF000 | (~buttons & 0x0FFF));
-            UpdateBattleMap();
-        }
+        g_InputTrigger = pressed ? buttons : 0;
+        g_InputHold = pressed ? 0 : buttons;
+        g_InputIdle = static_cast<uint16_t>(0xF000 | (~buttons & 0x0FFF));
+        UpdateBattleMap();
         g_InputTrigger = 0;
         g_InputHold = 0;
         g_InputIdle = 0xFFFF;
@@ -318,16 +316,17 @@ TEST_F(Windows, OptionRowsWrapAndRepeatWhileHeld)
     g_BattleMap.configRow = 12;
     Frame(INPUT_DOWN);
     EXPECT_EQ(g_BattleMap.configRow, 0);
-    // Held down: the press, then one more row on counts 20, 24, 28 ...
+    // Held down: the press, then one more row on counts 17, 21, 25, 29.
     g_BattleMap.configRow = 0;
-    Hold(INPUT_DOWN, 1 + 16);
-    EXPECT_EQ(g_BattleMap.configRow, 1);
-    EXPECT_EQ(g_ConfigRepeatFrames, 16);
-    Hold(INPUT_DOWN, 0);
-    g_BattleMap.configRow = 0;
-    g_ConfigRepeatFrames = 0;
-    Hold(INPUT_DOWN, 1 + 24);  // counts 1-24: repeats at 20 and 24
-    EXPECT_EQ(g_BattleMap.configRow, 3);
+    std::vector<int32_t> stepsAt;
+    for (int frame = 0; frame <= 30; ++frame) {
+        const int32_t before = g_BattleMap.configRow;
+        Down(INPUT_DOWN, frame == 0);
+        if (g_BattleMap.configRow != before)
+            stepsAt.push_back(g_ConfigRepeatFrames);
+    }
+    EXPECT_EQ(stepsAt, (std::vector<int32_t>{0, 17, 21, 25, 29}));
+    EXPECT_EQ(g_BattleMap.configRow, 5);
     // Released: the counter starts again.
     Frame();
     EXPECT_EQ(g_ConfigRepeatFrames, 0);
