@@ -91,7 +91,7 @@ ItemUsePreview PreviewItemUse(const CPlayerCharacter& unit)
     return preview;
 }
 
-void DrawItemUseWindowFor()
+void CBattleScene::DrawItemUseWindow()
 {
     CPlayerCharacter* unit = Actor();
     if (!unit)
@@ -110,13 +110,13 @@ void DrawItemUseWindowFor()
     DrawEquippedItemHelp();
 }
 
-void DrawItemChoiceWindowFor()
+void CBattleScene::DrawItemChoiceWindow()
 {
     if (CPlayerCharacter* unit = Actor())
         DrawItemListWindow(*unit);
 }
 
-void DrawTrapSettingWindow()
+void CBattleScene::DrawTrapWindow()
 {
     CPlayerCharacter* unit = Actor();
     if (!unit)

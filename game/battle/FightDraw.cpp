@@ -461,7 +461,7 @@ void CBattleScene::Draw()
     if (leftSide == kFightSideItem && rightActs) {
         DrawItemUseWindow();
     } else if (rightActs && rightSide == SIDE_PLAYER && rightChosenSlot >= 0) {
-        DrawItemChoiceWindow();
+        DrawTrapWindow();
     } else if (right.weaponKind == ITEM_HEAL_STAFF && rightActs) {
         DrawHealWindow(*this);
     } else if (right.weaponKind == ITEM_RIBBON && rightActs) {

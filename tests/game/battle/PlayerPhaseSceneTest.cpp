@@ -8,7 +8,6 @@
 
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/Kesta3D.h"
-#include "game/battle/BattleItemWindows.h"
 #include "game/battle/BattleMapScene.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
@@ -19,6 +18,7 @@
 #include "game/save/SaveData.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/GameShell.h"
+#include "game/shell/HelpWindow.h"
 #include "game/shell/MapScroll.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SpriteQueue.h"
@@ -70,23 +70,6 @@ void RestartAnimations(const std::vector<Unit*>& units)
     for (Unit* unit : units)
         if (unit)
             unit->animCounter = unit->rangeAnimCounter = 0;
-}
-
-// A frame of the map, its units and one window on top, for the windows the
-// fight's drawing will reach.
-void (*g_window)() = nullptr;
-void MapWithWindow()
-{
-    BeginSpriteQueues();
-    DrawStageBackground();
-    DrawFieldObjects();
-    g_window();
-    CloseSpriteQueues();
-    if (Kesta3D::BeginScene())
-        RenderSpriteQueues();
-    else
-        Kesta3D::EndScene();
-    BeginSpriteQueues();
 }
 
 struct Trace {
@@ -153,21 +136,22 @@ protected:
         Frame(button);
         Frame();
     }
-    // One frame of the map with `window` drawn over it, then the back buffer
-    // against the golden frame `name`.
-    static ::testing::AssertionResult WindowMatches(void (*window)(), const std::string& name)
+    // One frame of the game as it runs in the current sub-state, from a
+    // picture that is the same whatever ran before (the view at rest at the
+    // map's corner, every walk cycle, the cursor and the help ticker at
+    // their start), then the back buffer against the golden frame `name`.
+    static ::testing::AssertionResult FrameMatches(const std::string& name)
     {
-        // The same picture whatever ran before: the view at rest at the
-        // map's corner and every walk cycle at its start.
         g_MapScroll = CMapScroll();
         RestartAnimations(g_Field.players);
         RestartAnimations(g_Field.enemies);
         RestartAnimations(g_Field.others);
-        g_window = window;
-        g_SceneTable.scenes[SCENE_BATTLE_MAP] = &MapWithWindow;
-        const bool stepped = s_h->Step(1);
-        g_SceneTable.scenes[SCENE_BATTLE_MAP] = &ButtonsThenBattleMap;
-        if (!stepped)
+        g_MapCursor.animFrames = 0;
+        g_MapCursor.pixelX = static_cast<float>(g_MapCursor.cellX) * 60.0f;
+        g_MapCursor.pixelY = static_cast<float>(g_MapCursor.cellY) * 60.0f;
+        RestartHelpTicker();
+        g_next = 0;
+        if (!s_h->Step(1))
             return ::testing::AssertionFailure() << "the frame did not run";
         plat::GfxRef<plat::GfxSurface> backBuffer;
         if (!plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
@@ -342,7 +326,8 @@ TEST_F(PlayerPhaseScene, ItemWindowGoldenFrames)
     g_BattleScene.playerUnit = 0;
     g_Field.selectedUnit = 0;
     g_BattleMap.subState = BMS_ITEM;
-    EXPECT_TRUE(WindowMatches(&DrawItemUseWindowFor, "battle_item_use_window"));
+    EXPECT_TRUE(FrameMatches("battle_item_use_window"));
+    EXPECT_EQ(g_BattleMap.subState, BMS_ITEM);
 
     // The trap cell choice marks the allowed cells, then the window shows them.
     unit.commandItem = trap;
@@ -353,7 +338,9 @@ TEST_F(PlayerPhaseScene, ItemWindowGoldenFrames)
     g_BattleMap.stateFrames = 0;
     Frame();
     ASSERT_EQ(g_BattleMap.subState, BMS_ATTACK);
-    EXPECT_TRUE(WindowMatches(&DrawTrapSettingWindow, "battle_trap_window"));
+    // The fight's drawing shows the trap window for the chosen trap item.
+    EXPECT_TRUE(FrameMatches("battle_trap_window"));
+    EXPECT_EQ(g_BattleScene.rightChosenSlot, 1);
     Frames(2);
     Press(INPUT_BUTTON2);
     EXPECT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
