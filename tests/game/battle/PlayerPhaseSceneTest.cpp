@@ -4,6 +4,7 @@
 // presses them, checked by per-frame traces of the cursor, the path, the
 // unit's cell and pixels, the sub-states and the sounds.
 #include "tests/harness/FontGolden.h"
+#include "tests/harness/DrawRecorder.h"
 #include "tests/harness/Harness.h"
 
 #include "engine/file/KestaFile.h"
@@ -12,6 +13,7 @@
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
 #include "game/battle/CMapCursor.h"
+#include "game/battle/FightSeams.h"
 #include "game/field/CField.h"
 #include "game/field/CTrapBaseObject.h"
 #include "game/field/StageSetup.h"
@@ -21,6 +23,7 @@
 #include "game/shell/HelpWindow.h"
 #include "game/shell/MapScroll.h"
 #include "game/shell/SceneDispatcher.h"
+#include "game/shell/SharedResources.h"
 #include "game/shell/SpriteQueue.h"
 #include "game/shell/VirtualButtons.h"
 #include "game/unit/CBaseItem.h"
@@ -100,11 +103,12 @@ protected:
         ResetGameShell();
     }
 
-    // Chapter 3's stage with the first six units in the party, run to the
-    // free cursor of turn 1.
+    // Chapter 3's stage with the first six units of a new game's party, run
+    // to the free cursor of turn 1.
     static void StartChapterThree()
     {
         DestroyStageObjects();
+        ResetPartyForNewGame();
         g_SaveData.difficulty = 1;
         for (size_t i = 0; i < g_Field.players.size(); ++i)
             g_Field.players[i]->joined = i < 6 ? 1 : 0;
@@ -157,6 +161,30 @@ protected:
         if (!plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
             return ::testing::AssertionFailure() << "no back buffer";
         return harness::MatchesFontGolden(backBuffer.Get(), name);
+    }
+    // The command menu's cursor down to `command`, then decide.
+    static ::testing::AssertionResult ChooseCommand(const CPlayerCharacter& unit, int32_t command)
+    {
+        const int32_t* end = unit.menuCommands + unit.menuCount;
+        const int32_t* at = std::find(static_cast<const int32_t*>(unit.menuCommands), end, command);
+        if (at == end)
+        {
+            auto failure = ::testing::AssertionFailure() << "command " << command << " is not offered:";
+            for (const int32_t* c = unit.menuCommands; c != end; ++c)
+                failure << " " << *c;
+            return failure;
+        }
+        for (int32_t i = 0; i < at - unit.menuCommands; ++i)
+            Press(INPUT_DOWN);
+        Press(INPUT_BUTTON1);
+        return ::testing::AssertionSuccess();
+    }
+    // Frames without input until the battle map is in `state` (at most `limit`).
+    static bool RunUntil(int32_t state, int limit)
+    {
+        for (int i = 0; i < limit && g_BattleMap.subState != state; ++i)
+            Frame();
+        return g_BattleMap.subState == state;
     }
     static int32_t Give(CPlayerCharacter& unit, int32_t number)
     {
@@ -309,6 +337,145 @@ TEST_F(PlayerPhaseScene, SettingATrapThroughTheMenus)
     for (int i = 0; i < 20 && g_BattleMap.subState != BMS_PLAYER_IDLE; ++i)
         Frame();
     EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+}
+
+// What the fight played and where its effects started.
+std::vector<int32_t> g_fightSounds;
+std::vector<std::pair<float, float>> g_fightEffects;
+int32_t AlwaysZero() { return 0; }
+
+// A whole attack as a player makes it: the unit selected, moved next to an
+// enemy, attack chosen, the forecast shown, decide, and the fight run to its
+// end by the game alone. Every roll is 0: each strike hits, and with the
+// luck of both units high none is critical, so the HP follow the forecast.
+TEST_F(PlayerPhaseScene, AttackThroughTheMenusToTheFightsEnd)
+{
+    StartChapterThree();
+    CPlayerCharacter& unit = *g_Field.players[0];
+    // The walk's cell and the foe's cell one further on, both free.
+    int32_t toX = 0, toY = 0, foeX = 0, foeY = 0;
+    uint16_t button = 0;
+    struct Dir {
+        uint16_t button;
+        int32_t code;
+    };
+    for (const Dir& d : {Dir{INPUT_UP, DIR_UP}, Dir{INPUT_RIGHT, DIR_RIGHT}, Dir{INPUT_LEFT, DIR_LEFT},
+                         Dir{INPUT_DOWN, DIR_DOWN}})
+        if (NeighbourCell(unit.cellX, unit.cellY, d.code, toX, toY) && NeighbourCell(toX, toY, d.code, foeX, foeY) &&
+            IsWalkableCell(toX, toY) && IsWalkableCell(foeX, foeY) && g_Field.IsCellFree(toX, toY) &&
+            g_Field.IsCellFree(foeX, foeY)) {
+            button = d.button;
+            break;
+        }
+    ASSERT_NE(button, 0);
+    CEnemyCharacter* foe = nullptr;
+    for (CEnemyCharacter* e : g_Field.enemies)
+        if (e && !e->defeated && e->hp > 0) {
+            foe = e;
+            break;
+        }
+    ASSERT_NE(foe, nullptr);
+    foe->SetCell(foeX, foeY);
+    g_Field.RebuildLayers();
+    foe->maxHp = foe->hp = 60;
+    foe->stats[STAT_LUCK] = 80;
+    foe->stats[STAT_SPEED] = unit.stats[STAT_SPEED];
+    foe->ClearInventory();
+    foe->TakeItem(g_ItemPool.CreateEnemyItem(1));
+    foe->equippedItem = foe->items[0];
+    unit.maxHp = unit.hp = 60;
+    unit.stats[STAT_LUCK] = 80;
+    // A weapon of reach 1 that the unit can use, the same for the foe.
+    unit.ClearInventory();
+    const CBaseItem& weapon = *g_ItemPool.PlayerItem(Give(unit, 1));
+    ASSERT_EQ(weapon.rangeMin, 1);
+    int32_t* kinds = std::end(unit.usableKinds);
+    if (std::find(unit.usableKinds, kinds, weapon.kind) == kinds)
+        unit.usableKinds[kUsableKindSlots - 1] = weapon.kind;
+    CountPlayerInventories();
+    const int32_t battles = unit.battleCount, actions = g_PlayerActionCount;
+    const int32_t progress = unit.level * 100 + unit.exp, dealt = unit.damageDealt;
+
+    SetFightRoll(&AlwaysZero);
+    g_fightSounds.clear();
+    g_fightEffects.clear();
+    SetFightListeners([](int32_t handle) { g_fightSounds.push_back(handle); },
+                      [](int32_t, float x, float y) { g_fightEffects.push_back({x, y}); });
+    g_MapCursor.SetCell(unit.cellX, unit.cellY);
+    Press(INPUT_BUTTON1);
+    ASSERT_EQ(g_BattleMap.subState, BMS_MOVE_SELECT);
+    Press(button);
+    Press(INPUT_BUTTON1);
+    ASSERT_TRUE(RunUntil(BMS_COMMAND_MENU, 40));
+    EXPECT_EQ(unit.cellX, toX);
+    EXPECT_EQ(unit.cellY, toY);
+    Frames(6);
+    ASSERT_TRUE(ChooseCommand(unit, CMD_ATTACK));
+    ASSERT_EQ(g_BattleMap.subState, BMS_ATTACK);
+
+    // The command window's forecast: the foe under the cursor, both sides'
+    // damage, and the right-hand damage drawn in the fight window.
+    Frames(3);
+    const CBattleScene& f = g_BattleScene;
+    EXPECT_EQ(g_MapCursor.cellX, foeX);
+    EXPECT_EQ(g_MapCursor.cellY, foeY);
+    EXPECT_EQ(f.enemyUnit, foe->serial);
+    EXPECT_EQ(f.distance, 1);
+    ASSERT_GT(f.right.damage, 0);
+    ASSERT_FALSE(f.rightDoubles);
+    ASSERT_FALSE(f.leftDoubles);
+    EXPECT_EQ(f.right.critRate, 0);
+    EXPECT_EQ(f.left.critRate, 0);
+    const int32_t rightDamage = f.right.damage;
+    const int32_t leftDamage = f.left.damage;
+    ASSERT_GT(f.left.damage, 0);
+    ASSERT_GE(f.left.weapon, 0);
+    const auto texts = harness::DrawRecorder::FontStrings(s_h->Draws().LastFrame());
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const harness::DrawRecord& r) {
+        return r.text == std::to_string(rightDamage) && r.dest.x == 650.0f && r.dest.y == 75.0f;
+    }));
+
+    g_states.clear();
+    const size_t sounds = SoundMark();
+    Frame(INPUT_BUTTON1);
+    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/shaki.wav"}));
+    EXPECT_EQ(f.step, 1);
+    EXPECT_EQ(f.firstStriker, 1);
+    // The experience window waits for decide (the option's default).
+    bool expWindow = false;
+    for (int i = 0; i < 900 && g_BattleMap.subState != BMS_PLAYER_IDLE; ++i) {
+        expWindow = expWindow || f.step == 6;
+        Frame(f.step == 6 && i % 2 == 0 ? INPUT_BUTTON1 : 0);
+    }
+    ASSERT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+    EXPECT_TRUE(expWindow);
+    std::vector<int32_t> states;
+    for (int32_t state : g_states)
+        if (states.empty() || states.back() != state)
+            states.push_back(state);
+    EXPECT_EQ(states, (std::vector<int32_t>{BMS_ATTACK, BMS_FIGHT_TALK_CHECK, BMS_FIGHT,
+                                            BMS_AFTER_FIGHT_TALK_CHECK, BMS_FIGHT_FLAGS}));
+
+    // The strike and the counter, each with its sound and its effect on the
+    // defender's cell, then the experience count.
+    EXPECT_EQ(g_fightEffects, (std::vector<std::pair<float, float>>{{foeX * 60.0f + 210.0f, foeY * 60.0f + 240.0f},
+                                                                     {toX * 60.0f + 210.0f, toY * 60.0f + 240.0f}}));
+    std::vector<std::string> played = PlayedSince(sounds);
+    played.erase(std::unique(played.begin(), played.end()), played.end());
+    EXPECT_EQ(played, (std::vector<std::string>{"SE/shaki.wav", "SE/sword1.wav", "SE/exp.wav"}));
+    EXPECT_EQ(std::count(g_fightSounds.begin(), g_fightSounds.end(), g_SeExp) + 2,
+              static_cast<std::ptrdiff_t>(g_fightSounds.size()));
+    EXPECT_EQ(foe->hp, 60 - rightDamage);
+    EXPECT_EQ(unit.hp, 60 - leftDamage);
+    EXPECT_EQ(unit.damageDealt, dealt + rightDamage);
+    // The records the end of the fight writes, and the unit's action done.
+    EXPECT_EQ(unit.battleCount, battles + 1);
+    EXPECT_GT(unit.level * 100 + unit.exp, progress);
+    EXPECT_EQ(unit.actionState, ACTION_DONE);
+    EXPECT_EQ(g_PlayerActionCount, actions + 1);
+    EXPECT_EQ(f.step, 0);
+    SetFightRoll(nullptr);
+    SetFightListeners(nullptr, nullptr);
 }
 
 // The item-use window on a healing item shows "HP回復" with the HP before
