@@ -478,6 +478,108 @@ TEST_F(PlayerPhaseScene, AttackThroughTheMenusToTheFightsEnd)
     SetFightListeners(nullptr, nullptr);
 }
 
+// A free cell beside `unit` in one of the four directions whose next cell on
+// is free as well: the direction's code, or 0.
+int32_t FreeLine(const CBaseCharacter& unit, int32_t& nearX, int32_t& nearY, int32_t& farX, int32_t& farY)
+{
+    for (int32_t dir : {DIR_UP, DIR_RIGHT, DIR_DOWN, DIR_LEFT})
+        if (NeighbourCell(unit.cellX, unit.cellY, dir, nearX, nearY) && NeighbourCell(nearX, nearY, dir, farX, farY) &&
+            IsWalkableCell(nearX, nearY) && IsWalkableCell(farX, farY) && g_Field.IsCellFree(nearX, nearY) &&
+            g_Field.IsCellFree(farX, farY))
+            return dir;
+    return 0;
+}
+
+// Push in the booted game: an enemy put beside unit 3 (a unit that pushes)
+// with a free cell behind it, the push command from the unit's own cell, the
+// enemy preselected, decide, and the enemy walks one cell on.
+TEST_F(PlayerPhaseScene, PushThroughTheMenus)
+{
+    StartChapterThree();
+    CPlayerCharacter& unit = *g_Field.players[3];
+    ASSERT_TRUE(IsPushingUnit(unit.unitId));
+    ASSERT_EQ(unit.mapPresence, PRESENCE_ON_MAP);
+    int32_t nearX, nearY, farX, farY;
+    const int32_t dir = FreeLine(unit, nearX, nearY, farX, farY);
+    ASSERT_NE(dir, 0);
+    CEnemyCharacter* foe = nullptr;
+    for (CEnemyCharacter* e : g_Field.enemies)
+        if (e && !e->defeated && e->hp > 0 && e->trapHold == TRAP_HOLD_FREE) {
+            foe = e;
+            break;
+        }
+    ASSERT_NE(foe, nullptr);
+    foe->SetCell(nearX, nearY);
+    g_Field.RebuildLayers();
+    const int32_t actions = g_PlayerActionCount;
+
+    g_MapCursor.SetCell(unit.cellX, unit.cellY);
+    Press(INPUT_BUTTON1);
+    Press(INPUT_BUTTON1);  // on its own cell: the command menu at once
+    ASSERT_TRUE(RunUntil(BMS_COMMAND_MENU, 10));
+    Frames(6);
+    ASSERT_TRUE(ChooseCommand(unit, CMD_PUSH));
+    ASSERT_EQ(g_BattleMap.subState, BMS_PUSH);
+    const CBattleScene& f = g_BattleScene;
+    EXPECT_TRUE(f.forcedMoveFound);
+    EXPECT_EQ(f.forcedMoveX, unit.cellX);
+    EXPECT_EQ(f.forcedMoveY, unit.cellY);
+    EXPECT_EQ(f.forcedMoveDir, dir);
+    EXPECT_EQ(g_MapCursor.cellX, nearX);
+    EXPECT_EQ(g_MapCursor.cellY, nearY);
+    EXPECT_EQ(g_Field.aiTarget, foe->serial);
+
+    const size_t sounds = SoundMark();
+    Frame(INPUT_BUTTON1);
+    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/punch.wav"}));
+    EXPECT_EQ(g_BattleMap.subState, BMS_PUSH_WALK);
+    ASSERT_TRUE(RunUntil(BMS_PLAYER_IDLE, 60));
+    EXPECT_EQ(foe->cellX, farX);
+    EXPECT_EQ(foe->cellY, farY);
+    EXPECT_EQ(g_Field.Cell(LAYER_UNIT_KIND, farX, farY), CELL_ENEMY);
+    EXPECT_EQ(unit.actionState, ACTION_DONE);
+    EXPECT_EQ(g_PlayerActionCount, actions + 1);
+}
+
+// Trade partner choice in the booted game: an ally beside unit 0, the trade
+// command, the cursor on the ally; cancel goes back to the menu, and decide
+// opens the trade screen with that ally.
+TEST_F(PlayerPhaseScene, TradePartnerThroughTheMenus)
+{
+    StartChapterThree();
+    CPlayerCharacter& unit = *g_Field.players[0];
+    CPlayerCharacter& ally = *g_Field.players[1];
+    ASSERT_EQ(ally.mapPresence, PRESENCE_ON_MAP);
+    int32_t nearX, nearY, farX, farY;
+    ASSERT_NE(FreeLine(unit, nearX, nearY, farX, farY), 0);
+    ally.SetCell(nearX, nearY);
+    g_Field.RebuildLayers();
+
+    g_MapCursor.SetCell(unit.cellX, unit.cellY);
+    Press(INPUT_BUTTON1);
+    Press(INPUT_BUTTON1);
+    ASSERT_TRUE(RunUntil(BMS_COMMAND_MENU, 10));
+    Frames(6);
+    ASSERT_TRUE(ChooseCommand(unit, CMD_TRADE));
+    ASSERT_EQ(g_BattleMap.subState, BMS_TRADE_SELECT);
+    EXPECT_EQ(g_BattleScene.enemyUnit, ally.unitId);
+    EXPECT_EQ(g_MapCursor.cellX, nearX);
+    EXPECT_EQ(g_MapCursor.cellY, nearY);
+
+    size_t sounds = SoundMark();
+    Press(INPUT_BUTTON2);
+    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/focus_cancel.wav"}));
+    EXPECT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
+    EXPECT_EQ(unit.actionState, ACTION_READY);
+
+    Frames(6);
+    ASSERT_TRUE(ChooseCommand(unit, CMD_TRADE));
+    ASSERT_EQ(g_BattleMap.subState, BMS_TRADE_SELECT);
+    Frame(INPUT_BUTTON1);
+    EXPECT_EQ(g_BattleMap.subState, BMS_TRADE);
+    EXPECT_EQ(g_BattleScene.enemyUnit, ally.unitId);
+}
+
 // The item-use window on a healing item shows "HP回復" with the HP before
 // and after; the trap-setting window shows the cells the trap may take.
 TEST_F(PlayerPhaseScene, ItemWindowGoldenFrames)
