@@ -605,8 +605,17 @@ TEST_F(PlayerPhaseScene, ItemWindowGoldenFrames)
     g_MapCursor.SetCell(unit.cellX, unit.cellY);
     g_BattleMap.subState = BMS_ATTACK;
     g_BattleMap.stateFrames = 0;
+    // The window as it opens: its panel fades in over 13 frames.
+    g_BattleScene.ResetActorPositions();
     Frame();
     ASSERT_EQ(g_BattleMap.subState, BMS_ATTACK);
+    EXPECT_EQ(g_BattleScene.windowFade, 20);
+    const auto panels = harness::DrawRecorder::OnTexture(s_h->Draws().LastFrame(), "mapwindow.png");
+    EXPECT_TRUE(std::any_of(panels.begin(), panels.end(), [](const harness::DrawRecord& r) {
+        return r.dest.x == 560.0f && r.dest.y == 190.0f && r.color >> 24 == 20u;
+    }));
+    Frames(12);
+    EXPECT_EQ(g_BattleScene.windowFade, 255);
     // The fight's drawing shows the trap window for the chosen trap item.
     EXPECT_TRUE(FrameMatches("battle_trap_window"));
     EXPECT_EQ(g_BattleScene.rightChosenSlot, 1);
