@@ -10,6 +10,7 @@
 #include "game/battle/CBattleScene.h"
 #include "game/battle/CMapCursor.h"
 #include "game/battle/EnemyPhase.h"
+#include "game/camp/Shop.h"
 #include "game/field/CEventBaseObject.h"
 #include "game/field/CField.h"
 #include "game/field/CMapBaseObject.h"
@@ -56,9 +57,6 @@ void DrawTrade() { DrawItemTrade(g_BattleScene.playerUnit, g_BattleScene.enemyUn
 void DrawItemUse() { g_BattleScene.DrawItemUseWindow(); }
 void DrawItemChoice() { g_BattleScene.DrawItemChoiceWindow(); }
 
-// The shop's drawing comes with the camp screens.
-void DrawShopWindow() {}
-
 struct StateDrawing {
     int32_t state;
     void (*draw)();
@@ -74,7 +72,7 @@ constexpr StateDrawing kStateDrawings[] = {
     {BMS_AFTER_FIGHT_TALK_CHECK, DrawFight}, {BMS_TRADE_SELECT, DrawTrade},
     {BMS_TRADE, DrawTrade},               {BMS_ITEM, DrawItemUse},
     {BMS_TRAP_SET, DrawItemChoice},       {BMS_STAFF, DrawItemChoice},
-    {BMS_DANCE, DrawItemChoice},          {BMS_SHOP, DrawShopWindow},
+    {BMS_DANCE, DrawItemChoice},          {BMS_SHOP, DrawShop},
     {BMS_SYSTEM_MENU, DrawSystemMenu},    {BMS_SUB_MENU, DrawSubMenu},
     {BMS_MINIMAP, DrawMinimap},           {BMS_ENEMY_BANNER, DrawEnemyPhaseBanner},
     {BMS_OTHER_BANNER, DrawOtherPhaseBanner}, {BMS_GAME_OVER, DrawGameOver},

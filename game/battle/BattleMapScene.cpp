@@ -13,6 +13,7 @@
 #include "game/battle/PhaseBanner.h"
 #include "game/battle/PlayerPhase.h"
 #include "game/battle/Victory.h"
+#include "game/camp/Shop.h"
 #include "game/field/CEffectSystem.h"
 #include "game/field/CEventBaseObject.h"
 #include "game/field/CField.h"
@@ -179,8 +180,7 @@ void ItemCommand()
         unit->UpdateUnitItemMenu();
 }
 
-// The shop comes with the camp screens; until then it closes at once.
-void Shop() { g_BattleMap.subState = BMS_COMMAND_MENU; }
+void Shop() { UpdateShop(); }
 
 void Trade() { UpdateItemTrade(g_BattleScene.playerUnit, g_BattleScene.enemyUnit); }
 

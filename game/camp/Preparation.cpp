@@ -338,14 +338,14 @@ void ResetPreparation()
     g_PrepPartner = 0;
     g_PrepPartnerCursor = 0;
     ResetOrganiseScreen();
+    ResetItemScreen();
 }
 
 void InitPreparationScreen()
 {
     g_PrepScreen = PREP_TOP_MENU;
     g_PrepTopCursor = 0;
-    g_PrepItemMode = ITEM_MODE_UNIT;
-    g_PrepItemCommand = 0;
+    ResetItemScreen();
     g_BondMenuState = 0;
     g_OrganiseCursor = 0;
     g_PrepFrame = 0;

@@ -61,30 +61,54 @@ public:
 
     // ---- Save dates ("SaveDate.dat") and slot summaries ----
     void WriteSaveDates();
+    // "SaveDate.dat" as the dates in memory are, nothing stamped.
+    void WriteSaveDatesOnly();
     void ReadSaveDates();
     void ScanSlots();
     void ReadSlotHeader();
     SaveReadResult ReadSaveDatesFile(const std::string& path);
     bool WriteSaveDatesFile(const std::string& path);
 
-    // ---- The story's save menu (scene 6) ----
-    // One frame of its update, and its drawing requests on the title group
-    // (also the title's load menu in title state 1). Least form until the
-    // save-menu work: in the story's prompt (mode 0, no confirmation open)
-    // cancel plays the cancel sound and sets g_ChapterStepDone; nothing is
-    // drawn.
+    // ---- The save and load menus ----
+    // One slot grid of sixty slots, twelve boxes a page on five pages. Each
+    // update runs once a frame of its menu; a page outside 0 to lastPage is
+    // wrapped and a cursor outside 0-13 set to 0 before use, and only a box
+    // (0-11) ever names a slot.
+    //
+    // The grid cursor: arrows, the page button, their sounds. In the saving
+    // modes (0, 1, 11) `slot` becomes the box under the cursor as it stood
+    // before this frame's move.
+    void MoveSlotCursor();
+    // The save menu (modes 0, 1, 11): scene 6, the preparation screen's save
+    // and the save after the ending.
     void UpdateSaveMenu();
-    void DrawSaveMenu();
-
-    // ---- The title's load menu (title state 1) and resume menu (state 2) ----
-    // Least menus until the save-menu work: cancel plays the cancel sound and
-    // returns to the title menu; decide in the load menu confirms slot 0 as
-    // a new game of normal difficulty (busy, the covering wipe, the title's
-    // state frames at 0); the resume menu offers no slot yet.
+    // The title's load menu (title state 1: modes 2, 5, 7, 8) and resume
+    // menu (title state 2: mode 3). A confirmed load sets busy, starts the
+    // covering wipe and zeroes the title's state frames; the title loads
+    // once they reach 60.
     void UpdateLoadMenu();
     void UpdateResumeMenu();
-    // The resume menu's drawing requests on the title group (nothing yet).
+    // Drawing requests of one frame; the caller begins, closes and renders
+    // the sprites. DrawSaveMenu: the save menu and the load menu with its
+    // delete and copy modes; DrawLoadMenu: the resume menu.
+    void DrawSaveMenu();
     void DrawLoadMenu();
+    // The twelve boxes of the shown page from the slot summaries and from
+    // the suspend summaries, and the page indicator.
+    void DrawSaveSlots();
+    void DrawLoadSlots();
+    void DrawPageIndicator();
+    // File operations on the box under the cursor. DeleteSlotFile removes
+    // the slot file; CopySlotFile writes copySource's file over it through
+    // the atomic writer (a slot copied onto itself stays as it is). On
+    // success the decide sound plays (deletion) and the summaries and
+    // "SaveDate.dat" follow; on failure one console line is printed and
+    // nothing changes.
+    void DeleteSlotFile();
+    void CopySlotFile();
+    // Re-reads the summary of slot `s` (0-59; others are ignored) from its
+    // file: difficulty, chapter and step.
+    void ReadSlotSummary(int s);
 
     // ---- Slot files ----
     // Writes the slot file of `slot` (the suspend file in mode 4) beside the
@@ -104,7 +128,8 @@ public:
     // scanner's and the checks' messages.
     void ReadSlotV201503101(SaveReader& reader);
     void ReadSlotV201412161(SaveReader& reader);
-    // Deletes the suspend file of `slot` and rescans the summaries.
+    // Deletes the suspend file of `slot` (the decide sound on success) and
+    // rescans the summaries.
     void DeleteSuspendFile();
     // A fresh game in the chosen slot with the current difficulty: the party
     // restored and reset, chapter 0 step 0, the story-so-far screen prepared,

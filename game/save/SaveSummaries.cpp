@@ -67,7 +67,7 @@ void CSaveData::WriteSaveDates()
         dates[SAVEDATE_MONTH][slot] = today.month;
         dates[SAVEDATE_DAY][slot] = today.day;
     }
-    WriteSaveDatesFile(SaveFilePath(kSaveDateName));
+    WriteSaveDatesOnly();
 }
 
 bool CSaveData::WriteSaveDatesFile(const std::string& path)
@@ -128,8 +128,14 @@ void CSaveData::ReadSlotHeader()
     // Only a box of the grid names a slot; the buttons (12, 13) name none.
     if (cursor < 0 || cursor >= kSaveSlotsPerPage)
         return;
-    const int s = page * kSaveSlotsPerPage + cursor;
+    ReadSlotSummary(page * kSaveSlotsPerPage + cursor);
+}
+
+void CSaveData::ReadSlotSummary(int s)
+{
     if (s < 0 || s >= kSaveSlotCount)
         return;
     ReadSummary(SaveFilePath(SaveSlotFileName(s)), {&slotDifficulty[s], &slotChapter[s], &slotStep[s], nullptr});
 }
+
+void CSaveData::WriteSaveDatesOnly() { WriteSaveDatesFile(SaveFilePath(kSaveDateName)); }

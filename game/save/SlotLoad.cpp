@@ -478,14 +478,6 @@ void CSaveData::LoadSlot()
         DeleteSuspendFile();
 }
 
-void CSaveData::DeleteSuspendFile()
-{
-    if (slot < 0 || slot >= kSaveSlotCount)
-        return;
-    std::remove(SaveFilePath(SaveSuspendFileName(slot)).c_str());
-    ScanSlots();
-}
-
 void CSaveData::StartNewGame()
 {
     RestorePartyAfterBattle();

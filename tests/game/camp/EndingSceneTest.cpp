@@ -233,9 +233,12 @@ TEST_F(Ending, TheSaveMenuCancelsToTheTitleAndASecondEndingUsesNoMoreSounds)
     EXPECT_EQ(g_EndingState.phase, ENDING_SAVE);
     EXPECT_EQ(g_SaveData.clearCount, 1);
     Steps(40);
+    // The ending's own two bars come first; the save menu's label and page
+    // indicator follow on the same sheet.
     std::vector<DrawRecord> bars = DrawRecorder::OnTexture(Game().Draws().LastFrame(), "jougebar.png");
-    ASSERT_EQ(bars.size(), 2u);
+    ASSERT_GE(bars.size(), 2u);
     EXPECT_EQ(bars[0].z, 32828.0f);
+    EXPECT_EQ(bars[1].z, 32828.0f);
     EXPECT_TRUE(shelltest::FrameMatchesGolden("ending_save"));
 
     harness::PressKey(kKeyCancel);

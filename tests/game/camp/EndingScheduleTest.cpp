@@ -108,8 +108,10 @@ TEST_F(EndingSchedule, ThePhasesRunForTheirFramesWithTheirMusicAndWipes)
     EXPECT_EQ(g_SaveData.clearCount, 5);
     EXPECT_EQ(g_EndingState.phase, ENDING_SAVE);
     EXPECT_EQ(g_SaveData.menuMode, SAVEMENU_CLEAR_SAVE);
+    // The menu opened at (74, 87) and has drawn one frame: the target is box
+    // 0 and the shown cursor has taken its first step toward it.
     EXPECT_EQ(std::vector<float>(g_SaveData.slotCursor, g_SaveData.slotCursor + 4),
-              (std::vector<float>{74, 87, 74, 87}));
+              (std::vector<float>{73, 63, 73, 83}));
 }
 
 TEST_F(EndingSchedule, StepsAndPanelsKeepTheirLengths)

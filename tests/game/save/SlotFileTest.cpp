@@ -550,6 +550,7 @@ TEST_F(SlotFile, SampleSavesBuildAndLoad)
         {"save01_chapter9", 9, 8420},
         {"save02_after_ending", -1, 0},
         {"save03_older_version", 5, 1000},
+        {"save04_save_prompt", 2, 1350},
     };
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.source);
