@@ -560,11 +560,19 @@ TEST_F(Preparation, AFinishedBondTalkReturnsToThePartnerListWithItsMusic)
     g_PrepScreen = PREP_BONDS;
     g_PrepSavedBgm = g_BgmPlayers.currentId;
     ASSERT_EQ(g_PrepSavedBgm, BGM_HENSEI);
-    // The talk plays its own music; the least talk manager ends at once.
+    // The talk plays its own music; Escape fast-forwards it to its end.
     g_BgmPlayers.Play(BGM_TALK_KIZUNA_SMILE);
     ADVManager::getInstance()->playTalk(1000);
     g_Scene = SCENE_PREPARATION_TALK;
     cWipeManagerObj.pattern = cWipeManager::None_White;
+    ASSERT_TRUE(s_h->Step(1));
+    EXPECT_EQ(g_Scene, SCENE_PREPARATION_TALK);
+    // The key is read from the frame after the press.
+    constexpr int kEscape = 0x01;
+    harness::PressKey(kEscape);
+    ASSERT_TRUE(s_h->Step(1));
+    EXPECT_EQ(g_Scene, SCENE_PREPARATION_TALK);
+    harness::ReleaseKey(kEscape);
     ASSERT_TRUE(s_h->Step(1));
     EXPECT_EQ(g_Scene, SCENE_PREPARATION);
     EXPECT_EQ(g_ChapterStep, STEP_PREPARATION);

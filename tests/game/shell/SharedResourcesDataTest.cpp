@@ -103,8 +103,10 @@ TEST_F(SharedResourcesOnData, TheStartFillsEverySharedSlotFontAndSoundAndPrintsI
     std::set<std::set<int32_t>> pairs;
     for (const auto& [file, slots] : slotsOfFile) {
         const SpritePair& first = g_SpriteTable[*slots.begin()];
-        // A reference for each slot and for each slot's sprite.
-        EXPECT_EQ(first.texture->GetRefCount(), 2 * slots.size()) << file;
+        // A reference for each slot and for each slot's sprite; the map
+        // talk layer holds the talk window's sheet too.
+        const std::size_t talkLayers = file == "img/system/main/mapwindow.png" ? 1 : 0;
+        EXPECT_EQ(first.texture->GetRefCount(), 2 * slots.size() + talkLayers) << file;
         if (slots.size() == 2) {
             pairs.insert(slots);
             EXPECT_EQ(g_SpriteTable[*slots.rbegin()].texture, first.texture);
