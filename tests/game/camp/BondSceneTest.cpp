@@ -163,13 +163,6 @@ protected:
         return out;
     }
 
-    static ::testing::AssertionResult Golden(const std::string& name)
-    {
-        plat::GfxRef<plat::GfxSurface> backBuffer;
-        if (!plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
-            return ::testing::AssertionFailure() << "no back buffer";
-        return harness::MatchesFontGolden(backBuffer.Get(), name);
-    }
 };
 
 // ---- A bond talk from the preparation screen and back ------------------------------------
@@ -316,7 +309,7 @@ TEST_F(BondScene, TheUnitListShowsRanksBonusesMarksAndGreyPanels)
     EXPECT_EQ(marks[1].dest.y, 110.0f + 36.0f * 5);
     EXPECT_EQ(marks[0].source.x, 1320.0f + 38.0f * 5);
     EXPECT_EQ(marks[0].source.y, 854.0f);
-    EXPECT_TRUE(Golden("bond_units"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("bond_units"));
 }
 
 TEST_F(BondScene, NamesAndMarksFollowTheListRowsNotTheUnitIndexes)
@@ -404,7 +397,7 @@ TEST_F(BondScene, ThePartnerListPreviewsTheNextRankOnceTheCountIsReached)
     EXPECT_TRUE(HasTextAt("→", 722, 220));
     EXPECT_TRUE(HasTextAt("3", 772, 171));
     EXPECT_TRUE(HasTextAt("1", 772, 220));
-    EXPECT_TRUE(Golden("bond_partner"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("bond_partner"));
 }
 
 TEST_F(BondScene, AUnitAtItsCapShowsMaxAndNoMarks)
@@ -418,7 +411,7 @@ TEST_F(BondScene, AUnitAtItsCapShowsMaxAndNoMarks)
     EXPECT_TRUE(HasTextAt("絆回数MAX !!", 859, 249));
     EXPECT_TRUE(TextsAt("残り絆回数").empty());
     EXPECT_TRUE(Marks().empty());
-    EXPECT_TRUE(Golden("bond_cap"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("bond_cap"));
 }
 
 // ---- What a save or another sub-screen could leave -----------------------------------
