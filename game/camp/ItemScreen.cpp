@@ -1,6 +1,7 @@
 #include "game/camp/ItemScreen.h"
 
 #include "game/camp/CampSound.h"
+#include "game/camp/ListKeyRepeat.h"
 #include "game/camp/OrganiseScreen.h"
 #include "game/camp/Preparation.h"
 #include "game/shell/SharedResources.h"
@@ -32,11 +33,6 @@ float g_BagThumbY = 0.0f;
 
 namespace {
 
-// The list key repeat moves from the 17th held frame on, every 4th frame.
-constexpr int32_t kListRepeatStart = 17;
-constexpr int32_t kListRepeatPeriod = 4;
-// Repeat counters stop rising here; the step pattern keeps its period.
-constexpr int32_t kRepeatCountCap = 1000000;
 constexpr int32_t kStatItemFirst = 170;
 constexpr int32_t kStatItemLast = 178;
 
@@ -102,12 +98,7 @@ bool MoveSlotCursor(int32_t& slot, int32_t count)
 int32_t ListRepeatStep()
 {
     const int32_t held = (g_InputHold & INPUT_UP) ? -1 : (g_InputHold & INPUT_DOWN) ? +1 : 0;
-    int32_t step = 0;
-    if (held != 0) {
-        g_ItemKeyRepeat = g_ItemKeyRepeat < kRepeatCountCap ? g_ItemKeyRepeat + 1 : g_ItemKeyRepeat - kListRepeatPeriod;
-        if (g_ItemKeyRepeat >= kListRepeatStart && g_ItemKeyRepeat % kListRepeatPeriod == 0)
-            step = held;
-    }
+    const int32_t step = held != 0 && HeldFrameRepeats(g_ItemKeyRepeat) ? held : 0;
     if (!(g_InputCurrent & (INPUT_UP | INPUT_DOWN)))
         g_ItemKeyRepeat = 0;
     return step;
@@ -506,7 +497,7 @@ void UpdateBagList()
         BagStepUp(index, row, top);
     }
     if (g_InputHold & (INPUT_UP | INPUT_DOWN))
-        g_BagKeyRepeat = g_BagKeyRepeat < kRepeatCountCap ? g_BagKeyRepeat + 1 : g_BagKeyRepeat - g_BagRepeatPeriod;
+        RiseKeyRepeat(g_BagKeyRepeat, g_BagRepeatPeriod);
     if (!(g_InputCurrent & (INPUT_UP | INPUT_DOWN)))
         g_BagKeyRepeat = 0;
 
