@@ -104,6 +104,23 @@ int32_t ListRepeatStep()
     return step;
 }
 
+// The unit or command list's cursor over `count` rows, wrapping: a press
+// steps it with the cursor2 sound, the held-key repeat with `repeatSound`. A
+// cursor outside the list is brought in first, so a move cannot overflow it.
+void MoveListCursor(int32_t& cursor, int32_t count, int repeatSound)
+{
+    cursor = Wrap(cursor, count);
+    if (const int32_t step = PressedStep()) {
+        cursor += step;
+        PlayCampSound(g_SeCursor2);
+    }
+    if (const int32_t step = ListRepeatStep()) {
+        cursor += step;
+        PlayCampSound(repeatSound);
+    }
+    cursor = Wrap(cursor, count);
+}
+
 void ToMode(int32_t mode) { g_PrepItemMode = mode; }
 
 // Cancel while choosing the unit: back to the top menu with the cancel
@@ -127,18 +144,7 @@ void UpdateUnitChoice(const std::vector<int32_t>& listed)
         LeaveOnCancel();
         return;
     }
-    // A cursor outside the list is brought in first, so a move cannot
-    // overflow it.
-    g_PrepUnitCursor = Wrap(g_PrepUnitCursor, n);
-    if (const int32_t step = PressedStep()) {
-        g_PrepUnitCursor += step;
-        PlayCampSound(g_SeCursor2);
-    }
-    if (const int32_t step = ListRepeatStep()) {
-        g_PrepUnitCursor += step;
-        PlayCampSound(g_SeCursor3);
-    }
-    g_PrepUnitCursor = Wrap(g_PrepUnitCursor, n);
+    MoveListCursor(g_PrepUnitCursor, n, g_SeCursor3);
     g_PrepUnit = listed[static_cast<size_t>(g_PrepUnitCursor)];
     if (Pressed(INPUT_BUTTON1))
         ToMode(ITEM_MODE_COMMAND);
@@ -150,16 +156,7 @@ void UpdateUnitChoice(const std::vector<int32_t>& listed)
 
 void UpdateCommandChoice()
 {
-    g_PrepItemCommand = Wrap(g_PrepItemCommand, kItemCommandCount);
-    if (const int32_t step = PressedStep()) {
-        g_PrepItemCommand += step;
-        PlayCampSound(g_SeCursor2);
-    }
-    if (const int32_t step = ListRepeatStep()) {
-        g_PrepItemCommand += step;
-        PlayCampSound(g_SeCursor2);
-    }
-    g_PrepItemCommand = Wrap(g_PrepItemCommand, kItemCommandCount);
+    MoveListCursor(g_PrepItemCommand, kItemCommandCount, g_SeCursor2);
     if (Pressed(INPUT_BUTTON1))
         UpdateItemCommand();
     else if (Pressed(INPUT_BUTTON2))

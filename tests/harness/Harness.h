@@ -106,6 +106,8 @@ public:
     const std::vector<int16_t>& AudioSamples() const { return m_audio; }
     const std::vector<plat::SoundCall>& SoundCalls() const { return m_audioRecord.sounds; }
     const std::vector<plat::MusicCall>& MusicCalls() const { return m_audioRecord.music; }
+    // The files of the sound-effect plays recorded from SoundCalls()[mark] on.
+    std::vector<std::string> SoundsPlayedSince(size_t mark) const;
     void ClearAudio();
 
 private:

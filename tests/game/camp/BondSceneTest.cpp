@@ -117,15 +117,7 @@ protected:
     }
 
     static size_t SoundMark() { return camptest::Game().SoundCalls().size(); }
-    static std::vector<std::string> SoundsSince(size_t mark)
-    {
-        std::vector<std::string> played;
-        const auto& calls = camptest::Game().SoundCalls();
-        for (size_t i = mark; i < calls.size(); ++i)
-            if (calls[i].op == plat::SoundCall::Play)
-                played.push_back(calls[i].file);
-        return played;
-    }
+    static std::vector<std::string> SoundsSince(size_t mark) { return camptest::Game().SoundsPlayedSince(mark); }
 
     static std::vector<DrawRecord> LastFrame() { return camptest::Game().Draws().LastFrame(); }
     static std::vector<DrawRecord> Hensei() { return DrawRecorder::OnTexture(LastFrame(), "hensei.png"); }

@@ -203,15 +203,7 @@ protected:
     // ---- Records ----
 
     static size_t SoundMark() { return s_h->SoundCalls().size(); }
-    static std::vector<std::string> SoundsSince(size_t mark)
-    {
-        std::vector<std::string> played;
-        const auto& calls = s_h->SoundCalls();
-        for (size_t i = mark; i < calls.size(); ++i)
-            if (calls[i].op == plat::SoundCall::Play)
-                played.push_back(calls[i].file);
-        return played;
-    }
+    static std::vector<std::string> SoundsSince(size_t mark) { return s_h->SoundsPlayedSince(mark); }
     static size_t MusicMark() { return s_h->MusicCalls().size(); }
     static std::vector<std::string> MusicSince(size_t mark)
     {

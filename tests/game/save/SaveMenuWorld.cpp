@@ -140,15 +140,7 @@ void MenuGame::OpenTitleMenu(int titleState, int mode, int cursor, int page)
 
 size_t MenuGame::SoundMark() { return Game().SoundCalls().size(); }
 
-std::vector<std::string> MenuGame::SoundsSince(size_t mark)
-{
-    std::vector<std::string> files;
-    const auto& calls = Game().SoundCalls();
-    for (size_t i = mark; i < calls.size(); ++i)
-        if (calls[i].op == plat::SoundCall::Play)
-            files.push_back(calls[i].file);
-    return files;
-}
+std::vector<std::string> MenuGame::SoundsSince(size_t mark) { return Game().SoundsPlayedSince(mark); }
 
 void MenuGame::RestoreSamples()
 {
