@@ -7,7 +7,6 @@
 #include "tests/game/camp/ScriptedButtons.h"
 #include "tests/harness/FontGolden.h"
 
-#include "engine/gfx/Kesta3D.h"
 #include "game/adv/ADVManager.h"
 #include "game/camp/BondMenu.h"
 #include "game/camp/Bonds.h"
@@ -21,7 +20,6 @@
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/PlayerBonds.h"
-#include "platform/GfxDevice.h"
 
 #include <gtest/gtest.h>
 

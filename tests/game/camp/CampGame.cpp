@@ -1,6 +1,5 @@
 #include "tests/game/camp/CampGame.h"
 
-#include "engine/gfx/Kesta3D.h"
 #include "engine/sound/KestaSound.h"
 #include "game/camp/Ending.h"
 #include "game/camp/StorySoFar.h"

@@ -10,8 +10,6 @@
 #include "tests/harness/HarnessInput.h"
 #include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/battle/BattleMapScene.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
@@ -34,7 +32,6 @@
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/UnitCommands.h"
-#include "platform/GfxDevice.h"
 #include "platform/PlatInputInject.h"
 
 #include <gtest/gtest.h>

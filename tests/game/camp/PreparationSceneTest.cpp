@@ -9,8 +9,6 @@
 #include "tests/harness/HarnessInput.h"
 #include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/adv/ADVManager.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CMapCursor.h"
@@ -29,7 +27,6 @@
 #include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
 #include "game/unit/CPlayerCharacter.h"
-#include "platform/GfxDevice.h"
 #include "platform/PlatInputInject.h"
 
 #include <gtest/gtest.h>

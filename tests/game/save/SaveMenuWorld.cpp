@@ -3,8 +3,6 @@
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/battle/CBattleMap.h"
 #include "game/save/SaveClock.h"
 #include "game/save/SaveData.h"
@@ -15,7 +13,6 @@
 #include "game/shell/TitleScene.h"
 #include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
-#include "platform/GfxDevice.h"
 #include "platform/PlatInputInject.h"
 #include "platform/PlatTextFile.h"
 #include "tests/support/TempFolder.h"

@@ -7,7 +7,6 @@
 #include "tests/harness/HarnessInput.h"
 #include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
 #include "game/adv/ADVManager.h"
 #include "game/save/SaveData.h"
 #include "game/shell/BgmPlayerList.h"

@@ -5,7 +5,6 @@
 // the strip drawn from the generated data.
 #include "tests/game/shell/ShellFixture.h"
 
-#include "engine/gfx/Kesta3D.h"
 #include "engine/sound/KestaSound.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CMapCursor.h"
@@ -22,7 +21,6 @@
 #include "game/shell/VirtualButtons.h"
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
-#include "platform/GfxDevice.h"
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/HarnessInput.h"
 #include "tests/harness/SampleGame.h"

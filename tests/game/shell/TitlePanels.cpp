@@ -3,14 +3,11 @@
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/shell/GameShell.h"
 #include "game/shell/KeyMap.h"
 #include "game/shell/OptionsScreen.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/TitleScene.h"
-#include "platform/GfxDevice.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -9,8 +9,6 @@
 #include "tests/harness/HarnessInput.h"
 #include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/adv/ADVManager.h"
 #include "game/battle/CBattleMap.h"
 #include "game/save/SaveData.h"
@@ -25,7 +23,6 @@
 #include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
 #include "platform/BgmPlayerLibrary.h"
-#include "platform/GfxDevice.h"
 #include "platform/PlatModule.h"
 #include "platform/PlatText.h"
 
