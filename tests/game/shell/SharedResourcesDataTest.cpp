@@ -3,6 +3,7 @@
 // one image, one font, one font sheet and one sound are damaged or empty.
 #include "tests/game/shell/ShellFixture.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/SampleGame.h"
 
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/CSprite2D.h"
@@ -50,7 +51,7 @@ class SharedResourcesOnData : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+        ASSERT_TRUE(harness::SampleDataExists());
         g_overlay.clear();
     }
     void TearDown() override
