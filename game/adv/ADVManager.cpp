@@ -223,6 +223,12 @@ void ADVManagerBase::applyMessageSpeed()
     settings.punctuationWait = kMessageSpeedWaits[speed][1];
 }
 
+void ApplyMessageSpeedToTalkManagers()
+{
+    ADVManager::getInstance()->applyMessageSpeed();
+    ADVMapManager::getInstance()->applyMessageSpeed();
+}
+
 // ---- Full-screen talks ----
 
 ADVManager* ADVManager::getInstance() { return Instance(g_ADVManager); }

@@ -161,3 +161,8 @@ void DestroyTalkManagers();
 // The reset between test scenarios: both managers destroyed, then every
 // talk pool purged (no talk object may live beyond the managers).
 void ResetTalkModule();
+
+// Gives both talk managers (each made first if absent) the timing of
+// `g_MessageSpeed`: what the options window does when it closes and what
+// loading a game does.
+void ApplyMessageSpeedToTalkManagers();

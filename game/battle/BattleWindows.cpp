@@ -2,6 +2,7 @@
 #include "game/battle/BattleWindows.h"
 
 #include "engine/sound/KestaSound.h"
+#include "game/adv/ADVManager.h"
 #include "game/battle/CBattleMap.h"
 #include "game/camp/CampDraw.h"
 #include "game/camp/Preparation.h"
@@ -683,7 +684,7 @@ void UpdateConfigWindow()
 {
     CBattleMap& map = g_BattleMap;
     if (g_InputTrigger & INPUT_BUTTON2) {
-        // The talk managers take the message speed with the talk-manager work.
+        ApplyMessageSpeedToTalkManagers();
         PlaySe(g_SeFocusCancel);
         if (g_Scene == SCENE_PREPARATION)
             g_PrepScreen = PREP_TOP_MENU;

@@ -128,8 +128,7 @@ public:
         StartSavedScreen();
         RestartMusic();
         ReadChapterRecords();
-        ADVManager::getInstance();
-        ADVMapManager::getInstance();
+        ApplyMessageSpeedToTalkManagers();
         if (SlotSceneHasMapState(scene_))
             ReadMapState();
         else if (version_ == kSlotVersionCurrent)

@@ -357,6 +357,17 @@ TEST_F(TalkManagerScene, MessageSpeedTwoShowsAMessageWholeInBothKindsOfTalk)
     EXPECT_GT(Map().drawLayer()->isTyping(), 0);
 }
 
+TEST_F(TalkManagerScene, OneCallGivesBothManagersTheMessageSpeed)
+{
+    g_MessageSpeed = 1;
+    ApplyMessageSpeedToTalkManagers();
+    for (ADVManagerBase* manager : {static_cast<ADVManagerBase*>(g_ADVManager), static_cast<ADVManagerBase*>(g_ADVMapManager)}) {
+        ASSERT_NE(manager->layer(), nullptr);
+        EXPECT_EQ(manager->layer()->settings().characterWait, 1);
+        EXPECT_EQ(manager->layer()->settings().punctuationWait, 12);
+    }
+}
+
 TEST_F(TalkManagerScene, SetFieldNameEndsAMapTalkWithAReportAndShowsAFullScreenCaption)
 {
     Script("talk/fixture/caption.lua",

@@ -3,6 +3,7 @@
 // each. Also the phase banner's values frame by frame.
 #include "tests/game/battle/BattleWorld.h"
 
+#include "tests/game/shell/RecordingTalkManagers.h"
 #include "game/battle/BattleMapDraw.h"
 #include "game/battle/BattleWindows.h"
 #include "game/battle/PhaseBanner.h"
@@ -12,6 +13,7 @@
 #include "game/shell/HelpWindow.h"
 #include "platform/PlatMessageBox.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -393,7 +395,13 @@ TEST_F(Windows, OptionsCancelReturnsToTheMapOrThePreparationMenu)
     Open();
     Enter(BMS_CONFIG);
     g_BattleMap.stateFrames = 30;
-    Frame(INPUT_BUTTON2);
+    {
+        // Closing gives the message speed to both talk managers.
+        RecordingTalkManagers talks;
+        Frame(INPUT_BUTTON2);
+        EXPECT_NE(std::find(talks.calls.begin(), talks.calls.end(), "adv speed"), talks.calls.end());
+        EXPECT_NE(std::find(talks.calls.begin(), talks.calls.end(), "map speed"), talks.calls.end());
+    }
     EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
     EXPECT_LE(g_BattleMap.stateFrames, 1);
 

@@ -5,6 +5,8 @@
 #include "tests/game/save/SaveMenuWorld.h"
 #include "tests/game/save/SlotTestWorld.h"
 
+#include "game/adv/ADVManager.h"
+#include "game/adv/BasicADVLayer.h"
 #include "game/battle/CBattleMap.h"
 #include "game/camp/Preparation.h"
 #include "game/field/CField.h"
@@ -344,9 +346,23 @@ TEST_F(SaveMenuScene, ASuspendedGameShowsInTheResumeMenuResumesOnTheMapAndItsFil
 TEST_F(SaveMenuScene, SavedBetweenChaptersTheGameLoadsBackTheSame)
 {
     // A player loads the chapter-2 sample and the story reaches its save step.
+    ADVManagerBase* const managers[] = {ADVManager::getInstance(), ADVMapManager::getInstance()};
+    for (ADVManagerBase* manager : managers) {
+        ASSERT_NE(manager->layer(), nullptr);
+        manager->layer()->settings().characterWait = 99;
+        manager->layer()->settings().punctuationWait = 99;
+    }
     ChooseFromTitle(0, menutest::kChapter2Slot);
     UntilLoaded();
     EXPECT_EQ(g_Chapter, 2);
+    // The load gives both talk managers the saved message speed.
+    const int32_t waits[3][2] = {{2, 20}, {1, 12}, {0, 5}};
+    ASSERT_GE(g_MessageSpeed, 0);
+    ASSERT_LE(g_MessageSpeed, 2);
+    for (ADVManagerBase* manager : managers) {
+        EXPECT_EQ(manager->layer()->settings().characterWait, waits[g_MessageSpeed][0]);
+        EXPECT_EQ(manager->layer()->settings().punctuationWait, waits[g_MessageSpeed][1]);
+    }
     StartSavePrompt();
     g_SaveData.cursor = 0;
     g_SaveData.page = 0;

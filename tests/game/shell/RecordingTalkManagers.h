@@ -24,6 +24,7 @@ struct RecordingTalkManagers {
             log->push_back("adv finished?");
             return finished;
         }
+        void applyMessageSpeed() override { log->push_back("adv speed"); }
         std::vector<std::string>* log;
         bool finished = false;
         void (*onDraw)() = nullptr;
@@ -37,6 +38,7 @@ struct RecordingTalkManagers {
             log->push_back("map finished?");
             return false;
         }
+        void applyMessageSpeed() override { log->push_back("map speed"); }
         std::vector<std::string>* log;
     };
 
