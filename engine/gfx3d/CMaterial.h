@@ -6,15 +6,12 @@
 
 #include "engine/core/CBaseObject.h"
 #include "engine/gfx/Kesta3D.h"
+#include "engine/gfx/KestaLight.h"
 
 #include <cstdint>
 
 class CShader;
 class CTexture;
-
-struct KestaColorValue {
-    float r, g, b, a;
-};
 
 // The colours of fixed-function lighting and of the effect parameters.
 struct KestaMaterialColor {
