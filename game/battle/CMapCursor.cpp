@@ -261,8 +261,11 @@ void CMapCursor::Draw()
         return;
     if (prepMap || state < kFollowBelowState)
         FollowCell();
-    if (prepMap || (state != BMS_CONFIG && state != BMS_STATUS && state != BMS_ARMY_SITUATION))
-        animFrames = (animFrames + 1) % kCursorAnimFrames;
+    // Under the options, status and army-situation windows the cursor
+    // neither animates nor draws.
+    if (!prepMap && (state == BMS_CONFIG || state == BMS_STATUS || state == BMS_ARMY_SITUATION))
+        return;
+    animFrames = (animFrames + 1) % kCursorAnimFrames;
     DrawCursorFrame(pixelX, pixelY, CursorPicture());
 }
 

@@ -1,5 +1,7 @@
 #include "game/battle/PlayerPhase.h"
 
+#include "game/battle/BattleWindows.h"
+
 #include "engine/input/KestaInput.h"
 #include "engine/sound/KestaSound.h"
 #include "game/battle/CBattleMap.h"
@@ -114,13 +116,8 @@ Unit* NextAfter(const std::vector<Unit*>& units, int32_t from, Fits fits)
 // The sub menu opens from its first row with its picture fades cleared.
 void OpenSubMenu()
 {
-    CBattleMap& m = g_BattleMap;
-    m.subMenuFrames = 0;
-    m.subMenuRow = 0;
-    m.tutorialPage = 0;
-    m.subMenuMode = 0;
-    std::fill(std::begin(m.tutorialAlpha), std::end(m.tutorialAlpha), 0);
-    m.titlePromptChoice = 0;
+    ResetSubMenu();
+    g_BattleMap.titlePromptChoice = 0;
     SetState(BMS_SUB_MENU);
 }
 

@@ -420,6 +420,35 @@ TEST_F(BattleDraw, TheInformationPanelShowsTurnAndLivingCounts)
     EXPECT_FALSE(TextsAt(frame, 1100, 150).empty());
 }
 
+// ---- Cursor ----
+
+TEST_F(BattleDraw, TheCursorDrawsBelowStateSixtyEightButNotUnderTheOptionsStatusOrSituationWindows)
+{
+    struct Case {
+        int32_t state;
+        int32_t prepScreen;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {BMS_PLAYER_IDLE, PREP_TOP_MENU, true}, {BMS_CONFIG, PREP_TOP_MENU, false},
+        {BMS_STATUS, PREP_TOP_MENU, false},      {BMS_ARMY_SITUATION, PREP_TOP_MENU, false},
+        {68, PREP_TOP_MENU, false},              {68, PREP_MAP, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " prep " << c.prepScreen);
+        g_BattleMap.subState = c.state;
+        g_PrepScreen = c.prepScreen;
+        g_MapCursor.animFrames = 12;
+        const std::vector<DrawRecord> frame = Frame([] { g_MapCursor.Draw(); });
+        const std::vector<Quad> cursor = Quads(frame, {40});
+        EXPECT_EQ(!cursor.empty(), c.drawn);
+        // The animation counts only while the cursor shows.
+        EXPECT_EQ(g_MapCursor.animFrames, c.drawn ? 13 : 12);
+    }
+    g_BattleMap.subState = BMS_PLAYER_IDLE;
+    g_PrepScreen = PREP_TOP_MENU;
+}
+
 // ---- Windows ----
 
 TEST_F(BattleDraw, TheStatusWindowHasOneRowPerDeployedUnit)
