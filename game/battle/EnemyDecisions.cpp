@@ -42,6 +42,34 @@ bool CanCounter(const CBaseCharacter& unit)
 
 int32_t CellDistance(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { return std::abs(x0 - x1) + std::abs(y0 - y1); }
 
+int32_t HealScore(const CBaseCharacter& healer, const CBaseCharacter& ally, int32_t d, bool checkUses)
+{
+    const int32_t m = ally.maxHp - ally.hp;
+    if (!InWeaponRange(healer, d))
+        return 2 * m - d;
+    if (checkUses && !WeaponUsable(healer))
+        return 0;
+    int32_t s = m;
+    if (m >= 1 && ally.hp <= 10)
+        s += 10;
+    if (s > 0)
+        s += 100;
+    else if (s < 0)
+        s = -20;
+    return s;
+}
+
+void RefreshHealForecast(int32_t healer, int32_t target, int32_t side)
+{
+    if (target < 0)
+        return;
+    g_BattleScene.enemyUnit = healer;
+    g_BattleScene.playerUnit = target;
+    g_BattleScene.leftSide = side;
+    g_BattleScene.rightSide = side;
+    g_BattleScene.ComputeForecast();
+}
+
 void MarkBestImproved(const CBaseCharacter& unit, int32_t d)
 {
     g_MapCursor.SetCell(unit.cellX, unit.cellY);
@@ -316,21 +344,9 @@ void CField::DecideHeal()
             if (!a || a->defeated || a == u)
                 continue;
             const int32_t d = CellDistance(x, y, a->cellX, a->cellY);
-            const int32_t m = a->maxHp - a->hp;
-            int32_t s = 2 * m - d;
-            if (InWeaponRange(*u, d)) {
-                s = 0;
-                if (usable) {
-                    s = m;
-                    if (m >= 1 && a->hp <= 10)
-                        s += 10;
-                    if (s > 0)
-                        s += 100;
-                    else if (s < 0)
-                        s = -20;
-                    s -= moved;
-                }
-            }
+            int32_t s = HealScore(*u, *a, d, true);
+            if (usable && InWeaponRange(*u, d))
+                s -= moved;
             if (s <= aiBestScore)
                 continue;
             aiBestScore = s;
@@ -338,13 +354,7 @@ void CField::DecideHeal()
             if (s >= 100)
                 aiTarget = static_cast<int32_t>(i);
             MarkBestImproved(*u, d);
-            if (aiTarget >= 0) {
-                g_BattleScene.enemyUnit = enemyAiUnit;
-                g_BattleScene.playerUnit = aiTarget;
-                g_BattleScene.leftSide = SIDE_ENEMY;
-                g_BattleScene.rightSide = SIDE_ENEMY;
-                g_BattleScene.ComputeForecast();
-            }
+            RefreshHealForecast(enemyAiUnit, aiTarget, SIDE_ENEMY);
         }
     });
 }

@@ -29,6 +29,14 @@ int32_t CellDistance(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 template <class Visit>
 void ForEachCandidateCell(const CBaseCharacter& unit, int32_t reach, Visit visit);
 
+// A heal-staff holder's score for mending `ally` from distance d, before
+// any movement term: the missing HP in range (+ 10 for an ally at 10 HP or
+// less, + 100 when above 0), 0 in range with the staff used up (when
+// `checkUses`), 2 x missing - d out of range.
+int32_t HealScore(const CBaseCharacter& healer, const CBaseCharacter& ally, int32_t d, bool checkUses);
+// The forecast for `healer` mending `target` of one side; none without target.
+void RefreshHealForecast(int32_t healer, int32_t target, int32_t side);
+
 // The map cursor onto the deciding unit's cell and the fight distance := d.
 void MarkBestImproved(const CBaseCharacter& unit, int32_t d);
 

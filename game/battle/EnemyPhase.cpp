@@ -96,6 +96,18 @@ bool PlayRow(CBaseCharacter* unit, int32_t kind, bool anyPartner, int32_t partne
     return true;
 }
 
+// One frame of the running talk; once it is over, closed and back to `step`
+// for the next row.
+void RunTalkThen(int32_t step)
+{
+    ADVMapManager& talk = *ADVMapManager::getInstance();
+    talk.update();
+    if (!talk.isFinished())
+        return;
+    talk.endTalk();
+    g_Field.enemyAiStep = step;
+}
+
 int32_t AfterKind(const CBaseCharacter* unit, int32_t standing, int32_t fallen)
 {
     return unit && unit->defeated ? fallen : standing;
@@ -248,8 +260,7 @@ void DecideStep(bool interrupt)
             return;
         }
     }
-    const int32_t wait = CancelHeld() ? kAiDecideFramesFast : kAiDecideFrames;
-    if (g_BattleMap.stateFrames >= wait) {
+    if (AiPauseOver()) {
         g_Field.enemyAiStep = AI_PATH;
         g_MapCursor.ResetWalk();
         g_BattleMap.stateFrames = 0;
@@ -395,6 +406,11 @@ void CField::UpdateEnemyInterrupt()
         RunSharedStep();
 }
 
+bool AiPauseOver()
+{
+    return g_BattleMap.stateFrames >= (CancelHeld() ? kAiDecideFramesFast : kAiDecideFrames);
+}
+
 bool EnemyInterruptDue()
 {
     for (const CEnemyCharacter* u : g_Field.enemies)
@@ -442,15 +458,7 @@ void CField::StartEnemyPreFightTalk()
     enemyAiStep = AI_FIGHT;
 }
 
-void CField::UpdateEnemyPreFightTalk()
-{
-    ADVMapManager& talk = *ADVMapManager::getInstance();
-    talk.update();
-    if (!talk.isFinished())
-        return;
-    talk.endTalk();
-    enemyAiStep = AI_PRE_TALK;
-}
+void CField::UpdateEnemyPreFightTalk() { RunTalkThen(AI_PRE_TALK); }
 
 void CField::StartEnemyPostFightTalk()
 {
@@ -473,15 +481,7 @@ void CField::StartEnemyPostFightTalk()
     enemyAiStep = started ? AI_POST_TALK_RUN : AI_FLAGS;
 }
 
-void CField::UpdateEnemyPostFightTalk()
-{
-    ADVMapManager& talk = *ADVMapManager::getInstance();
-    talk.update();
-    if (!talk.isFinished())
-        return;
-    talk.endTalk();
-    enemyAiStep = AI_POST_TALK;
-}
+void CField::UpdateEnemyPostFightTalk() { RunTalkThen(AI_POST_TALK); }
 
 void CField::ApplyEnemyFlagTriggers()
 {

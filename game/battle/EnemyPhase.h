@@ -33,6 +33,8 @@ enum AiActionKind {
 // Frames of the pause before each walk, and with cancel held.
 constexpr int32_t kAiDecideFrames = 20;
 constexpr int32_t kAiDecideFramesFast = 5;
+// The decision step's pause is over: 20 frames, 5 while cancel is held.
+bool AiPauseOver();
 
 // Machine steps during which a fight, its talk or its experience is on the
 // screen: the victory test waits while the enemy machine (52, 60) or the

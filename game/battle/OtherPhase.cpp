@@ -8,7 +8,6 @@
 #include "game/battle/EnemyDecisions.h"
 #include "game/battle/EnemyPhase.h"
 #include "game/field/CField.h"
-#include "game/shell/VirtualButtons.h"
 #include "game/unit/CBaseItem.h"
 #include "game/unit/CEnemyCharacter.h"
 #include "game/unit/COtherCharacter.h"
@@ -147,8 +146,7 @@ void OtherDecides()
         default: break;
         }
     }
-    const int32_t wait = (g_InputHold & INPUT_BUTTON2) ? kAiDecideFramesFast : kAiDecideFrames;
-    if (g_BattleMap.stateFrames >= wait) {
+    if (AiPauseOver()) {
         g_Field.otherAiStep = OTHER_PATH;
         g_MapCursor.ResetWalk();
         g_BattleMap.stateFrames = 0;
@@ -195,17 +193,7 @@ void CField::DecideOtherHeal()
             if (!a || a->defeated)
                 continue;
             const int32_t d = CellDistance(x, y, a->cellX, a->cellY);
-            const int32_t m = a->maxHp - a->hp;
-            int32_t s = 2 * m - d;
-            if (InWeaponRange(*o, d)) {
-                s = m;
-                if (m >= 1 && a->hp <= 10)
-                    s += 10;
-                if (s > 0)
-                    s += 100;
-                else if (s < 0)
-                    s = -20;
-            }
+            const int32_t s = HealScore(*o, *a, d, false);
             if (s <= aiBestScore)
                 continue;
             aiBestScore = s;
@@ -213,13 +201,7 @@ void CField::DecideOtherHeal()
             if (s >= 100 && a != o)
                 aiTarget = static_cast<int32_t>(i);
             MarkBestImproved(*o, d);
-            if (aiTarget >= 0) {
-                g_BattleScene.enemyUnit = otherAiUnit;
-                g_BattleScene.playerUnit = aiTarget;
-                g_BattleScene.leftSide = SIDE_OTHER;
-                g_BattleScene.rightSide = SIDE_OTHER;
-                g_BattleScene.ComputeForecast();
-            }
+            RefreshHealForecast(otherAiUnit, aiTarget, SIDE_OTHER);
         }
     });
 }
