@@ -369,4 +369,61 @@ TEST_F(EnemyPhase, ThirdFactionTicksFallByOneACallAndSleepersSitOut)
     EXPECT_EQ(o.actionState, ACTION_READY);
 }
 
+// ---- The thief's work ----
+
+TEST_F(EnemyPhase, AThiefWorksOnTheEventItReached)
+{
+    struct Case {
+        int32_t typeId;
+        int32_t target;  // the event's serial, or one outside the list
+        int32_t runState;
+        uint8_t gone;
+        int32_t spriteU;
+        int32_t icons;
+    };
+    const Case cases[] = {
+        {200, 0, EVENT_FINISHED, 0, 120, 0},  // chest: opened, contents left
+        {202, 0, EVENT_FINISHED, 1, 0, 1},    // door
+        {224, 0, EVENT_FINISHED, 1, 0, 1},    // house
+        {209, 0, EVENT_IDLE, 1, 0, 1},        // food store: gone, run state kept
+        {230, 0, EVENT_IDLE, 0, 0, 0},        // anything else: nothing
+        {200, 9, EVENT_IDLE, 0, 0, 0},        // a serial outside the list
+    };
+    for (const Case& c : cases) {
+        ResetWorld();
+        g_Field.AllocateEffects();
+        CEnemyCharacter& u = Enemy(5, 5, Sword(8), 3, BHV_THIEF);
+        CEventBaseObject* event = PutEvent(6, 5, c.typeId);
+        event->spriteU = 0;
+        const int32_t cursor = g_Field.effectCursor;
+        g_Field.enemyAiUnit = 0;
+        g_Field.aiActionKind = AI_ACT_EVENT;
+        g_Field.aiTarget = c.target;
+        g_Field.enemyAiStep = AI_ACT;
+        MachineFrame();
+        EXPECT_EQ(event->runState, c.runState) << c.typeId;
+        EXPECT_EQ(event->gone, c.gone) << c.typeId;
+        EXPECT_EQ(event->spriteU, c.spriteU) << c.typeId;
+        EXPECT_EQ((g_Field.effectCursor - cursor + g_Field.effectCapacity) % g_Field.effectCapacity, c.icons)
+            << c.typeId;
+        EXPECT_EQ(u.actionState, ACTION_DONE);
+        EXPECT_EQ(g_Field.enemyAiStep, AI_PICK);
+    }
+}
+
+TEST_F(EnemyPhase, AThirdFactionUnitSearchesOnlyWithinItsBaseMove)
+{
+    Enemy(10, 5, Sword(4), 3, BHV_STAND);
+    COtherCharacter& o = Other(5, 5, Sword(10), 2, BHV_AGGRESSIVE);
+    o.effStats[STAT_MOVE] = 6;  // a bonus beyond the base move of 2
+    g_BattleMap.subState = BMS_OTHER_AI;
+    ResetOtherMachine();
+    ASSERT_TRUE(RunWhile(BMS_OTHER_AI));
+    // Out of range every cell scores -20 and the counter term alike: the
+    // first candidate wins, the smallest column two moves away, not six.
+    EXPECT_EQ(o.cellX, 3);
+    EXPECT_EQ(o.cellY, 5);
+    EXPECT_EQ(fightFrames, 0);
+}
+
 }  // namespace
