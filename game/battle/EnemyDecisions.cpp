@@ -283,8 +283,10 @@ void CField::DecideAggressive()
                      [&](int32_t s, int32_t target, int32_t d, int32_t kind) {
                          aiBestScore = s;
                          SetGoal(x, y);
-                         if (kind == AI_ACT_OTHER || s >= 50)
-                             aiTarget = target;
+                         // A player best below 50 is a cell to stand on, not an
+                         // attack: an earlier third-faction target must not stay
+                         // behind under the player action kind.
+                         aiTarget = kind == AI_ACT_OTHER || s >= 50 ? target : -1;
                          aiActionKind = kind;
                          MarkBestImproved(*u, d);
                      });

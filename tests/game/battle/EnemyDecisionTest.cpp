@@ -205,4 +205,22 @@ TEST_F(EnemyDecisions, WaitingUnitWakesOnlyWhenHurt)
     EXPECT_EQ(g_Field.aiBestScore, kNoBestScore);
 }
 
+// From (4, 5), earlier in the column order, the third-faction unit out of
+// range scores -19 (-18, - 10, counter + 10, moved - 1) and becomes the
+// target; from (6, 5) the armed player scores 39 (5 - 35 + 30 = 0, counter
+// 10 - 0 + 30, moved - 1): a best below 50 is a cell, not an attack, so the
+// earlier third-faction index must not stay behind under the player kind.
+TEST_F(EnemyDecisions, APlayerBestBelowFiftyLeavesNoEarlierThirdFactionTarget)
+{
+    Enemy(5, 5, Sword(5, 10), 1, BHV_AGGRESSIVE);
+    Hero(3, 7, 5, Sword(0, 35, 100));
+    Other(5, 12, Bare(0, 100), 0, BHV_STAND);
+    Decide(0, &CField::DecideAggressive);
+    EXPECT_EQ(g_Field.aiBestScore, 39);
+    EXPECT_EQ(g_Field.aiGoalX, 6);
+    EXPECT_EQ(g_Field.aiGoalY, 5);
+    EXPECT_EQ(g_Field.aiTarget, -1);
+    EXPECT_EQ(g_Field.aiActionKind, AI_ACT_PLAYER);
+}
+
 }  // namespace
