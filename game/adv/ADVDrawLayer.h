@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ADVDrawLayer {
@@ -48,6 +49,28 @@ public:
     virtual std::shared_ptr<IDrawObject> getCharaDrawObject(int32_t position) = 0;
 
     const std::shared_ptr<DrawFunctionLayer>& container() const { return m_container; }
+
+protected:
+    using ChoiceEntries = std::vector<std::pair<std::shared_ptr<IDrawObject>, std::shared_ptr<IDrawObject>>>;
+
+    // Marks the object deleted (the container removes it at its next
+    // update) and drops it.
+    static void dropObject(std::shared_ptr<IDrawObject>& object)
+    {
+        if (object) {
+            object->SetDelete(0);
+            object.reset();
+        }
+    }
+    // Both objects of choice entry `index`, when there is one, take the colour.
+    static void colourChoice(ChoiceEntries& entries, int32_t index, uint32_t colour)
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= entries.size())
+            return;
+        for (const auto& object : {entries[index].first, entries[index].second})
+            if (object)
+                object->SetColorValue(colour);
+    }
 
 private:
     std::shared_ptr<DrawFunctionLayer> m_container;

@@ -459,6 +459,15 @@ void BasicADVLayer::clearDrawObjects() { container()->clear(); }
 std::shared_ptr<IDrawObject> BasicADVLayer::makeCharaDrawObject(int32_t position, const CADVPoint& anchor,
                                                                bool mirror)
 {
+    if (position < 0 || static_cast<std::size_t>(position) >= m_positions.size()) {
+        return nullptr;
+    }
+    return makeCharaPicture(position, m_positions[position].face, anchor, mirror);
+}
+
+std::shared_ptr<IDrawObject> BasicADVLayer::makeCharaPicture(int32_t position, int32_t face, const CADVPoint& anchor,
+                                                             bool mirror)
+{
     if (position < 0 || static_cast<std::size_t>(position) >= m_positions.size() || !m_positions[position].used) {
         return nullptr;
     }
@@ -469,13 +478,13 @@ std::shared_ptr<IDrawObject> BasicADVLayer::makeCharaDrawObject(int32_t position
     }
     const auto& records = chara->second.records;
     auto found = std::find_if(records.begin(), records.end(),
-                              [&](const std::shared_ptr<ICharaGraphicData>& r) { return r->coversFace(at.face); });
+                              [&](const std::shared_ptr<ICharaGraphicData>& r) { return r->coversFace(face); });
     if (found == records.end()) {
         return nullptr;
     }
     const std::shared_ptr<ICharaGraphicData> record = *found;
     // The reader refuses side face counts below 1, so the division is safe.
-    const int64_t k = int64_t{at.face} - record->faceStartNum;
+    const int64_t k = int64_t{face} - record->faceStartNum;
     const auto column = static_cast<int32_t>(k % record->sideFaceNum);
     const auto row = static_cast<int32_t>(k / record->sideFaceNum);
     const auto width = static_cast<float>(record->width);
@@ -557,18 +566,27 @@ void BasicADVLayer::loadCharaSetting(const std::string& name, const std::string&
         return;
     }
     registerChara({name, displayName, reader.folder(), reader.records(), reader.formats()});
+    setScriptGlobal(name, name);
+}
+
+void BasicADVLayer::setScriptGlobal(const std::string& name, const boost::optional<std::string>& value)
+{
     lua_State* L = m_script.state();
     if (!L) {
         return;
     }
-    // Called from script code through the binding: a raw set that neither
-    // runs metamethods nor may be refused memory, so no Lua error can
-    // unwind through the C++ frames below.
+    // Also called from script code through the binding: a raw set that
+    // neither runs metamethods nor may be refused memory, so no Lua error
+    // can unwind through the C++ frames of the caller.
     bool enforcing = m_script.budget().enforcing;
     m_script.budget().enforcing = false;
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_pushlstring(L, name.data(), name.size());
-    lua_pushlstring(L, name.data(), name.size());
+    if (value) {
+        lua_pushlstring(L, value->data(), value->size());
+    } else {
+        lua_pushnil(L);
+    }
     lua_rawset(L, -3);
     lua_pop(L, 1);
     m_script.budget().enforcing = enforcing;

@@ -116,6 +116,9 @@ public:
     void openLog();
     // The bounds a script runs under (the defaults of ScriptBudget).
     void setScriptBounds(uint64_t instructionsPerResume, std::size_t memoryCap);
+    // The script global `name` := the text (nil for none), set raw and never
+    // refused memory; nothing without a script state.
+    void setScriptGlobal(const std::string& name, const boost::optional<std::string>& value);
 
     // ---- Characters ----
     void registerChara(const ADVRegisteredChara& chara);
@@ -192,6 +195,14 @@ private:
     void removeAt(int32_t position);
     void placeChara(const std::string& key, boost::optional<int32_t> position, boost::optional<int32_t> face,
                     bool makeActive);
+
+protected:
+    // The picture of the character standing at the position, with the
+    // given face of its registration.
+    std::shared_ptr<IDrawObject> makeCharaPicture(int32_t position, int32_t face, const CADVPoint& anchor,
+                                                  bool mirror);
+
+private:
 
     std::shared_ptr<ADVDrawLayer> m_drawLayer;
     std::map<std::string, CTexture*> m_imageCache;

@@ -53,7 +53,9 @@ OrvaneADV::OrvaneADV(std::shared_ptr<IDrawPhysicalLayer> drawLayer, std::shared_
 
 OrvaneADV::~OrvaneADV() { m_drawLayer.reset(); }
 
-void OrvaneADV::onChangeBGM(int32_t number) { g_BgmPlayers.Play(static_cast<BgmId>(number)); }
+void PlayTalkMusic(int32_t number) { g_BgmPlayers.Play(static_cast<BgmId>(number)); }
+
+void OrvaneADV::onChangeBGM(int32_t number) { PlayTalkMusic(number); }
 
 void OrvaneADV::setFieldName(const char* text) { m_drawLayer->showFieldName(text); }
 

@@ -31,3 +31,7 @@ private:
 // The script registrations both game talk layers share: the wipe pattern
 // constants, the wipe class and the global wipe object.
 void RegisterWipeScriptInterface(lua_State* L);
+
+// The talk scripts' music change: the number goes unchanged to the game's
+// music player, which keeps a track already playing.
+void PlayTalkMusic(int32_t number);

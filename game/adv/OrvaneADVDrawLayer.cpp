@@ -15,9 +15,6 @@ constexpr float kNamePlateY = 489.0f;
 constexpr float kNameY = 479.0f;
 const CADVRect kBackgroundSource(0, 0, 1024, 512);
 const CADVPoint kBackgroundAt(128, 0);
-const CADVRect kLogBackgroundSource(0, 0, 1280, 720);
-const CADVRect kLogBoxSource(0, 720, 853, 137);
-constexpr int32_t kLogPageEntries = 3;
 const CADVPoint kMessageAt(211, 557);
 const CADVRect kMessageArea(211, 545, 858, 128);
 const CADVPoint kCaptionAt(20, 11);
@@ -25,15 +22,6 @@ const CADVPoint kCaptionAt(20, 11);
 std::shared_ptr<ImageDrawObject> MakeImage(CTexture* texture, const CADVPoint& at, const CADVRect& source)
 {
     return ADV_make_shared<ImageDrawObject>(at, texture, source, OrvaneADVDrawLayer::kOpaque, false);
-}
-
-uint32_t LogColour(int32_t index, int32_t count)
-{
-    if (index == 0)
-        return 0xFF0000FF;
-    if (index == count - 1)
-        return 0xFFFF0000;
-    return 0xFF000000;
 }
 
 }  // namespace
@@ -82,14 +70,6 @@ OrvaneADVDrawLayer::OrvaneADVDrawLayer(std::shared_ptr<DrawFunctionLayer> contai
 {
 }
 
-void OrvaneADVDrawLayer::dropObject(std::shared_ptr<IDrawObject>& object)
-{
-    if (object) {
-        object->SetDelete(0);
-        object.reset();
-    }
-}
-
 // ---- Resources and the window ----
 
 void OrvaneADVDrawLayer::loadResources()
@@ -125,13 +105,11 @@ void OrvaneADVDrawLayer::reset()
         picture.reset();
     for (auto& part : m_window)
         part.reset();
-    m_logBackground.reset();
+    m_log.reset();
     m_message.reset();
     m_caption.reset();
     m_namePlate = {};
     m_choices.clear();
-    m_logScroll = 0;
-    m_logTop = 0;
     buildWindow();
 }
 
@@ -267,84 +245,25 @@ std::shared_ptr<IDrawObject> OrvaneADVDrawLayer::getCharaDrawObject(int32_t posi
 
 // ---- Choices ----
 
-void OrvaneADVDrawLayer::colourChoice(int32_t index, uint32_t colour)
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= m_choices.size())
-        return;
-    for (const auto& object : {m_choices[index].first, m_choices[index].second})
-        if (object)
-            object->SetColorValue(colour);
-}
+void OrvaneADVDrawLayer::highlightChoice(int32_t index) { colourChoice(m_choices, index, kOpaque); }
 
-void OrvaneADVDrawLayer::highlightChoice(int32_t index) { colourChoice(index, kOpaque); }
-
-void OrvaneADVDrawLayer::unhighlightChoice(int32_t index) { colourChoice(index, kChoiceDimmed); }
+void OrvaneADVDrawLayer::unhighlightChoice(int32_t index) { colourChoice(m_choices, index, kChoiceDimmed); }
 
 // ---- The message log ----
 
-void OrvaneADVDrawLayer::openLog()
-{
-    dropObject(m_logBackground);
-    m_logBackground = MakeImage(m_logSheet, CADVPoint(0, 0), kLogBackgroundSource);
-    container()->add(kLogBackgroundPriority, m_logBackground);
-    m_logScroll = 0;
-    m_logTop = 0;
-}
+void OrvaneADVDrawLayer::openLog() { m_log.open(*container(), m_logSheet); }
 
 void OrvaneADVDrawLayer::scrollLog(bool towardsNewer)
 {
-    const auto count = static_cast<int32_t>(m_layer.messageLog().size());
-    if (towardsNewer) {
-        if (m_logScroll - 1 >= 0)
-            --m_logScroll;
-    } else if (m_logScroll + 1 < count - 2) {
-        ++m_logScroll;
-    }
-    m_logTop = m_logScroll;
-}
-
-void OrvaneADVDrawLayer::eraseLogPage()
-{
-    container()->eraseKey(kLogTextPriority);
-    container()->eraseKey(kLogBoxPriority);
+    m_log.scroll(static_cast<int32_t>(m_layer.messageLog().size()), towardsNewer);
 }
 
 void OrvaneADVDrawLayer::showLogPage()
 {
-    const auto& log = m_layer.messageLog();
-    const auto count = static_cast<int32_t>(log.size());
-    if (m_logTop < 0 || m_logTop > count)
-        return;
-    eraseLogPage();
-    const MessageSettings& settings = m_layer.settings();
-    for (int32_t i = m_logTop; i < count && i < m_logTop + kLogPageEntries; ++i) {
-        const int32_t k = i - m_logTop;
-        const int32_t offset = k == 0 ? 0 : 20 * (k + 1);
-        const auto nameY = static_cast<float>(453 - 157 * k - offset);
-        const auto textY = static_cast<float>(493 - 157 * k - offset);
-        const MessageLogEntry& entry = log[static_cast<std::size_t>(i)];
-        const uint32_t colour = LogColour(i, count);
-        bool shown = false;
-        for (const auto& [text, at] : {std::pair{&entry.speakerName, CADVPoint(237, nameY)},
-                                       std::pair{&entry.text, CADVPoint(232, textY)}}) {
-            if (text->empty())
-                continue;
-            CADVRect extent;
-            auto object = makeString(*container(), at, ADV_string(text->data(), text->size()), settings, extent);
-            object->SetColorValue(colour);
-            container()->add(kLogTextPriority, object);
-            shown = true;
-        }
-        if (shown)
-            container()->add(kLogBoxPriority, MakeImage(m_logSheet, CADVPoint(212, nameY + 37), kLogBoxSource));
-    }
+    m_log.showPage(*container(), m_logSheet, m_layer.messageLog(), m_layer.settings());
 }
 
-void OrvaneADVDrawLayer::closeLog()
-{
-    eraseLogPage();
-    dropObject(m_logBackground);
-}
+void OrvaneADVDrawLayer::closeLog() { m_log.close(*container()); }
 
 // ---- Backgrounds and the field caption ----
 

@@ -6,6 +6,7 @@
 
 #include "game/adv/ADVDrawLayer.h"
 #include "game/adv/CADVRect.h"
+#include "game/adv/MessageLogView.h"
 #include "game/adv/SentStringDrawObject.h"
 
 #include <array>
@@ -29,9 +30,9 @@ public:
 
     // Container priorities (lower numbers lie on top).
     enum Priority : int32_t {
-        kLogTextPriority = -12,
-        kLogBoxPriority = -11,
-        kLogBackgroundPriority = -10,
+        kLogTextPriority = MessageLogView::kTextPriority,
+        kLogBoxPriority = MessageLogView::kBoxPriority,
+        kLogBackgroundPriority = MessageLogView::kBackgroundPriority,
         kPlatePriority = 0,
         kMessagePriority = 1,
         kCornerPriority = 2,
@@ -89,7 +90,7 @@ public:
     CTexture* logSheet() const { return m_logSheet; }
     CTexture* background(int32_t number) const { return m_backgrounds[static_cast<std::size_t>(number)]; }
     const std::shared_ptr<IDrawObject>& windowPart(WindowPart part) const { return m_window[part]; }
-    const std::shared_ptr<IDrawObject>& logBackground() const { return m_logBackground; }
+    const std::shared_ptr<IDrawObject>& logBackground() const { return m_log.background(); }
     const std::shared_ptr<SentStringDrawObject>& currentMessage() const { return m_message; }
     const std::pair<std::shared_ptr<IDrawObject>, std::shared_ptr<IDrawObject>>& namePlate() const
     {
@@ -104,14 +105,11 @@ public:
         return m_pictures[static_cast<std::size_t>(position)];
     }
     const std::shared_ptr<IDrawObject>& fieldCaption() const { return m_caption; }
-    int32_t logScroll() const { return m_logScroll; }
-    int32_t logTop() const { return m_logTop; }
+    int32_t logScroll() const { return m_log.scrollPosition(); }
+    int32_t logTop() const { return m_log.top(); }
 
 private:
     void buildWindow();
-    void colourChoice(int32_t index, uint32_t colour);
-    void eraseLogPage();
-    static void dropObject(std::shared_ptr<IDrawObject>& object);
     static bool validPosition(int32_t position) { return position >= 0 && position < kPictureCount; }
 
     BasicADVLayer& m_layer;
@@ -119,12 +117,10 @@ private:
     CTexture* m_logSheet = nullptr;
     std::array<CTexture*, kBackgroundCount> m_backgrounds{};
     std::array<std::shared_ptr<IDrawObject>, kWindowPartCount> m_window;
-    std::shared_ptr<IDrawObject> m_logBackground;
+    MessageLogView m_log;
     std::shared_ptr<SentStringDrawObject> m_message;
     std::pair<std::shared_ptr<IDrawObject>, std::shared_ptr<IDrawObject>> m_namePlate;
     std::vector<std::pair<std::shared_ptr<IDrawObject>, std::shared_ptr<IDrawObject>>> m_choices;
     std::array<std::shared_ptr<IDrawObject>, kPictureCount> m_pictures;
     std::shared_ptr<IDrawObject> m_caption;
-    int32_t m_logScroll = 0;
-    int32_t m_logTop = 0;
 };

@@ -16,8 +16,6 @@
 
 #include <utility>
 
-PushChoice g_PushChoice;
-
 namespace {
 
 constexpr int32_t kButtonsFromFrame = 3;  // the window's buttons count from its third frame
@@ -85,23 +83,8 @@ void DecideTarget(CPlayerCharacter& unit)
         return;
     ChosenWeaponFirst(unit);
     Play(g_SeShaki);
-    g_BattleScene.firstStriker = 1;
-    g_BattleScene.step = 1;
     SetState(BMS_FIGHT_TALK_CHECK);
-}
-
-// The end of the action after a trap was set: the unit is done and the
-// setting counts as one of its battles.
-void EndTrapAction(CPlayerCharacter& unit)
-{
-    unit.battleCount = SaturatingAdd(unit.battleCount, 1);
-    g_PlayerActionCount = SaturatingAdd(g_PlayerActionCount, 1);
-    unit.actionState = ACTION_DONE;
-    g_MapCursor.movePoints = 0;
-    g_BattleMap.subState = BMS_AFTER_FIGHT_TALK_CHECK;
-    if (unit.unitId == kLeadUnit)
-        unit.RevealTraps();
-    g_BattleScene.step = 0;
+    g_BattleScene.BeginFight(1);
 }
 
 void DecideTrapCell(CPlayerCharacter& unit)
@@ -120,7 +103,9 @@ void DecideTrapCell(CPlayerCharacter& unit)
     if (!g_Field.PlaceTrap(x, y, row->trapType, row->directed ? unit.commandDir : 0))
         return;
     item->usesSpent = SaturatingAdd(item->usesSpent, 1);
-    EndTrapAction(unit);
+    // The setting ends the unit's action as a fight does (done, sub-state
+    // 45, one more battle).
+    g_BattleScene.EndFight();
 }
 
 void CancelWindow(CPlayerCharacter& unit)
@@ -140,7 +125,7 @@ void BackToMenu(const CPlayerCharacter& unit)
 
 CBaseCharacter* PushedUnit()
 {
-    if (!g_PushChoice.found)
+    if (!g_BattleScene.forcedMoveFound)
         return nullptr;
     if (g_Field.aiActionKind == kUnitKindPlayer)
         return PlayerUnit(g_Field.aiTarget);
@@ -161,10 +146,12 @@ void ChoosePush(CPlayerCharacter& unit)
     if (g_BattleMap.stateFrames <= kPushFirstFrames) {
         g_Field.aiTarget = -1;
         s.forcedMoveDir = 0;
-        g_PushChoice = {unit.cellX, unit.cellY, false};
+        s.forcedMoveX = unit.cellX;
+        s.forcedMoveY = unit.cellY;
+        s.forcedMoveFound = false;
         for (int32_t dir : {DIR_RIGHT, DIR_DOWN, DIR_LEFT, DIR_UP})
-            TestPushDirection(dir);
-        if (!g_PushChoice.found) {
+            s.TestPushDirection(dir);
+        if (!s.forcedMoveFound) {
             BackToMenu(unit);
             return;
         }
@@ -172,7 +159,7 @@ void ChoosePush(CPlayerCharacter& unit)
     for (const Key& key : kKeys)
         if (Pressed(key.button)) {
             Play(g_SeCurcor1);
-            TestPushDirection(key.dir);
+            s.TestPushDirection(key.dir);
         }
     if (Pressed(INPUT_BUTTON1)) {
         Play(g_SePunch);
@@ -194,7 +181,7 @@ int32_t TrapTypeOfItem(int32_t number)
     return row ? row->trapType : 0;
 }
 
-void UpdateCommandWindowStep()
+void CBattleScene::UpdateCommandWindow()
 {
     CPlayerCharacter* unit = Actor();
     if (!unit) {
@@ -203,20 +190,20 @@ void UpdateCommandWindowStep()
     }
     unit->UpdateDerivedStats();
     RunTargetChoice(*unit);
-    g_BattleScene.ComputeForecast();
+    ComputeForecast();
     if (g_BattleMap.stateFrames < kButtonsFromFrame)
         return;
     if (Pressed(INPUT_BUTTON1)) {
-        if (g_BattleScene.leftSide == 1 || g_BattleScene.leftSide == 0)
+        if (leftSide == 1 || leftSide == 0)
             DecideTarget(*unit);
-        else if (g_BattleScene.leftSide == 3)
+        else if (leftSide == 3)
             DecideTrapCell(*unit);
     } else if (Pressed(INPUT_BUTTON2)) {
         CancelWindow(*unit);
     }
 }
 
-void UpdateTradeTargetStep()
+void CBattleScene::UpdateTradeTarget()
 {
     CPlayerCharacter* unit = Actor();
     if (!unit) {
@@ -225,8 +212,8 @@ void UpdateTradeTargetStep()
     }
     unit->weaponKind = kTradePartnerKind;
     unit->UpdateSupportTarget();
-    g_BattleScene.ComputeForecast();
-    if (Pressed(INPUT_BUTTON1) && g_BattleScene.enemyUnit >= 0) {
+    ComputeForecast();
+    if (Pressed(INPUT_BUTTON1) && enemyUnit >= 0) {
         g_BattleMap.subState = BMS_TRADE;
     } else if (Pressed(INPUT_BUTTON2)) {
         Play(g_SeFocusCancel);
@@ -236,10 +223,10 @@ void UpdateTradeTargetStep()
     }
 }
 
-bool TestPushDirection(int32_t dir)
+bool CBattleScene::TestPushDirection(int32_t dir)
 {
     int32_t x, y, behindX, behindY;
-    if (!NeighbourCell(g_PushChoice.fromX, g_PushChoice.fromY, dir, x, y) ||
+    if (!NeighbourCell(forcedMoveX, forcedMoveY, dir, x, y) ||
         !NeighbourCell(x, y, dir, behindX, behindY))
         return false;  // nothing is pushed off the map or against its edge
     const int32_t kind = LayerAt(LAYER_UNIT_KIND, x, y);
@@ -251,13 +238,13 @@ bool TestPushDirection(int32_t dir)
         return false;
     g_Field.aiActionKind = kind;
     g_Field.aiTarget = LayerAt(LAYER_UNIT_INDEX, x, y, -1);
-    g_BattleScene.forcedMoveDir = dir;
+    forcedMoveDir = dir;
     g_MapCursor.SetCell(x, y);
-    g_PushChoice.found = true;
+    forcedMoveFound = true;
     return true;
 }
 
-void UpdatePushStep()
+void CBattleScene::UpdatePush()
 {
     if (g_BattleMap.subState == BMS_PUSH_WALK) {
         CBaseCharacter* pushed = PushedUnit();

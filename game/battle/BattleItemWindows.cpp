@@ -2,6 +2,7 @@
 
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
+#include "game/battle/FightDraw.h"
 #include "game/shell/HelpWindow.h"
 #include "game/shell/SheetRects.h"
 #include "game/unit/CBaseItem.h"
@@ -35,9 +36,9 @@ KestaRect Source(const SheetRects::Rect& r)
     return {float(r.x), float(r.y), float(r.w), float(r.h)};
 }
 
-void DrawPanel(int32_t slot, const SheetRects::Rect& r, float x, float y)
+void DrawPanel(int32_t slot, const SheetRects::Rect& r, float x, float y, KestaColor color = kWhite)
 {
-    DrawCell(slot, Source(r), {x, y, float(r.w), float(r.h)}, kDepthWindow);
+    DrawCell(slot, Source(r), {x, y, float(r.w), float(r.h)}, kDepthWindow, color);
 }
 
 void DrawListCursor(int32_t row, KestaColor color)
@@ -51,6 +52,7 @@ void DrawListCursor(int32_t row, KestaColor color)
 // item choice windows share.
 void DrawItemListWindow(CPlayerCharacter& unit)
 {
+    g_BattleScene.panelOrigins[0] = static_cast<int32_t>(kOriginX);
     DrawPanel(kSlotMapWindow, SheetRects::At(SheetRects::kMapWindow, "item window", 0), kOriginX, kPanelY);
     DrawText(kFontWhite, Pitch::Proportional, unit.name, 685.0f, 207.0f, kDepthPanelText);
     if (unit.itemMenuMode == 0) {
@@ -91,7 +93,7 @@ ItemUsePreview PreviewItemUse(const CPlayerCharacter& unit)
     return preview;
 }
 
-void DrawItemUseWindowFor()
+void CBattleScene::DrawItemUseWindow()
 {
     CPlayerCharacter* unit = Actor();
     if (!unit)
@@ -110,20 +112,22 @@ void DrawItemUseWindowFor()
     DrawEquippedItemHelp();
 }
 
-void DrawItemChoiceWindowFor()
+void CBattleScene::DrawItemChoiceWindow()
 {
     if (CPlayerCharacter* unit = Actor())
         DrawItemListWindow(*unit);
 }
 
-void DrawTrapSettingWindow()
+void CBattleScene::DrawTrapWindow()
 {
     CPlayerCharacter* unit = Actor();
     if (!unit)
         return;
     if (g_BattleMap.subState != BMS_SHOP)
         DrawTrapPlacementHelp();
-    DrawPanel(kSlotMapWindow, SheetRects::At(SheetRects::kMapWindow, "item window", 1), kOriginX, kPanelY);
+    // The panel fades in as the fight window does.
+    DrawPanel(kSlotMapWindow, SheetRects::At(SheetRects::kMapWindow, "item window", 1), kOriginX, kPanelY,
+              FightFadeColor(windowFade));
     DrawText(kFontWhite, Pitch::Proportional, unit->name, 690.0f, 206.0f, kDepthPanelText);
     if (const CBaseItem* item = unit->ItemAt(unit->commandItem)) {
         DrawText(kFontWhite, Pitch::Proportional, item->name, 610.0f, 242.0f, kDepthPanelText);

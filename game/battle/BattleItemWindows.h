@@ -1,17 +1,13 @@
 // The item windows of the battle command steps: the trap-setting window, the
 // item-use window (sub-state 38 and an item use) and the item choice window
-// of the trap, staff and ribbon lists (39-41). They are the bodies of the
-// fight object's CBattleScene::DrawTrapWindow, DrawItemUseWindow and
-// DrawItemChoiceWindow and draw for the acting unit CBattleScene::playerUnit.
+// of the trap, staff and ribbon lists (39-41) are the CBattleScene members
+// DrawTrapWindow, DrawItemUseWindow and DrawItemChoiceWindow, defined in
+// BattleItemWindows.cpp; they draw for the acting unit CBattleScene::playerUnit.
 #pragma once
 
 #include <cstdint>
 
 class CPlayerCharacter;
-
-void DrawTrapSettingWindow();
-void DrawItemUseWindowFor();
-void DrawItemChoiceWindowFor();
 
 // What the item-use window shows under the list: for the healing items
 // (catalogue numbers 150-154) the HP before and after the use, else the

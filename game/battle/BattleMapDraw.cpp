@@ -10,6 +10,7 @@
 #include "game/battle/CBattleScene.h"
 #include "game/battle/CMapCursor.h"
 #include "game/battle/EnemyPhase.h"
+#include "game/battle/PlayerPhase.h"
 #include "game/camp/Shop.h"
 #include "game/field/CEventBaseObject.h"
 #include "game/field/CField.h"
@@ -19,6 +20,7 @@
 #include "game/field/StageSetup.h"
 #include "game/shell/HelpWindow.h"
 #include "game/shell/SpriteQueue.h"
+#include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
 #include "game/unit/CEnemyCharacter.h"
 #include "game/unit/COtherCharacter.h"
@@ -116,24 +118,55 @@ void RenderQueues()
 
 }  // namespace
 
-// The drawing work fills these pictures; until then they draw nothing.
-void DrawMapInfoPanel() {}
-void DrawPlayerPhaseBanner() {}
-void DrawEnemyPhaseBanner() {}
-void DrawOtherPhaseBanner() {}
-void DrawGameOver() {}
-void DrawStageClear() {}
-void DrawMovePath() {}
+namespace {
 
-// The status page of the deployed player unit on the cursor's cell.
-void DrawUnitStatusAtCursor()
+template <class Unit>
+Unit* OnCursorCell(const std::vector<Unit*>& units)
+{
+    for (Unit* unit : units)
+        if (unit && !unit->defeated && unit->cellX == g_MapCursor.cellX && unit->cellY == g_MapCursor.cellY)
+            return unit;
+    return nullptr;
+}
+
+CPlayerCharacter* DeployedOnCursorCell()
 {
     for (CPlayerCharacter* unit : g_Field.players)
         if (unit && unit->mapPresence == PRESENCE_ON_MAP && unit->actionState != ACTION_CARRIED &&
-            unit->cellX == g_MapCursor.cellX && unit->cellY == g_MapCursor.cellY) {
-            unit->DrawStatusScreen();
-            return;
-        }
+            unit->cellX == g_MapCursor.cellX && unit->cellY == g_MapCursor.cellY)
+            return unit;
+    return nullptr;
+}
+
+// The unit a carrier holds, when it holds one.
+CPlayerCharacter* CarriedBy(const CPlayerCharacter& unit)
+{
+    const int32_t id = unit.carriedUnit;
+    return id >= 0 && id < static_cast<int32_t>(g_Field.players.size()) ? g_Field.players[id] : nullptr;
+}
+
+}  // namespace
+
+// The status page of the unit on the cursor's cell: a deployed player unit
+// (or, toggled by decide, left or right, the unit it carries), else an
+// enemy or third-faction unit.
+void DrawUnitStatusAtCursor()
+{
+    if (CPlayerCharacter* unit = DeployedOnCursorCell()) {
+        CPlayerCharacter* carried = CarriedBy(*unit);
+        if (carried && (g_InputTrigger & (INPUT_BUTTON1 | INPUT_LEFT | INPUT_RIGHT)))
+            g_BattleMap.statusShowsCarried = g_BattleMap.statusShowsCarried ? 0 : 1;
+        (carried && g_BattleMap.statusShowsCarried ? carried : unit)->DrawStatusScreen();
+    } else if (CEnemyCharacter* enemy = OnCursorCell(g_Field.enemies)) {
+        enemy->DrawStatusScreen();
+    } else if (COtherCharacter* other = OnCursorCell(g_Field.others)) {
+        other->DrawStatusScreen();
+    }
+    // The screen follows the cursor.
+    JumpToNextUnit();
+    UpdateHoverPlayer();
+    UpdateHoverEnemy();
+    UpdateHoverOther();
 }
 
 void DrawFieldObjects()

@@ -4,7 +4,6 @@
 
 #include "engine/input/KestaInput.h"
 #include "engine/sound/KestaSound.h"
-#include "game/battle/BattleCommandWindow.h"
 #include "game/battle/BattleWindows.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
@@ -267,9 +266,9 @@ void HookDone()
 // ---- The table ----
 
 void TurnStartStatus() { g_Field.UpdateTurnStartStatus(); }
-void CommandWindow() { UpdateCommandWindowStep(); }
-void Push() { UpdatePushStep(); }
-void TradeTarget() { UpdateTradeTargetStep(); }
+void CommandWindow() { g_BattleScene.UpdateCommandWindow(); }
+void Push() { g_BattleScene.UpdatePush(); }
+void TradeTarget() { g_BattleScene.UpdateTradeTarget(); }
 void Fight() { g_BattleScene.Update(); }
 void FightFlagsNext() { g_BattleMap.subState = BMS_FIGHT_FLAGS; }
 void EnemyInterrupt() { g_Field.UpdateEnemyInterrupt(); }

@@ -20,13 +20,19 @@ void CBattleScene::StartFight(int32_t leftSide_, int32_t enemyUnit_, int32_t rig
     playerUnit = playerUnit_;
     leftSide = leftSide_;
     rightSide = rightSide_;
-    firstStriker = firstStriker_;
     distance = distance_;
+    BeginFight(firstStriker_);
+    ComputeForecast();
+    ResetActorPositions();
+}
+
+void CBattleScene::BeginFight(int32_t firstStriker_)
+{
+    firstStriker = firstStriker_;
     step = 1;
     frame = 0;
     strikeDone = false;
-    ComputeForecast();
-    ResetActorPositions();
+    hitLanded = false;
 }
 
 void CBattleScene::ResetSequence()
@@ -61,14 +67,3 @@ void CBattleScene::ResetForStage()
     right = CombatantSnapshot();
     distance = kFarAway;
 }
-
-// The command window, the push and the trade target come with the player
-// phase's command work; until then each goes back at once.
-void CBattleScene::UpdateCommandWindow() { g_BattleMap.subState = BMS_COMMAND_MENU; }
-void CBattleScene::UpdatePush()
-{
-    g_BattleMap.subState = g_BattleMap.subState == BMS_PUSH_WALK ? BMS_PLAYER_IDLE : BMS_COMMAND_MENU;
-}
-void CBattleScene::UpdateTradeTarget() { g_BattleMap.subState = BMS_COMMAND_MENU; }
-void CBattleScene::DrawItemUseWindow() {}
-void CBattleScene::DrawItemChoiceWindow() {}

@@ -73,6 +73,10 @@ public:
     // then runs Update once a frame until the step is 0 again.
     void StartFight(int32_t leftSide, int32_t enemyUnit, int32_t rightSide, int32_t playerUnit,
                     int32_t firstStriker, int32_t distance);
+    // The machine's part of that sequence alone, for a fight whose units,
+    // sides and forecast the command window already holds: step 1 from
+    // frame 0, no strike done, no hit landed.
+    void BeginFight(int32_t firstStriker);
 
     // Fills both combatants' snapshots and computes the forecast.
     void ComputeForecast();
@@ -108,11 +112,17 @@ public:
     void UpdatePush();
     // State 36: the trade partner; 37 or 14.
     void UpdateTradeTarget();
+    // Whether the neighbour in `dir` of the push's cell can be pushed one
+    // cell on; when it can, it becomes the push's target under the cursor.
+    bool TestPushDirection(int32_t dir);
     // The fight and forecast picture (states 15, 42, 43, 45 and the
     // machines' fight step).
     void Draw();
+    // The item windows: item use (38 and an item use), item choice (39-41)
+    // and trap setting, for the acting unit `playerUnit`.
     void DrawItemUseWindow();
     void DrawItemChoiceWindow();
+    void DrawTrapWindow();
 
     int32_t frame = 0;          // frames in the current step; 1 in its first
     int32_t leftSide = 0;       // 0 player units, 1 enemies, 2 third faction; 3 trap cell, 4 item
@@ -139,10 +149,10 @@ public:
     bool defenderDoubles = false;
     bool gainsExp = false;
     int32_t healPreview = 0;
-    int32_t forcedMoveX = 0;
+    int32_t forcedMoveX = 0;    // the pushing unit's cell
     int32_t forcedMoveY = 0;
     int32_t forcedMoveDir = 0;  // numpad direction of a push or spring, 0 none
-    bool forcedMoveFound = false;
+    bool forcedMoveFound = false;  // the push found a unit to move
     bool strikeDone = false;
     bool critRolled = false;
     bool struck = false;

@@ -6,6 +6,7 @@
 // list's skips).
 #include "game/battle/CBattleScene.h"
 #include "game/battle/CBattleMap.h"
+#include "game/battle/FightDraw.h"
 #include "game/battle/FightSeams.h"
 #include "game/battle/FightUnits.h"
 
@@ -54,11 +55,6 @@ constexpr SheetRects::Rect Cell(const char* name, int index = 0)
 KestaRect Source(const SheetRects::Rect& r)
 {
     return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
-}
-
-KestaColor WithAlpha(int32_t alpha)
-{
-    return (static_cast<uint32_t>(std::clamp(alpha, 0, kFullAlpha)) << 24) | 0x00FFFFFFu;
 }
 
 // A battle-sheet cell at (x, y), unstretched.
@@ -141,7 +137,7 @@ void DrawDashes(float x, KestaColor color)
 void DrawSide(const CBattleScene& f, const CombatantSnapshot& s, int32_t side, const SideLayout& at, bool strikes,
               bool effective, bool doubles, KestaColor effectiveColor)
 {
-    const KestaColor fade = WithAlpha(f.windowFade);
+    const KestaColor fade = FightFadeColor(f.windowFade);
     DrawText(kFontName, Pitch::Proportional, s.name, at.nameX, kNameY, kDepthText, fade);
     DrawFace(s, at.faceX, 0.0f, fade);
     DrawInt(kFontName, UsesLeftOf(side, s), at.usesX, kUsesY, kDepthText, fade);
@@ -186,7 +182,7 @@ void DrawActors(const CBattleScene& f)
 {
     const int32_t* p = f.actorPositions;
     const float fx = static_cast<float>(p[0]);
-    DrawBattleCell(Cell("picture"), fx, static_cast<float>(p[1]), kDepthPicture, WithAlpha(f.pictureAlpha));
+    DrawBattleCell(Cell("picture"), fx, static_cast<float>(p[1]), kDepthPicture, FightFadeColor(f.pictureAlpha));
     DrawBattleCell(Cell("plate", 0), static_cast<float>(p[2]), static_cast<float>(p[3]), kDepthPicture);
     DrawBattleCell(Cell("plate", 1), static_cast<float>(p[4]), static_cast<float>(p[5]), kDepthPicture);
     DrawBattleCell(Cell("drop"), static_cast<float>(p[6]), static_cast<float>(p[7]), kDepthPicture);
@@ -210,11 +206,11 @@ void DrawFightWindow(CBattleScene& f)
     MoveActors(f, attack);
     DrawActors(f);
     DrawBattleCell(Cell("fight"), static_cast<float>(f.panelOrigins[2]), static_cast<float>(f.panelOrigins[3]),
-                   kDepthWindow, WithAlpha(f.windowFade));
+                   kDepthWindow, FightFadeColor(f.windowFade));
     DrawSide(f, f.left, f.leftSide, kLeftLayout, LeftStrikes(f), f.leftEffective,
-             f.leftDoubles && f.left.weaponKind != ITEM_ENEMY_THROWN_BLADE, WithAlpha(f.windowFade));
+             f.leftDoubles && f.left.weaponKind != ITEM_ENEMY_THROWN_BLADE, FightFadeColor(f.windowFade));
     DrawSide(f, f.right, f.rightSide, kRightLayout, RightStrikes(f), f.rightEffective, f.rightDoubles,
-             WithAlpha(f.blinkLevel));
+             FightFadeColor(f.blinkLevel));
     if (g_BattleMap.subState == BMS_ATTACK)
         DrawTargetHelp();
 }
@@ -251,7 +247,7 @@ void DrawCaption(const char* text, float x, float y)
 void DrawSupportFrame(CBattleScene& f, const CombatantSnapshot& user, int32_t userSide, float itemX)
 {
     DrawBattleCell(Cell("staff window"), static_cast<float>(f.panelOrigins[2]) + 80.0f, 180.0f, kDepthWindow,
-                   WithAlpha(f.windowFade));
+                   FightFadeColor(f.windowFade));
     DrawText(kFontName, Pitch::Proportional, f.left.name, 290.0f, 206.0f, kDepthText);
     DrawText(kFontName, Pitch::Proportional, f.right.name, 690.0f, 206.0f, kDepthText);
     DrawText(kFontName, Pitch::Proportional, user.weaponName, itemX, 242.0f, kDepthText);
@@ -428,6 +424,11 @@ void DrawLevelUp(CBattleScene& f)
 
 }  // namespace
 
+KestaColor FightFadeColor(int32_t alpha)
+{
+    return (static_cast<uint32_t>(std::clamp(alpha, 0, kFullAlpha)) << 24) | 0x00FFFFFFu;
+}
+
 void CBattleScene::ResetActorPositions()
 {
     std::copy(std::begin(kActorStart), std::end(kActorStart), std::begin(actorPositions));
@@ -461,7 +462,7 @@ void CBattleScene::Draw()
     if (leftSide == kFightSideItem && rightActs) {
         DrawItemUseWindow();
     } else if (rightActs && rightSide == SIDE_PLAYER && rightChosenSlot >= 0) {
-        DrawItemChoiceWindow();
+        DrawTrapWindow();
     } else if (right.weaponKind == ITEM_HEAL_STAFF && rightActs) {
         DrawHealWindow(*this);
     } else if (right.weaponKind == ITEM_RIBBON && rightActs) {

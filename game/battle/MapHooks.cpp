@@ -403,7 +403,9 @@ void StartPreFightTalk()
             SetState(BMS_FIGHT_TALK, true);
             return;
         }
-        g_BattleScene.step = 0;
+        // The fight's frame count starts again; the step the command window
+        // set stays, or the fight would end before its first strike.
+        g_BattleScene.frame = 0;
     }
     SetState(BMS_FIGHT, PlayersFight());
 }

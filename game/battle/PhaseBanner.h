@@ -1,6 +1,6 @@
 // The phase-start banner: a strip that slides across the screen and the
-// phase's text, with two turning circles. Only its values and the reset to
-// the enemy start are here yet; the battle-map drawing work draws it.
+// phase's text, with two turning circles, advanced and drawn frame by frame
+// from the battle map's state frames.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +21,8 @@ extern PhaseBanner g_PhaseBanner;
 // The enemy phase's start: strip at (-800, 310), text at (320, 310), strip
 // alpha 255, text alpha 0; the spins keep their values.
 void ResetPhaseBanner();
+
+// Depths of the banner's pictures (in front of the units and panels).
+constexpr float kBannerCircleDepth = 32766.0f;
+constexpr float kBannerStripDepth = 32765.0f;
+constexpr float kBannerTextDepth = 32764.0f;

@@ -2,6 +2,7 @@
 
 #include "engine/sound/KestaSound.h"
 #include "game/camp/Bonds.h"
+#include "game/camp/ListKeyRepeat.h"
 #include "game/camp/Preparation.h"
 #include "game/field/CField.h"
 #include "game/shell/BgmPlayerList.h"
@@ -14,11 +15,6 @@ int32_t g_BondMenuState = 0;
 int32_t g_BondKeyRepeat = 0;
 
 namespace {
-
-// The repeat counter stops rising here; its step pattern repeats every 4.
-constexpr int32_t kRepeatCeiling = 1000000;
-constexpr int32_t kRepeatFirst = 17;
-constexpr int32_t kRepeatPeriod = 4;
 
 bool Triggered(uint16_t button) { return (g_InputTrigger & button) != 0; }
 bool Held(uint16_t button) { return (g_InputHold & button) != 0; }
@@ -33,13 +29,7 @@ void Step(int32_t& cursor, int32_t delta)
 // 24, 28 ...
 void RepeatStep(int32_t& cursor, uint16_t button, int32_t delta)
 {
-    if (!Held(button))
-        return;
-    if (g_BondKeyRepeat < kRepeatCeiling)
-        ++g_BondKeyRepeat;
-    else
-        g_BondKeyRepeat -= kRepeatPeriod;
-    if (g_BondKeyRepeat >= kRepeatFirst && g_BondKeyRepeat % kRepeatPeriod == 0)
+    if (Held(button) && HeldFrameRepeats(g_BondKeyRepeat))
         Step(cursor, delta);
 }
 

@@ -1,6 +1,7 @@
 #include "game/camp/ItemScreen.h"
 
 #include "game/camp/CampSound.h"
+#include "game/camp/ListKeyRepeat.h"
 #include "game/camp/OrganiseScreen.h"
 #include "game/camp/Preparation.h"
 #include "game/shell/SharedResources.h"
@@ -32,11 +33,6 @@ float g_BagThumbY = 0.0f;
 
 namespace {
 
-// The list key repeat moves from the 17th held frame on, every 4th frame.
-constexpr int32_t kListRepeatStart = 17;
-constexpr int32_t kListRepeatPeriod = 4;
-// Repeat counters stop rising here; the step pattern keeps its period.
-constexpr int32_t kRepeatCountCap = 1000000;
 constexpr int32_t kStatItemFirst = 170;
 constexpr int32_t kStatItemLast = 178;
 
@@ -102,15 +98,27 @@ bool MoveSlotCursor(int32_t& slot, int32_t count)
 int32_t ListRepeatStep()
 {
     const int32_t held = (g_InputHold & INPUT_UP) ? -1 : (g_InputHold & INPUT_DOWN) ? +1 : 0;
-    int32_t step = 0;
-    if (held != 0) {
-        g_ItemKeyRepeat = g_ItemKeyRepeat < kRepeatCountCap ? g_ItemKeyRepeat + 1 : g_ItemKeyRepeat - kListRepeatPeriod;
-        if (g_ItemKeyRepeat >= kListRepeatStart && g_ItemKeyRepeat % kListRepeatPeriod == 0)
-            step = held;
-    }
+    const int32_t step = held != 0 && HeldFrameRepeats(g_ItemKeyRepeat) ? held : 0;
     if (!(g_InputCurrent & (INPUT_UP | INPUT_DOWN)))
         g_ItemKeyRepeat = 0;
     return step;
+}
+
+// The unit or command list's cursor over `count` rows, wrapping: a press
+// steps it with the cursor2 sound, the held-key repeat with `repeatSound`. A
+// cursor outside the list is brought in first, so a move cannot overflow it.
+void MoveListCursor(int32_t& cursor, int32_t count, int repeatSound)
+{
+    cursor = Wrap(cursor, count);
+    if (const int32_t step = PressedStep()) {
+        cursor += step;
+        PlayCampSound(g_SeCursor2);
+    }
+    if (const int32_t step = ListRepeatStep()) {
+        cursor += step;
+        PlayCampSound(repeatSound);
+    }
+    cursor = Wrap(cursor, count);
 }
 
 void ToMode(int32_t mode) { g_PrepItemMode = mode; }
@@ -136,18 +144,7 @@ void UpdateUnitChoice(const std::vector<int32_t>& listed)
         LeaveOnCancel();
         return;
     }
-    // A cursor outside the list is brought in first, so a move cannot
-    // overflow it.
-    g_PrepUnitCursor = Wrap(g_PrepUnitCursor, n);
-    if (const int32_t step = PressedStep()) {
-        g_PrepUnitCursor += step;
-        PlayCampSound(g_SeCursor2);
-    }
-    if (const int32_t step = ListRepeatStep()) {
-        g_PrepUnitCursor += step;
-        PlayCampSound(g_SeCursor3);
-    }
-    g_PrepUnitCursor = Wrap(g_PrepUnitCursor, n);
+    MoveListCursor(g_PrepUnitCursor, n, g_SeCursor3);
     g_PrepUnit = listed[static_cast<size_t>(g_PrepUnitCursor)];
     if (Pressed(INPUT_BUTTON1))
         ToMode(ITEM_MODE_COMMAND);
@@ -159,16 +156,7 @@ void UpdateUnitChoice(const std::vector<int32_t>& listed)
 
 void UpdateCommandChoice()
 {
-    g_PrepItemCommand = Wrap(g_PrepItemCommand, kItemCommandCount);
-    if (const int32_t step = PressedStep()) {
-        g_PrepItemCommand += step;
-        PlayCampSound(g_SeCursor2);
-    }
-    if (const int32_t step = ListRepeatStep()) {
-        g_PrepItemCommand += step;
-        PlayCampSound(g_SeCursor2);
-    }
-    g_PrepItemCommand = Wrap(g_PrepItemCommand, kItemCommandCount);
+    MoveListCursor(g_PrepItemCommand, kItemCommandCount, g_SeCursor2);
     if (Pressed(INPUT_BUTTON1))
         UpdateItemCommand();
     else if (Pressed(INPUT_BUTTON2))
@@ -506,7 +494,7 @@ void UpdateBagList()
         BagStepUp(index, row, top);
     }
     if (g_InputHold & (INPUT_UP | INPUT_DOWN))
-        g_BagKeyRepeat = g_BagKeyRepeat < kRepeatCountCap ? g_BagKeyRepeat + 1 : g_BagKeyRepeat - g_BagRepeatPeriod;
+        RiseKeyRepeat(g_BagKeyRepeat, g_BagRepeatPeriod);
     if (!(g_InputCurrent & (INPUT_UP | INPUT_DOWN)))
         g_BagKeyRepeat = 0;
 

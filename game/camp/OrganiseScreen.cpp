@@ -2,6 +2,7 @@
 
 #include "game/camp/CampDraw.h"
 #include "game/camp/DeploySlots.h"
+#include "game/camp/ListKeyRepeat.h"
 #include "game/camp/Preparation.h"
 #include "game/camp/SubScreenExit.h"
 #include "game/field/CField.h"
@@ -24,8 +25,6 @@ constexpr int32_t kFontMain = 0;
 constexpr KestaColor kBlack = 0xFF000000;
 // The cursor wraps to the top from here.
 constexpr int32_t kOrganiseWrap = 16;
-// Counting stops well before the int's end; the repeat pattern has period 4.
-constexpr int32_t kRepeatCap = 1000000;
 
 CPlayerCharacter* Player(int32_t index)
 {
@@ -149,12 +148,9 @@ OrganiseMove MoveOrganiseCursor(int32_t cursor, int32_t count, uint16_t trigger,
         m.sound = 2;
     }
     const int32_t held = (hold & INPUT_UP) ? -2 : (hold & INPUT_DOWN) ? +2 : 0;
-    if (held != 0) {
-        repeat = repeat < kRepeatCap ? repeat + 1 : repeat - 4;
-        if (repeat >= 17 && repeat % 4 == 0) {
-            m.cursor += held;
-            m.sound = 3;
-        }
+    if (held != 0 && HeldFrameRepeats(repeat)) {
+        m.cursor += held;
+        m.sound = 3;
     }
     if (!((trigger | hold) & (INPUT_UP | INPUT_DOWN)))
         repeat = 0;

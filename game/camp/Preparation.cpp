@@ -12,6 +12,7 @@
 #include "game/camp/CampDraw.h"
 #include "game/camp/DeploySlots.h"
 #include "game/camp/ItemScreen.h"
+#include "game/camp/ListKeyRepeat.h"
 #include "game/camp/OrganiseScreen.h"
 #include "game/field/CField.h"
 #include "game/field/StageSetup.h"
@@ -232,15 +233,8 @@ void MoveTopCursor()
         StepTopCursor(-1);
 
     const int32_t held = (g_InputHold & INPUT_UP) ? -1 : (g_InputHold & INPUT_DOWN) ? +1 : 0;
-    if (held != 0) {
-        // Counting stops well before the int's end; the step pattern repeats every 4.
-        if (g_PrepTopKeyRepeat < kPrepFrameWrap)
-            ++g_PrepTopKeyRepeat;
-        else
-            g_PrepTopKeyRepeat -= 4;
-        if (g_PrepTopKeyRepeat >= 17 && g_PrepTopKeyRepeat % 4 == 0)
-            StepTopCursor(held);
-    }
+    if (held != 0 && HeldFrameRepeats(g_PrepTopKeyRepeat))
+        StepTopCursor(held);
     if (!(g_InputCurrent & (INPUT_UP | INPUT_DOWN)))
         g_PrepTopKeyRepeat = 0;
 

@@ -230,10 +230,10 @@ void OnDeviceReset()
 {
     if (g_EffectSystem)
         g_EffectSystem->OnResetDevice();
-    // Both talk managers exist after a reset; the talk-layer work rebuilds
-    // their draw objects here.
-    ADVManager::getInstance();
-    ADVMapManager::getInstance();
+    // Both talk managers exist after a reset; their pictures are painted
+    // again inside the next frame's scene.
+    ADVManager::getInstance()->restoreDrawObjects();
+    ADVMapManager::getInstance()->restoreDrawObjects();
 }
 
 void AdvancePlayTime()

@@ -1,6 +1,7 @@
 #include "tests/harness/FontGolden.h"
 
 #include "platform/PlatFont.h"
+#include "tests/harness/Harness.h"
 #include "tests/platform/GfxTestSupport.h"
 #include "tests/platform/Sha256.h"
 
@@ -61,6 +62,14 @@ std::string FontEnvironment()
         return ::testing::AssertionSuccess();
     }
     return gfxtest::MatchesGolden(surface, name);
+}
+
+::testing::AssertionResult FrameMatchesFontGolden(const std::string& name)
+{
+    const plat::GfxRef<plat::GfxSurface> backBuffer = BackBuffer();
+    if (!backBuffer)
+        return ::testing::AssertionFailure() << "no back buffer";
+    return MatchesFontGolden(backBuffer.Get(), name);
 }
 
 }  // namespace harness

@@ -20,5 +20,7 @@ std::string FontEnvironment();
 // The surface against tests/golden/NAME.png when the font environment is the
 // one in tests/golden/NAME.txt.
 ::testing::AssertionResult MatchesFontGolden(plat::GfxSurface* surface, const std::string& name);
+// The back buffer (the last frame drawn) the same way.
+::testing::AssertionResult FrameMatchesFontGolden(const std::string& name);
 
 }  // namespace harness

@@ -154,12 +154,19 @@ uint64_t Harness::FrameCount() const
     return m_frames;
 }
 
-bool Harness::SaveScreenshot(const std::string& pathUtf8) const
+plat::GfxRef<plat::GfxSurface> BackBuffer()
 {
     plat::GfxDevice* device = Kesta3D::GetDevice();
     plat::GfxRef<plat::GfxSurface> backBuffer;
-    return device && plat::Succeeded(device->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())) &&
-           plat::Succeeded(plat::SaveSurfacePng(backBuffer.Get(), pathUtf8));
+    if (!device || plat::Failed(device->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
+        backBuffer.Reset();
+    return backBuffer;
+}
+
+bool Harness::SaveScreenshot(const std::string& pathUtf8) const
+{
+    const plat::GfxRef<plat::GfxSurface> backBuffer = BackBuffer();
+    return backBuffer && plat::Succeeded(plat::SaveSurfacePng(backBuffer.Get(), pathUtf8));
 }
 
 void Harness::OnFrame()

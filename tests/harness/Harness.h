@@ -16,6 +16,7 @@
 
 #include "engine/core/KestaBoot.h"
 #include "platform/AudioRecord.h"
+#include "platform/GfxDevice.h"
 #include "platform/PlatMessageBox.h"
 #include "tests/harness/DrawRecorder.h"
 #include "tests/support/TempFolder.h"
@@ -57,6 +58,10 @@ struct Options {
     // Record what each frame draws (see DrawRecorder).
     bool recordDraws = true;
 };
+
+// The device's back buffer (empty without a device): what the last frame
+// drew, for golden-frame comparisons.
+plat::GfxRef<plat::GfxSurface> BackBuffer();
 
 class Harness {
 public:
@@ -101,6 +106,8 @@ public:
     const std::vector<int16_t>& AudioSamples() const { return m_audio; }
     const std::vector<plat::SoundCall>& SoundCalls() const { return m_audioRecord.sounds; }
     const std::vector<plat::MusicCall>& MusicCalls() const { return m_audioRecord.music; }
+    // The files of the sound-effect plays recorded from SoundCalls()[mark] on.
+    std::vector<std::string> SoundsPlayedSince(size_t mark) const;
     void ClearAudio();
 
 private:

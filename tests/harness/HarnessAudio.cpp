@@ -21,6 +21,16 @@ void Harness::StopAudio()
     plat::SetAudioRecorder(nullptr);
 }
 
+std::vector<std::string> Harness::SoundsPlayedSince(size_t mark) const
+{
+    std::vector<std::string> files;
+    const std::vector<plat::SoundCall>& calls = m_audioRecord.sounds;
+    for (size_t i = mark; i < calls.size(); ++i)
+        if (calls[i].op == plat::SoundCall::Play)
+            files.push_back(calls[i].file);
+    return files;
+}
+
 void Harness::ClearAudio()
 {
     m_audio.clear();

@@ -1,9 +1,13 @@
 // The talk scripts (module "talkscripts"): Lua text in Shift-JIS under
-// talk/script/, read through handles and stored as they are. Each script
-// places its speaker and shows one line; the start-up scripts define the
-// helpers and register every character.
+// talk/script/, read through handles and stored as they are. There is one
+// script for every id of the talk-id tables; each places its speaker and
+// shows one line naming its file and id. The start-up scripts define the
+// helpers and register every character; two richer scripts under sample/
+// show the other kinds of step.
 #include "tools/mvsample/Modules.h"
 #include "tools/mvsample/TalkScripts.h"
+
+#include "game/adv/TalkIds.h"
 
 #include <cstdint>
 #include <string>
@@ -30,44 +34,6 @@ const Chara kCharas[] = {
 };
 constexpr int kPlayerCount = 14;
 
-// Full-screen talks of the chapter flow (drawBG, one speaker, one line).
-const char* const kScenario[] = {
-    "talk00_01", "talk00_02", "talk01_01", "talk01_battleend", "talk12_battleafter_02",
-    "talk20_battleafter_normal", "talk20_battleafter_hard", "talk22_epilogue01", "talk23_epilogue02",
-    "talk23_epilogue02A",
-};
-// Map talks under scenario/ besides the chapters' battle-before scripts.
-const char* const kScenarioMap[] = {"talk00_battlebefore", "talk01_battlebefore01", "talk01_e_01",
-                                    "talk01_battlebefore02"};
-
-// Map talks under event/ (the per-unit ones are made from the player keys).
-const char* const kEvents[] = {
-    "talk00_houmon01", "talk00_baban", "talk00_hyolno", "talk00_houmon02", "talk01_hyolno_before",
-    "talk01_hyolno_after", "talk02_e_01", "talk02_e_02", "talk02_chris", "talk02_chris_before",
-    "talk01_baban_before", "talk01_baban_after", "talk02_baban_before", "talk02_baban_after",
-    "talk01_chris_nigeru", "talk03_e_01", "talk03_tukaima_before", "talk03_tukaima_after",
-    "talk02_hyolno_before", "talk02_hyolno_after", "talk04_gardian_before", "talk04_gardian_after",
-    "talk05_tukaima_before", "talk05_tukaima_after", "talk06_tukaima_before", "talk06_tukaima_after",
-    "talk06_houmon01", "talk07_heisi_before", "talk07_heisi_after", "talk08_houmon01", "talk08_battleend",
-    "talk09_gardian_before", "talk09_gardian_after", "talk09_event_sinnyuu", "talk10_houmon01",
-    "talk10_houmon02", "talk10_event01", "talk11_houmon01", "talk12_event01", "talk12_event02",
-    "talk13_event01", "talk13_event02", "talk15_event01", "talk15_event02", "talk16_event_baban",
-    "talk16_event_hyolno", "talk16_event_chris", "talk16_event_gardian04", "talk16_event_gardian04_after",
-    "talk16_event_chris_before", "talk17_event01", "talk17_event03", "talk17_event04", "talk17_event05",
-    "talk17_event06", "talk18_event01", "talk18_event02", "talk18_event03", "talk18_event04",
-    "talk19_event_gardian05", "talk19_event_gardian05_after", "talk20_event01", "talk20_event_grim_grits",
-    "talk20_event_grim_ria", "talk20_event_grim01", "talk20_event_grim_after",
-};
-
-// Bond pairs with three stages; the pairs 0-2..0-13 and 1-2..1-13 have two.
-const std::pair<int, int> kThreeStagePairs[] = {
-    {0, 1}, {2, 3}, {2, 4}, {2, 7}, {2, 8}, {2, 10}, {3, 4}, {3, 8}, {3, 10}, {3, 12}, {4, 7}, {4, 9}, {4, 11},
-    {5, 6}, {5, 7}, {5, 9}, {5, 10}, {5, 12}, {6, 8}, {6, 9}, {6, 11}, {6, 13}, {7, 11}, {7, 13}, {8, 9}, {8, 11},
-    {8, 12}, {9, 12}, {10, 12}, {12, 13},
-};
-
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 // The speaker a script's name points at, else the fallback.
 const char* SpeakerOf(const std::string& name, const char* fallback)
 {
@@ -79,34 +45,82 @@ const char* SpeakerOf(const std::string& name, const char* fallback)
     return fallback;
 }
 
-std::string Line(const std::string& name) { return "表示テスト：" + name; }
+// The line that names the script and its talk id.
+std::string Line(const std::string& name, int32_t id) { return "表示テスト：" + name + " ID " + std::to_string(id); }
 
-std::string FullScreenTalk(const std::string& name, int background)
+std::string Head(const std::string& name, int32_t id) { return "-- " + name + " (talk id " + std::to_string(id) + ")\n"; }
+
+std::string FullScreenTalk(const std::string& name, int32_t id)
 {
     const char* who = SpeakerOf(name, "grits");
-    return "-- " + name + "\n"
-           "g_ADVObject:drawBG(" + std::to_string(background) + ")\n"
-           "Say(" + who + ", 1, " + QuoteLua(Line(name)) + ")\n";
+    return Head(name, id) + "g_ADVObject:drawBG(" + std::to_string(id % 25) + ")\n"
+           "Say(" + who + ", 1, " + QuoteLua(Line(name, id)) + ")\n";
 }
 
-std::string MapTalk(const std::string& name)
+std::string MapTalk(const std::string& name, int32_t id)
 {
     const char* who = SpeakerOf(name, "grits");
-    return "-- " + name + "\n"
-           "Say(" + std::string(who) + ", 0, " + QuoteLua(Line(name)) + ")\n";
+    return Head(name, id) + "Say(" + std::string(who) + ", 0, " + QuoteLua(Line(name, id)) + ")\n";
 }
 
-std::string ActionPlayerTalk(const std::string& name)
+std::string ActionPlayerTalk(const std::string& name, int32_t id)
 {
-    return "-- " + name + "\n"
-           "Say(ActionPlayer or grits, 0, " + QuoteLua(Line(name)) + ")\n";
+    return Head(name, id) + "Say(ActionPlayer or grits, 0, " + QuoteLua(Line(name, id)) + ")\n";
 }
 
-std::string BondTalk(const std::string& name, int a, int b)
+std::string BondTalk(const std::string& name, int32_t id, int a, int b)
 {
-    return "-- " + name + "\n"
-           "Say(" + std::string(kCharas[a].key) + ", 0, " + QuoteLua(Line(name)) + ")\n"
-           "Say(" + std::string(kCharas[b].key) + ", 1, " + QuoteLua(Line(name)) + ")\n";
+    return Head(name, id) + "Say(" + std::string(kCharas[a].key) + ", 0, " + QuoteLua(Line(name, id)) + ")\n"
+           "Say(" + std::string(kCharas[b].key) + ", 1, " + QuoteLua(Line(name, id)) + ")\n";
+}
+
+// A full-screen talk with a little of everything: backgrounds, the caption,
+// music, the wipe, a wait, a choice with both branches and enough lines to
+// fill the log. Played with "mvtalk --path talk/script/sample/rich_story.lua".
+std::string RichStory()
+{
+    std::string text = "-- A sample of every kind of step of a full-screen talk.\n"
+                       "g_ADVObject:drawBG(0)\n"
+                       "g_OrvaneADVObject:setFieldName(" + QuoteLua("街はずれ") + ")\n"
+                       "g_ADVObject:changeBGM(21)\n"
+                       "cWipeManagerObj:WipeSet(WipePaternNum.Normal)\n"
+                       "g_ADVObject:active(grits, 0, 0)\n"
+                       "g_ADVObject:inactive(ria, 3, 1)\n"
+                       "g_ADVObject:message(grits, " + QuoteLua("行き先を選んでくれ。") + ", nil)\n"
+                       "g_ADVObject:setSelectMessage({" + QuoteLua("森へ") + ", " + QuoteLua("港へ") + "})\n"
+                       "local choice = g_ADVObject:getSelectResult()\n"
+                       "g_ADVObject:clearSelectMessage()\n"
+                       "if choice == 0 then\n"
+                       "  g_ADVObject:drawBG(4)\n"
+                       "  g_ADVObject:message(ria, " + QuoteLua("森へ向かいましょう。") + ", nil)\n"
+                       "else\n"
+                       "  g_ADVObject:drawBG(9)\n"
+                       "  g_ADVObject:message(ria, " + QuoteLua("港へ向かいましょう。") + ", nil)\n"
+                       "end\n"
+                       "g_ADVObject:wait(30)\n";
+    for (int i = 1; i <= 22; ++i) {
+        text += "g_ADVObject:message(" + std::string(i % 2 ? "grits" : "ria") + ", " +
+                QuoteLua("ログの行 " + std::to_string(i)) + ", nil)\n";
+    }
+    return text + "g_OrvaneADVObject:setFieldName(nil)\n";
+}
+
+// A map talk with both positions, a greyed speaker, a wait, music and the wipe.
+std::string RichMap()
+{
+    std::string text = "-- A sample of a talk over the battle map.\n"
+                       "g_ADVObject:changeBGM(21)\n"
+                       "g_ADVObject:active(grits, 0, 0)\n"
+                       "g_ADVObject:message(grits, " + QuoteLua("橋が落ちている。") + ", nil)\n"
+                       "g_ADVObject:active(ria, 1, 1)\n"
+                       "g_ADVObject:message(ria, " + QuoteLua("浅瀬を渡りましょう。") + ", nil)\n"
+                       "g_ADVObject:wait(30)\n"
+                       "cWipeManagerObj:WipeSet(WipePaternNum.Check)\n";
+    for (int i = 1; i <= 6; ++i) {
+        text += "g_ADVObject:message(" + std::string(i % 2 ? "grits" : "ria") + ", " +
+                QuoteLua("ログの行 " + std::to_string(i)) + ", nil)\n";
+    }
+    return text + "g_ADVObject:deleteChara(ria)\n";
 }
 
 const char kLib[] =
@@ -184,53 +198,32 @@ std::vector<std::string> TalkCharaKeys()
 
 bool PlanTalkScripts(const Context&, std::vector<MemberPlan>* plans, std::string*)
 {
+    using namespace talkids;
     Add(plans, "lib.lua", kLib);
     Add(plans, "regData.lua", RegData());
-    int background = 0;
-    for (const char* name : kScenario) {
-        Add(plans, std::string("scenario/") + name + ".lua", FullScreenTalk(name, background++ % 25));
+    for (const NamedTalk& talk : kStoryTalks) {
+        Add(plans, std::string("scenario/") + talk.name + ".lua", FullScreenTalk(talk.name, talk.id));
     }
-    for (int chapter = 2; chapter <= 21; ++chapter) {
-        for (const char* part : {"_chapterstart", "_battleafter"}) {
-            if (chapter == 20 && part[1] == 'b') {
-                continue;  // chapter 20 ends in one of two named scripts
-            }
-            const std::string name = "talk" + Two(chapter) + part;
-            Add(plans, "scenario/" + name + ".lua", FullScreenTalk(name, chapter % 25));
-        }
+    for (const NamedTalk& talk : kBattleTalks) {
+        const std::string path = talk.name;
+        const std::string name = path.substr(path.find('/') + 1);
+        Add(plans, path + ".lua", MapTalk(name, talk.id));
     }
-    for (const char* name : kScenarioMap) {
-        Add(plans, std::string("scenario/") + name + ".lua", MapTalk(name));
-    }
-    for (int chapter = 2; chapter <= 20; ++chapter) {
-        const std::string name = "talk" + Two(chapter) + "_battlebefore";
-        Add(plans, "scenario/" + name + ".lua", MapTalk(name));
-    }
-    for (const char* name : kEvents) {
-        Add(plans, std::string("event/") + name + ".lua", MapTalk(name));
-    }
-    for (const char* kind : {"talk_ridatu_", "talk_dead_"}) {
+    for (const auto& [kind, base] : {std::pair{"talk_ridatu_", kWithdrawalTalkBase}, std::pair{"talk_dead_", kDefeatTalkBase}}) {
         for (int i = 0; i < kPlayerCount; ++i) {
             const std::string name = kind + std::string(kCharas[i].key);
-            Add(plans, "event/" + name + ".lua", ActionPlayerTalk(name));
+            Add(plans, "event/" + name + ".lua", ActionPlayerTalk(name, base + i));
         }
     }
-    std::vector<std::pair<std::pair<int, int>, int>> bonds;
-    for (const auto& pair : kThreeStagePairs) {
-        bonds.push_back({pair, 3});
-    }
-    for (int a = 0; a <= 1; ++a) {
-        for (int b = 2; b <= 13; ++b) {
-            bonds.push_back({{a, b}, 2});
+    for (const BondPair& pair : kBondPairs) {
+        for (int stage = 0; stage < pair.stages; ++stage) {
+            const std::string name = "kizuna_" + std::to_string(pair.a) + "_" + std::to_string(pair.b) + "_" +
+                                     std::to_string(stage);
+            Add(plans, "kizuna/" + name + ".lua", BondTalk(name, BondTalkId(pair.a, pair.b, stage), pair.a, pair.b));
         }
     }
-    for (const auto& bond : bonds) {
-        for (int stage = 0; stage < bond.second; ++stage) {
-            const std::string name = "kizuna_" + std::to_string(bond.first.first) + "_" +
-                                     std::to_string(bond.first.second) + "_" + std::to_string(stage);
-            Add(plans, "kizuna/" + name + ".lua", BondTalk(name, bond.first.first, bond.first.second));
-        }
-    }
+    Add(plans, "sample/rich_story.lua", RichStory());
+    Add(plans, "sample/rich_map.lua", RichMap());
     return true;
 }
 

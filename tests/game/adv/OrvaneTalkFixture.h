@@ -50,9 +50,7 @@ public:
 
     void frame(const std::set<int>& talkKeys = {})
     {
-        keyboard->keys.clear();
-        for (int k : talkKeys)
-            keyboard->keys.insert(k + 1);
+        HoldTalkKeys(*keyboard, talkKeys);
         update();
     }
 

@@ -86,6 +86,16 @@ private:
     std::vector<std::string>& m_log;
 };
 
+// Exactly these talk keys down on the stand-in keyboard (talk key k is key
+// code k + 1).
+inline void HoldTalkKeys(FakeInputLayer& keyboard, const std::set<int>& talkKeys)
+{
+    keyboard.keys.clear();
+    for (int k : talkKeys) {
+        keyboard.keys.insert(k + 1);
+    }
+}
+
 class TestADVLayer : public BasicADVLayer {
 public:
     // Talk keys from the stand-in keyboard (frame() presses them), or from
@@ -110,10 +120,7 @@ public:
     void frame(const std::set<int>& talkKeys = {})
     {
         if (keyboard) {
-            keyboard->keys.clear();
-            for (int k : talkKeys) {
-                keyboard->keys.insert(k + 1);
-            }
+            HoldTalkKeys(*keyboard, talkKeys);
         }
         update();
     }

@@ -2,14 +2,17 @@
 // layer with decide presses: the start-up scripts register the characters,
 // each script places its speaker and shows its line, and the Shift-JIS
 // texts (with trail bytes 0x5C) arrive as written.
+#include "game/adv/TalkIds.h"
 #include "tests/game/adv/TalkLayerFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-// The talk scripts the inventory lists, start-up scripts excluded.
+// The talk scripts the inventory lists, start-up and richer sample scripts
+// excluded (those run on the game's managers, TalkManagerScene).
 std::vector<std::string> ListedScripts()
 {
     std::ifstream in(std::string(MV_SAMPLE_SOURCES) + "/inventory.tsv");
@@ -21,7 +24,7 @@ std::vector<std::string> ListedScripts()
         std::getline(fields, path, '\t');
         std::getline(fields, type, '\t');
         if (type == "lua" && path.find("/script/lib.lua") == std::string::npos &&
-            path.find("/script/regData.lua") == std::string::npos) {
+            path.find("/script/regData.lua") == std::string::npos && path.find("/script/sample/") == std::string::npos) {
             paths.push_back(path);
         }
     }
@@ -57,6 +60,24 @@ TEST_F(TalkLayerTest, EverySampleScriptRunsToItsEnd)
         ASSERT_FALSE(shown.empty());
         EXPECT_NE(shown.front().find(" 表示テスト：" + name + " "), std::string::npos) << shown.front();
     }
+}
+
+// Every id of both managers' tables names a script the sample set holds.
+TEST(SampleTalkScripts, EveryTalkIdNamesAListedScript)
+{
+    const auto scripts = ListedScripts();
+    const std::set<std::string> listed(scripts.begin(), scripts.end());
+    std::set<std::string> named;
+    for (int32_t id = -10; id <= 4000; ++id) {
+        for (const std::string& path : {talkids::FullTalkScript(id), talkids::MapTalkScript(id)}) {
+            if (path.empty())
+                continue;
+            EXPECT_TRUE(listed.count(path)) << id << " " << path;
+            named.insert(path);
+        }
+    }
+    // 49 story, 138 bond, 89 battle, 14 withdrawal and 14 defeat talks.
+    EXPECT_EQ(named.size(), 49u + 138u + 89u + 14u + 14u);
 }
 
 }  // namespace

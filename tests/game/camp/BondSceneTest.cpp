@@ -6,8 +6,8 @@
 #include "tests/game/camp/CampGame.h"
 #include "tests/game/camp/ScriptedButtons.h"
 #include "tests/harness/FontGolden.h"
+#include "tests/harness/HarnessInput.h"
 
-#include "engine/gfx/Kesta3D.h"
 #include "game/adv/ADVManager.h"
 #include "game/camp/BondMenu.h"
 #include "game/camp/Bonds.h"
@@ -21,7 +21,6 @@
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/PlayerBonds.h"
-#include "platform/GfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -117,15 +116,7 @@ protected:
     }
 
     static size_t SoundMark() { return camptest::Game().SoundCalls().size(); }
-    static std::vector<std::string> SoundsSince(size_t mark)
-    {
-        std::vector<std::string> played;
-        const auto& calls = camptest::Game().SoundCalls();
-        for (size_t i = mark; i < calls.size(); ++i)
-            if (calls[i].op == plat::SoundCall::Play)
-                played.push_back(calls[i].file);
-        return played;
-    }
+    static std::vector<std::string> SoundsSince(size_t mark) { return camptest::Game().SoundsPlayedSince(mark); }
 
     static std::vector<DrawRecord> LastFrame() { return camptest::Game().Draws().LastFrame(); }
     static std::vector<DrawRecord> Hensei() { return DrawRecorder::OnTexture(LastFrame(), "hensei.png"); }
@@ -163,13 +154,6 @@ protected:
         return out;
     }
 
-    static ::testing::AssertionResult Golden(const std::string& name)
-    {
-        plat::GfxRef<plat::GfxSurface> backBuffer;
-        if (!plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
-            return ::testing::AssertionFailure() << "no back buffer";
-        return harness::MatchesFontGolden(backBuffer.Get(), name);
-    }
 };
 
 // ---- A bond talk from the preparation screen and back ------------------------------------
@@ -195,12 +179,16 @@ TEST_F(BondScene, ABondTalkRunsInSceneNineAndComesBackToThePartnerList)
     EXPECT_EQ(g_Scene, SCENE_PREPARATION_TALK) << "the talk scene runs from the next frame";
     EXPECT_EQ(g_PrepSavedBgm, BGM_HENSEI);
     EXPECT_EQ(ADVManager::getInstance()->lastTalkId(), 1000);
-    // The talk runs to its end in scene 9, then the screen is back.
+    // The talk runs in scene 9 until the player ends it (Escape fast-forwards
+    // it to its end), then the screen is back.
+    constexpr int kEscape = 0x01;
+    harness::PressKey(kEscape);
     int frames = 0;
     while (g_Scene == SCENE_PREPARATION_TALK && frames < 600) {
         Frame(0);
         ++frames;
     }
+    harness::ReleaseKey(kEscape);
     EXPECT_EQ(g_Scene, SCENE_PREPARATION);
     EXPECT_EQ(g_PrepScreen, PREP_BONDS);
     EXPECT_EQ(g_BondMenuState, 1);
@@ -316,7 +304,7 @@ TEST_F(BondScene, TheUnitListShowsRanksBonusesMarksAndGreyPanels)
     EXPECT_EQ(marks[1].dest.y, 110.0f + 36.0f * 5);
     EXPECT_EQ(marks[0].source.x, 1320.0f + 38.0f * 5);
     EXPECT_EQ(marks[0].source.y, 854.0f);
-    EXPECT_TRUE(Golden("bond_units"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("bond_units"));
 }
 
 TEST_F(BondScene, NamesAndMarksFollowTheListRowsNotTheUnitIndexes)
@@ -404,7 +392,7 @@ TEST_F(BondScene, ThePartnerListPreviewsTheNextRankOnceTheCountIsReached)
     EXPECT_TRUE(HasTextAt("→", 722, 220));
     EXPECT_TRUE(HasTextAt("3", 772, 171));
     EXPECT_TRUE(HasTextAt("1", 772, 220));
-    EXPECT_TRUE(Golden("bond_partner"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("bond_partner"));
 }
 
 TEST_F(BondScene, AUnitAtItsCapShowsMaxAndNoMarks)
@@ -418,7 +406,7 @@ TEST_F(BondScene, AUnitAtItsCapShowsMaxAndNoMarks)
     EXPECT_TRUE(HasTextAt("絆回数MAX !!", 859, 249));
     EXPECT_TRUE(TextsAt("残り絆回数").empty());
     EXPECT_TRUE(Marks().empty());
-    EXPECT_TRUE(Golden("bond_cap"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("bond_cap"));
 }
 
 // ---- What a save or another sub-screen could leave -----------------------------------

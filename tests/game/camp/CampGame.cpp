@@ -1,7 +1,5 @@
 #include "tests/game/camp/CampGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "engine/sound/KestaSound.h"
 #include "game/camp/Ending.h"
 #include "game/camp/StorySoFar.h"
@@ -10,54 +8,23 @@
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/WipeManager.h"
 #include "platform/PlatInputInject.h"
+#include "tests/harness/SampleGame.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <memory>
 
 namespace camptest {
 
 namespace {
 
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-const KestaGameHooks kGameOnData{&InitOnSampleData, &GameMain};
-
-std::unique_ptr<harness::Harness> s_game;
-
 class GameEnvironment : public ::testing::Environment {
 public:
-    void TearDown() override
-    {
-        if (s_game) {
-            EXPECT_EQ(s_game->Finish(), 0);
-            s_game.reset();
-        }
-        ResetGameShell();
-    }
+    void TearDown() override { harness::EndSharedGame(); }
 };
 const ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GameEnvironment);
 
 }  // namespace
 
-harness::Harness& Game()
-{
-    if (!s_game) {
-        EXPECT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
-        ResetGameShell();
-        s_game = std::make_unique<harness::Harness>(kGameOnData);
-        EXPECT_TRUE(s_game->Boot());
-        for (int i = 0; i < 20 && g_Scene != SCENE_TITLE; ++i)
-            s_game->Step(1);
-        EXPECT_EQ(g_Scene, SCENE_TITLE);
-    }
-    return *s_game;
-}
+harness::Harness& Game() { return harness::SharedGame(); }
 
 void CampScene::SetUp()
 {

@@ -8,9 +8,8 @@
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
+#include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/battle/BattleMapScene.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
@@ -33,7 +32,6 @@
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/UnitCommands.h"
-#include "platform/GfxDevice.h"
 #include "platform/PlatInputInject.h"
 
 #include <gtest/gtest.h>
@@ -49,15 +47,6 @@ namespace {
 
 using harness::DrawRecord;
 using harness::DrawRecorder;
-
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-const KestaGameHooks kGameOnData{&InitOnSampleData, &GameMain};
 
 // Frames after which the preparation screen's uncovering wipe is over.
 constexpr int kUncoverFrames = 40;
@@ -85,20 +74,15 @@ class ItemShopScene : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
-        s_h = std::make_unique<harness::Harness>(kGameOnData);
-        ASSERT_TRUE(s_h->Boot());
+        s_h = harness::BootOnSampleData();
+        ASSERT_TRUE(s_h);
         ASSERT_TRUE(s_h->Step(3));
         s_preparation = g_SceneTable.scenes[SCENE_PREPARATION];
         s_battleMap = g_SceneTable.scenes[SCENE_BATTLE_MAP];
     }
     static void TearDownTestSuite()
     {
-        if (s_h)
-            s_h->Finish();
-        s_h.reset();
-        plat::ResetInputInjection();
-        ResetGameShell();
+        harness::FinishGame(s_h);
     }
     void SetUp() override
     {
@@ -216,15 +200,7 @@ protected:
     // ---- Records ----
 
     static size_t SoundMark() { return s_h->SoundCalls().size(); }
-    static std::vector<std::string> SoundsSince(size_t mark)
-    {
-        std::vector<std::string> played;
-        const auto& calls = s_h->SoundCalls();
-        for (size_t i = mark; i < calls.size(); ++i)
-            if (calls[i].op == plat::SoundCall::Play)
-                played.push_back(calls[i].file);
-        return played;
-    }
+    static std::vector<std::string> SoundsSince(size_t mark) { return s_h->SoundsPlayedSince(mark); }
     static size_t MusicMark() { return s_h->MusicCalls().size(); }
     static std::vector<std::string> MusicSince(size_t mark)
     {
@@ -238,13 +214,6 @@ protected:
     static std::vector<DrawRecord> LastOn(const char* texture)
     {
         return DrawRecorder::OnTexture(s_h->Draws().LastFrame(), texture);
-    }
-    static ::testing::AssertionResult Golden(const std::string& name)
-    {
-        plat::GfxRef<plat::GfxSurface> backBuffer;
-        if (!plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
-            return ::testing::AssertionFailure() << "no back buffer";
-        return harness::MatchesFontGolden(backBuffer.Get(), name);
     }
     static bool Drawn(const std::vector<DrawRecord>& draws, float x, float y)
     {
@@ -276,7 +245,7 @@ TEST_F(ItemShopScene, TheCommandListShowsTheUnitsItemsAndTheLabels)
     EXPECT_TRUE(Drawn(hensei, 822, 250));       // the item frame
     EXPECT_FALSE(Drawn(hensei, 479, 0));        // no partner panel
     EXPECT_FALSE(LastOn("item_set.png").empty());
-    EXPECT_TRUE(Golden("prep_items_commands"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("prep_items_commands"));
 }
 
 TEST_F(ItemShopScene, TheExchangeShowsThePartnerPanelAndBothSlotPointers)
@@ -301,7 +270,7 @@ TEST_F(ItemShopScene, TheExchangeShowsThePartnerPanelAndBothSlotPointers)
     EXPECT_TRUE(Drawn(hensei, 538, 250));        // its item frame
     EXPECT_TRUE(Drawn(hensei, 790, 245 + 25));   // the unit's slot 1
     EXPECT_TRUE(Drawn(hensei, 500, 245 + 25));   // the partner's slot 1
-    EXPECT_TRUE(Golden("prep_items_exchange"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("prep_items_exchange"));
     // The exchange: the food goes over, the dagger comes back.
     const int32_t dagger = g_Field.players[0]->items[1];
     const int32_t herb = g_Field.players[1]->items[1];
@@ -324,7 +293,7 @@ TEST_F(ItemShopScene, ReceivingSlidesTheBagPanelUpAndTakesTheEntryUnderTheCursor
     const std::vector<DrawRecord> hensei = LastOn("hensei.png");
     EXPECT_TRUE(Drawn(hensei, 560, 380));   // the panel
     EXPECT_TRUE(Drawn(hensei, 584, 420));   // the cursor on row 0
-    EXPECT_TRUE(Golden("prep_items_receive"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("prep_items_receive"));
     // The first bag weapon goes to the fifth slot and the page returns to the
     // commands at once.
     const int32_t first = g_ItemPool.kindLists[KIND_LIST_WEAPONS][0];
@@ -357,7 +326,7 @@ TEST_F(ItemShopScene, TheListViewNamesEachItemsHolder)
     const std::vector<std::string> expected = {g_Field.players[0]->name, g_Field.players[0]->name,
                                                g_Field.players[1]->name, g_Field.players[2]->name, bag, bag, bag};
     EXPECT_EQ(holders, expected);
-    EXPECT_TRUE(Golden("prep_items_list"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("prep_items_list"));
     Press(INPUT_BUTTON2);
     EXPECT_EQ(g_PrepItemMode, ITEM_MODE_COMMAND);
 }
@@ -403,7 +372,7 @@ TEST_F(ItemShopScene, ShopTwoGreetsWithItsMusicAndCancelRestoresTheMap)
     const std::vector<DrawRecord> shop = LastOn("shop.png");
     EXPECT_TRUE(Drawn(shop, 374, 0));
     EXPECT_TRUE(Drawn(shop, 410, 177));  // the cursor on slot 0
-    EXPECT_TRUE(Golden("shop_2_greeting"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("shop_2_greeting"));
     const size_t sounds = SoundMark();
     music = MusicMark();
     Press(INPUT_BUTTON2);
@@ -442,7 +411,7 @@ TEST_F(ItemShopScene, ShopOneThanksAfterAPurchase)
     const std::vector<DrawRecord> shop = LastOn("shop.png");
     EXPECT_TRUE(std::any_of(shop.begin(), shop.end(),
                             [](const DrawRecord& d) { return d.dest.x == 205 && d.source.x == 1023; }));
-    EXPECT_TRUE(Golden("shop_1_thanks"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("shop_1_thanks"));
 }
 
 TEST_F(ItemShopScene, AShopEventOfAnUnknownIdOpensEmptyOnTheLeaveEntry)

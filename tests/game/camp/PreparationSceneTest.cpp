@@ -7,9 +7,8 @@
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
+#include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/adv/ADVManager.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CMapCursor.h"
@@ -28,7 +27,6 @@
 #include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
 #include "game/unit/CPlayerCharacter.h"
-#include "platform/GfxDevice.h"
 #include "platform/PlatInputInject.h"
 
 #include <gtest/gtest.h>
@@ -46,15 +44,6 @@ namespace fs = std::filesystem;
 using harness::DrawRecord;
 using harness::DrawRecorder;
 
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-const KestaGameHooks kGameOnData{&InitOnSampleData, &GameMain};
-
 constexpr int kF12 = 0x58;
 // Frames after which the uncovering wipe no longer changes the picture.
 constexpr int kUncoverFrames = 40;
@@ -63,18 +52,13 @@ class Preparation : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(fs::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
-        s_h = std::make_unique<harness::Harness>(kGameOnData);
-        ASSERT_TRUE(s_h->Boot());
+        s_h = harness::BootOnSampleData();
+        ASSERT_TRUE(s_h);
         ASSERT_TRUE(s_h->Step(3));
     }
     static void TearDownTestSuite()
     {
-        if (s_h)
-            s_h->Finish();
-        s_h.reset();
-        plat::ResetInputInjection();
-        ResetGameShell();
+        harness::FinishGame(s_h);
     }
     void SetUp() override
     {
@@ -137,15 +121,7 @@ protected:
     }
 
     static size_t SoundMark() { return s_h->SoundCalls().size(); }
-    static std::vector<std::string> SoundsSince(size_t mark)
-    {
-        std::vector<std::string> played;
-        const auto& calls = s_h->SoundCalls();
-        for (size_t i = mark; i < calls.size(); ++i)
-            if (calls[i].op == plat::SoundCall::Play)
-                played.push_back(calls[i].file);
-        return played;
-    }
+    static std::vector<std::string> SoundsSince(size_t mark) { return s_h->SoundsPlayedSince(mark); }
     static std::vector<std::string> MusicSince(size_t mark)
     {
         std::vector<std::string> calls;
@@ -156,13 +132,6 @@ protected:
         return calls;
     }
     static std::vector<DrawRecord> LastFrame() { return s_h->Draws().LastFrame(); }
-    static ::testing::AssertionResult Golden(const std::string& name)
-    {
-        plat::GfxRef<plat::GfxSurface> backBuffer;
-        if (!plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
-            return ::testing::AssertionFailure() << "no back buffer";
-        return harness::MatchesFontGolden(backBuffer.Get(), name);
-    }
 
     static CPlayerCharacter& Unit(int i) { return *g_Field.players[i]; }
     static int DeployedCount() { return CountDeployedPlayers(); }
@@ -240,7 +209,7 @@ TEST_F(Preparation, ChapterFourShowsTheTutorialPictureForAtLeastSixtyFrames)
     EXPECT_EQ(page[0].dest.x, 260.0f);
     EXPECT_EQ(page[0].dest.w, 765.0f);
     EXPECT_EQ(page[0].z, 32777.0f);
-    EXPECT_TRUE(Golden("prep_tutorial"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("prep_tutorial"));
 
     Frame(INPUT_BUTTON1);
     EXPECT_EQ(SoundsSince(mark), (std::vector<std::string>{"SE/page.wav"}));
@@ -348,7 +317,7 @@ TEST_F(Preparation, TheTopMenuOfChapterOneDrawsItsEntriesTextsAndPlate)
     const std::vector<std::string> order = DrawRecorder::RenderOrder(frame, false);
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.back(), "wipe.png");
-    EXPECT_TRUE(Golden("prep_top_menu"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("prep_top_menu"));
 }
 
 // ---- Organise --------------------------------------------------------------------------
@@ -486,7 +455,7 @@ TEST_F(Preparation, TheOrganiseListShowsStarsMarksCursorAndCounts)
     const std::vector<std::string> lines = DrawRecorder::Texts(texts);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "2"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), std::to_string(g_DeploySlotCount)), lines.end());
-    EXPECT_TRUE(Golden("prep_organise"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("prep_organise"));
 }
 
 // ---- Sortie ---------------------------------------------------------------------------
@@ -560,11 +529,19 @@ TEST_F(Preparation, AFinishedBondTalkReturnsToThePartnerListWithItsMusic)
     g_PrepScreen = PREP_BONDS;
     g_PrepSavedBgm = g_BgmPlayers.currentId;
     ASSERT_EQ(g_PrepSavedBgm, BGM_HENSEI);
-    // The talk plays its own music; the least talk manager ends at once.
+    // The talk plays its own music; Escape fast-forwards it to its end.
     g_BgmPlayers.Play(BGM_TALK_KIZUNA_SMILE);
     ADVManager::getInstance()->playTalk(1000);
     g_Scene = SCENE_PREPARATION_TALK;
     cWipeManagerObj.pattern = cWipeManager::None_White;
+    ASSERT_TRUE(s_h->Step(1));
+    EXPECT_EQ(g_Scene, SCENE_PREPARATION_TALK);
+    // The key is read from the frame after the press.
+    constexpr int kEscape = 0x01;
+    harness::PressKey(kEscape);
+    ASSERT_TRUE(s_h->Step(1));
+    EXPECT_EQ(g_Scene, SCENE_PREPARATION_TALK);
+    harness::ReleaseKey(kEscape);
     ASSERT_TRUE(s_h->Step(1));
     EXPECT_EQ(g_Scene, SCENE_PREPARATION);
     EXPECT_EQ(g_ChapterStep, STEP_PREPARATION);
@@ -601,7 +578,7 @@ TEST_F(Preparation, TheMapViewPicksMovesAndSwapsUnitsOnStartCells)
         return r.color == 0xAAFFFFFFu && r.z == 32840.0f && r.source.y == 30.0f;
     });
     EXPECT_EQ(count, DeploySlotsInUse());
-    EXPECT_TRUE(Golden("prep_map_view"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("prep_map_view"));
 
     g_MapCursor.SetCell(g_DeploySlotX[2], g_DeploySlotY[2]);
     Press(INPUT_BUTTON1);

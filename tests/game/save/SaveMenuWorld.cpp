@@ -1,9 +1,8 @@
 #include "tests/game/save/SaveMenuWorld.h"
 
 #include "tests/harness/FontGolden.h"
+#include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/battle/CBattleMap.h"
 #include "game/save/SaveClock.h"
 #include "game/save/SaveData.h"
@@ -14,7 +13,6 @@
 #include "game/shell/TitleScene.h"
 #include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
-#include "platform/GfxDevice.h"
 #include "platform/PlatInputInject.h"
 #include "platform/PlatTextFile.h"
 #include "tests/support/TempFolder.h"
@@ -32,17 +30,7 @@ namespace menutest {
 
 namespace {
 
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-const KestaGameHooks kGameOnData{&InitOnSampleData, &GameMain};
-
 std::unique_ptr<testfiles::TempFolder> s_home;
-std::unique_ptr<harness::Harness> s_game;
 
 // The date every save of these tests is stamped with.
 constexpr SaveCalendarDate kToday = {2026, 12, 20};
@@ -68,13 +56,9 @@ class GameEnvironment : public ::testing::Environment {
 public:
     void TearDown() override
     {
-        if (s_game) {
-            EXPECT_EQ(s_game->Finish(), 0);
-            s_game.reset();
-        }
+        harness::EndSharedGame();
         s_home.reset();
         SetSaveDateForTests(nullptr);
-        ResetGameShell();
     }
 };
 const ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GameEnvironment);
@@ -83,21 +67,14 @@ const ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvir
 
 harness::Harness& Game()
 {
-    if (!s_game) {
-        EXPECT_TRUE(fs::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+    if (!s_home) {
         EXPECT_TRUE(fs::exists(MV_SAMPLE_SAVES)) << MV_SAMPLE_SAVES << ": build the sample saves first";
-        ResetGameShell();
         s_home = std::make_unique<testfiles::TempFolder>("mv_menu");
         RestoreSampleSaves(FolderUnder(s_home->Path()));
-        harness::Options options;
-        options.dataHome = s_home->Path();
-        s_game = std::make_unique<harness::Harness>(kGameOnData, options);
-        EXPECT_TRUE(s_game->Boot());
-        for (int i = 0; i < 20 && g_Scene != SCENE_TITLE; ++i)
-            s_game->Step(1);
-        EXPECT_EQ(g_Scene, SCENE_TITLE);
     }
-    return *s_game;
+    harness::Options options;
+    options.dataHome = s_home->Path();
+    return harness::SharedGame(options);
 }
 
 void MenuGame::SetUp()
@@ -160,15 +137,7 @@ void MenuGame::OpenTitleMenu(int titleState, int mode, int cursor, int page)
 
 size_t MenuGame::SoundMark() { return Game().SoundCalls().size(); }
 
-std::vector<std::string> MenuGame::SoundsSince(size_t mark)
-{
-    std::vector<std::string> files;
-    const auto& calls = Game().SoundCalls();
-    for (size_t i = mark; i < calls.size(); ++i)
-        if (calls[i].op == plat::SoundCall::Play)
-            files.push_back(calls[i].file);
-    return files;
-}
+std::vector<std::string> MenuGame::SoundsSince(size_t mark) { return Game().SoundsPlayedSince(mark); }
 
 void MenuGame::RestoreSamples()
 {
@@ -220,10 +189,7 @@ std::vector<harness::DrawRecord> MenuGame::Strings(const std::string& font)
 
 ::testing::AssertionResult MenuGame::MatchesGolden(const std::string& name)
 {
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    if (!plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
-        return ::testing::AssertionFailure() << "no back buffer";
-    return harness::MatchesFontGolden(backBuffer.Get(), name);
+    return harness::FrameMatchesFontGolden(name);
 }
 
 }  // namespace menutest

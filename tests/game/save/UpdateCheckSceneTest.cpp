@@ -5,6 +5,7 @@
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
 #include "tests/harness/DrawRecorder.h"
+#include "tests/harness/SampleGame.h"
 
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/Kesta3D.h"
@@ -369,22 +370,13 @@ TEST_F(UpdateCheckScene, ThePromptIsDrawnOverTheTitleBackdropInItsOrder)
 
 // ---- On the sample data ----
 
-// The game's own start-up with the generated archive at its absolute place.
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-
 TEST_F(UpdateCheckScene, OnTheSampleDataThePromptShowsOverTheTitleBackdropAndNoLeadsToTheTitle)
 {
-    ASSERT_TRUE(fs::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+    ASSERT_TRUE(harness::SampleDataExists());
     Offer("121", "120");
     std::vector<plat::SpawnRecord> starts;
     plat::SetProgramSpawnRecorder(&starts);
-    harness::Harness h(KestaGameHooks{&InitOnSampleData, &GameMain});
+    harness::Harness h(harness::kGameOnSampleData);
     BootAndWaitForTheWorker(h);
     ASSERT_TRUE(h.Step(1));
     ASSERT_EQ(g_Scene, SCENE_UPDATE_CHECK);
@@ -401,8 +393,8 @@ TEST_F(UpdateCheckScene, OnTheSampleDataThePromptShowsOverTheTitleBackdropAndNoL
     const auto wipe = harness::DrawRecorder::OnTexture(frame, "wipe.png");
     ASSERT_EQ(wipe.size(), 1u);
     EXPECT_EQ(wipe[0].color >> 24, 0u) << "the wipe has cleared";
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    ASSERT_TRUE(plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())));
+    const plat::GfxRef<plat::GfxSurface> backBuffer = harness::BackBuffer();
+    ASSERT_TRUE(backBuffer);
     EXPECT_TRUE(gfxtest::MatchesGolden(backBuffer.Get(), "update_prompt"));
 
     Press(h, kKeyRight);

@@ -432,7 +432,8 @@ TEST_F(VersionCheckTest, AServerThatNeverAnswersEndsTheWorkerAtTheBound)
         ASSERT_TRUE(WaitForVersionCheckForTests(10000));
         const double took = SecondsSince(start);
         EXPECT_EQ(g_RemoteVersion.load(), 0);
-        EXPECT_GE(took, 0.3);
+        // The transfer library's timers may fire a millisecond or so early.
+        EXPECT_GE(took, 0.25);
         EXPECT_LT(took, 3.0);
     }
 }

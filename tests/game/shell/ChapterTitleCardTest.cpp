@@ -5,8 +5,8 @@
 // without decide, its jingle, its requests and its golden frames.
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
+#include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
 #include "game/adv/ADVManager.h"
 #include "game/save/SaveData.h"
 #include "game/shell/BgmPlayerList.h"
@@ -39,15 +39,6 @@ constexpr int kUncoverFrames = 26;
 // The story so far is done this many frames after decide.
 constexpr int kStoryDoneFrames = 61;
 
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-const KestaGameHooks kGameOnData{&InitOnSampleData, &GameMain};
-
 using Frame = ChapterFrame;
 
 class ChapterCard : public ::testing::Test {
@@ -55,7 +46,7 @@ protected:
     void SetUp() override
     {
         plat::ResetInputInjection();
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+        ASSERT_TRUE(harness::SampleDataExists());
     }
     void TearDown() override
     {
@@ -137,7 +128,7 @@ const char kJingle[] = "SE/chaptertitle_a.wav";
 
 TEST_F(ChapterCard, ANewGameWalksThroughThePrologueIntoChapterOneWithTheKeyboard)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     StartNewGame(h);
     auto talk = std::make_unique<LoggedTalks>();
     const std::vector<int32_t> titleWipes = {cWipeManagerObj.pattern};
@@ -223,7 +214,7 @@ TEST_F(ChapterCard, TheCardClosesOnDecideAfterItsGuardOrByItselfAndEndsSixtyOneF
         {"decide after the guard", {31}, 31},
         {"decide again while closing", {40, 60, 100}, 40},
     };
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     StartNewGame(h);
     OpenCard(h);
     for (const TimingCase& c : cases) {
@@ -283,7 +274,7 @@ TEST_F(ChapterCard, TheCardFadesInItsPictureAndPlateUnderTheBarAndTheWipe)
         {3, 20, true, "chapter_card_closing", 255},
         {15, 60, false, "chapter_card_second_column", 255},
     };
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     StartNewGame(h);
     g_Chapter = 3;
     OpenCard(h);
@@ -333,7 +324,7 @@ TEST_F(ChapterCard, TheCardFadesInItsPictureAndPlateUnderTheBarAndTheWipe)
 
 TEST_F(ChapterCard, EveryCardFadesInFromNothingAndAChapterOutsideTheStoryShowsNoPlate)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     StartNewGame(h);
     OpenCard(h);
     Steps(h, 80);

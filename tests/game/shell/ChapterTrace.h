@@ -26,30 +26,39 @@ inline std::ostream& operator<<(std::ostream& os, const ChapterFrame& f)
 }
 
 struct LoggedTalks {
+    // A started talk is over at once (as one whose script cannot be loaded)
+    // and stays so until endTalk.
     struct Full : ADVManager {
         explicit Full(LoggedTalks* owner) : owner(owner) {}
+        void initialize() override {}
         void playTalk(int32_t id) override
         {
             owner->talks.push_back("talk " + std::to_string(id));
-            ADVManager::playTalk(id);
+            m_lastTalkId = id;
+            over = true;
         }
-        bool isFinished() override { return !owner->hold && ADVManager::isFinished(); }
+        bool isFinished() override { return !owner->hold && over; }
         void endTalk() override
         {
             ++owner->fullEnds;
-            ADVManager::endTalk();
+            over = false;
         }
         LoggedTalks* owner;
+        bool over = false;
     };
     struct Map : ADVMapManager {
         explicit Map(LoggedTalks* owner) : owner(owner) {}
+        void initialize() override {}
         void playTalk(int32_t id, int32_t unit) override
         {
             owner->talks.push_back("map " + std::to_string(id) + " unit " + std::to_string(unit));
-            ADVMapManager::playTalk(id, unit);
+            m_lastTalkId = id;
+            over = true;
         }
-        bool isFinished() override { return !owner->hold && ADVMapManager::isFinished(); }
+        bool isFinished() override { return !owner->hold && over; }
+        void endTalk() override { over = false; }
         LoggedTalks* owner;
+        bool over = false;
     };
 
     LoggedTalks() : full(this), map(this), savedFull(g_ADVManager), savedMap(g_ADVMapManager)

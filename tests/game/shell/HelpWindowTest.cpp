@@ -5,7 +5,6 @@
 // the strip drawn from the generated data.
 #include "tests/game/shell/ShellFixture.h"
 
-#include "engine/gfx/Kesta3D.h"
 #include "engine/sound/KestaSound.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CMapCursor.h"
@@ -22,9 +21,9 @@
 #include "game/shell/VirtualButtons.h"
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
-#include "platform/GfxDevice.h"
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/HarnessInput.h"
+#include "tests/harness/SampleGame.h"
 
 #include <gtest/gtest.h>
 
@@ -972,7 +971,7 @@ TEST_F(HelpLine, ALongHoldKeepsItsRhythmWithoutOverflow)
 
 TEST(HelpLineOnData, TheStripWithAJapaneseLineMatchesItsGoldenFrame)
 {
-    ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+    ASSERT_TRUE(harness::SampleDataExists());
     ShellFixture::UseArchive(MV_DATA_BIN);
     harness::Harness h(ShellFixture::kGame);
     ASSERT_TRUE(h.Boot());
@@ -987,10 +986,7 @@ TEST(HelpLineOnData, TheStripWithAJapaneseLineMatchesItsGoldenFrame)
     g_BattleMap.subState = BMS_MOVE_SELECT;
     ShellFixture::frame = [] { BattleMapFrame([] { DrawMapHelp(); }); };
     ASSERT_TRUE(h.Step(1));
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    ASSERT_FALSE(plat::Failed(
-        Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())));
-    EXPECT_TRUE(harness::MatchesFontGolden(backBuffer.Get(), "help_strip"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("help_strip"));
     ShellFixture::frame = nullptr;
     EXPECT_EQ(h.Finish(), 0);
     g_BattleMap = CBattleMap();

@@ -5,6 +5,7 @@
 // of "KeyMap.ini", and golden frames of the menu, a binding and the
 // confirmation.
 #include "tests/game/shell/TitlePanels.h"
+#include "tests/harness/SampleGame.h"
 
 #include "game/adv/ADVManager.h"
 #include "game/shell/KeyConfigManager.h"
@@ -66,7 +67,7 @@ protected:
 
 TEST_F(KeyConfigOnData, AKeyboardBindingTakesTwelveKeysSavesAtOnceAndReturnsToTheOptions)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     ReachTitle(h);
     ASSERT_EQ(g_KeyboardFlag, 1) << "no pad: the keyboard alone";
     OpenKeyConfig(h);
@@ -152,7 +153,7 @@ TEST_F(KeyConfigOnData, AKeyboardBindingTakesTwelveKeysSavesAtOnceAndReturnsToTh
 
 TEST_F(KeyConfigOnData, BoundArrowsMoveTheMenuOnlyThroughTheVirtualButtons)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     ReachTitle(h);
     OpenKeyConfig(h);
     // The keyboard alone with the arrows crossed: RIGHT is left, LEFT is right.
@@ -169,7 +170,7 @@ TEST_F(KeyConfigOnData, BoundArrowsMoveTheMenuOnlyThroughTheVirtualButtons)
 // outside no table.
 TEST_F(KeyConfigOnData, TheListsShowAHandEditedMapAsItStands)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     ReachTitle(h);
     g_KeyboardFlag = 0;
     g_PadNumber = -128;
@@ -210,7 +211,7 @@ protected:
 
 TEST_F(KeyConfigWithPad, APadBindingStartsOnTheStickAndTakesEachButtonOnce)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     ReachTitle(h);
     ASSERT_EQ(g_KeyboardFlag, 0) << "the pad and the keyboard";
     OpenKeyConfig(h);
@@ -265,7 +266,7 @@ TEST_F(KeyConfigWithPad, APadBindingStartsOnTheStickAndTakesEachButtonOnce)
 
 TEST_F(KeyConfigWithPad, EscapeOpensTheResetWhichCancelOrEscapeLeaveAndDecideConfirms)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     ReachTitle(h);
     OpenKeyConfig(h);
     g_PadButtonMap[0] = 11;

@@ -5,6 +5,7 @@
 #include "game/shell/OptionsScreen.h"
 
 #include "tests/game/shell/TitlePanels.h"
+#include "tests/harness/SampleGame.h"
 
 #include "game/save/SaveData.h"
 #include "game/shell/BgmPlayerList.h"
@@ -141,7 +142,7 @@ class OptionsOnData : public titlepanels::TitlePanelTest {};
 
 TEST_F(OptionsOnData, FromTheTitleTheOptionsStepVolumesAudiblyAndLeaveWithTheCancelSound)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     ReachTitle(h);
     OpenOptions(h);
     ASSERT_EQ(g_TitleState, TITLE_OPTIONS);
@@ -202,7 +203,7 @@ TEST_F(OptionsOnData, FromTheTitleTheOptionsStepVolumesAudiblyAndLeaveWithTheCan
 
 TEST_F(OptionsOnData, ThePanelSettlesOnRowZeroOverTheDimmedKeyConfiguration)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     ReachTitle(h);
     g_SaveData.bgmVolume = 100;
     g_SaveData.seVolume = 45;

@@ -3,6 +3,7 @@
 // one image, one font, one font sheet and one sound are damaged or empty.
 #include "tests/game/shell/ShellFixture.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/SampleGame.h"
 
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/CSprite2D.h"
@@ -50,7 +51,7 @@ class SharedResourcesOnData : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+        ASSERT_TRUE(harness::SampleDataExists());
         g_overlay.clear();
     }
     void TearDown() override
@@ -103,8 +104,10 @@ TEST_F(SharedResourcesOnData, TheStartFillsEverySharedSlotFontAndSoundAndPrintsI
     std::set<std::set<int32_t>> pairs;
     for (const auto& [file, slots] : slotsOfFile) {
         const SpritePair& first = g_SpriteTable[*slots.begin()];
-        // A reference for each slot and for each slot's sprite.
-        EXPECT_EQ(first.texture->GetRefCount(), 2 * slots.size()) << file;
+        // A reference for each slot and for each slot's sprite; the map
+        // talk layer holds the talk window's sheet too.
+        const std::size_t talkLayers = file == "img/system/main/mapwindow.png" ? 1 : 0;
+        EXPECT_EQ(first.texture->GetRefCount(), 2 * slots.size() + talkLayers) << file;
         if (slots.size() == 2) {
             pairs.insert(slots);
             EXPECT_EQ(g_SpriteTable[*slots.rbegin()].texture, first.texture);

@@ -288,9 +288,8 @@ uint32_t BackBufferPixel(int x, int y)
 
 ::testing::AssertionResult FrameMatchesGolden(const std::string& name)
 {
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    plat::GfxDevice* device = Kesta3D::GetDevice();
-    if (!device || plat::Failed(device->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
+    const plat::GfxRef<plat::GfxSurface> backBuffer = harness::BackBuffer();
+    if (!backBuffer)
         return ::testing::AssertionFailure() << "no back buffer";
     return gfxtest::MatchesGolden(backBuffer.Get(), name);
 }

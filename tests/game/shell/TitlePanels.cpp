@@ -1,15 +1,13 @@
 #include "tests/game/shell/TitlePanels.h"
 
 #include "tests/harness/FontGolden.h"
+#include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/shell/GameShell.h"
 #include "game/shell/KeyMap.h"
 #include "game/shell/OptionsScreen.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/TitleScene.h"
-#include "platform/GfxDevice.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,23 +19,12 @@ namespace {
 // The uncovering wipe's last changing frame.
 constexpr int kUncoverFrames = 26;
 
-// The game's own start-up with the generated archive at its absolute place.
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-
 }  // namespace
-
-const KestaGameHooks TitlePanelTest::kGameOnData{&InitOnSampleData, &GameMain};
 
 void TitlePanelTest::SetUp()
 {
     plat::ResetInputInjection();
-    ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+    ASSERT_TRUE(harness::SampleDataExists());
 }
 
 void TitlePanelTest::TearDown()
@@ -114,10 +101,7 @@ void TitlePanelTest::KeepKeyMapSeed(const std::string& name)
 
 ::testing::AssertionResult TitlePanelTest::MatchesGolden(const std::string& name)
 {
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    if (!plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
-        return ::testing::AssertionFailure() << "no back buffer";
-    return harness::MatchesFontGolden(backBuffer.Get(), name);
+    return harness::FrameMatchesFontGolden(name);
 }
 
 }  // namespace titlepanels

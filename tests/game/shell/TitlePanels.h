@@ -22,8 +22,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static const KestaGameHooks kGameOnData;
-
     // Boots and steps until the title's uncovering wipe has ended.
     static void ReachTitle(harness::Harness& h);
     // From the title menu into the options (entry 2, decide).

@@ -7,9 +7,8 @@
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
+#include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/adv/ADVManager.h"
 #include "game/battle/CBattleMap.h"
 #include "game/save/SaveData.h"
@@ -24,7 +23,6 @@
 #include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
 #include "platform/BgmPlayerLibrary.h"
-#include "platform/GfxDevice.h"
 #include "platform/PlatModule.h"
 #include "platform/PlatText.h"
 
@@ -46,16 +44,6 @@ constexpr int kKeyUp = 200, kKeyDown = 208, kKeyDecide = 44, kKeyCancel = 45;
 constexpr int kUncoverFrames = 26;
 
 const KestaGameHooks kGame{&GameInit, &GameMain};
-
-// The game's own start-up with the generated archive at its absolute place.
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-const KestaGameHooks kGameOnData{&InitOnSampleData, &GameMain};
 
 struct Guide {
     int x;
@@ -130,7 +118,7 @@ protected:
     void SetUp() override
     {
         TitleScene::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+        ASSERT_TRUE(harness::SampleDataExists());
     }
 };
 
@@ -138,7 +126,7 @@ protected:
 
 TEST_F(TitleSceneOnData, TheTitleOpensOnItsMusicAndMenuAndCallsItsNameOnce)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     ReachTitle(h);
     // The update check hands over with two resets; the second asks for the
     // track already playing.
@@ -181,9 +169,7 @@ TEST_F(TitleSceneOnData, TheTitleOpensOnItsMusicAndMenuAndCallsItsNameOnce)
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.back(), "wipe.png");
 
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    ASSERT_TRUE(plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())));
-    EXPECT_TRUE(harness::MatchesFontGolden(backBuffer.Get(), "title_menu"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("title_menu"));
 
     // A later return to the title neither calls again nor restarts the music.
     ResetTitle();
@@ -195,7 +181,7 @@ TEST_F(TitleSceneOnData, TheTitleOpensOnItsMusicAndMenuAndCallsItsNameOnce)
 
 TEST_F(TitleSceneOnData, TheCursorWrapsBothWaysAndEachEntryShowsItsGuideLine)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     ReachTitle(h);
     h.ClearAudio();
     // Up from the first entry, down from the last, then down through them all.
@@ -230,7 +216,7 @@ TEST_F(TitleSceneOnData, TheCursorWrapsBothWaysAndEachEntryShowsItsGuideLine)
 
 TEST_F(TitleSceneOnData, DecideOnEachEntryDoesWhatItsRowSays)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     ReachTitle(h);
     const struct {
         int32_t entry;
@@ -277,7 +263,7 @@ TEST_F(TitleSceneOnData, DecideOnEachEntryDoesWhatItsRowSays)
 
 TEST_F(TitleSceneOnData, TheOptionsAndTheExitWaitThreeFramesOfTheMenuAndTheLoadMenusDoNot)
 {
-    harness::Harness h(kGameOnData);
+    harness::Harness h(harness::kGameOnSampleData);
     ReachTitle(h);
     g_InputTrigger = INPUT_BUTTON1;
     for (int32_t entry : {2, 4}) {
