@@ -124,9 +124,8 @@ void PlayerBanner()
 
 void PlayerIdle()
 {
-    for (const CEnemyCharacter* enemy : g_Field.enemies)
-        if (enemy && !enemy->defeated && enemy->aiMode == BHV_INTERRUPT && enemy->aiParam <= g_PlayerActionCount)
-            g_BattleMap.subState = BMS_ENEMY_INTERRUPT;
+    if (EnemyInterruptDue())
+        g_BattleMap.subState = BMS_ENEMY_INTERRUPT;
     if (g_Field.phaseEndDelay <= 0)
         UpdatePlayerPhaseInput();
 }

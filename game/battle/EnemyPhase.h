@@ -1,6 +1,6 @@
-// The enemy and third-faction phases' entry points and shared values. The
-// machines themselves come with the enemy-phase work: until then each phase
-// ends at once (the enemy phase in 61, the third faction's in 68).
+// The enemy and third-faction phases' entry points and shared values: the
+// enemy machine (60), the interrupt inside the player phase (52), the third
+// faction's machine (67) and the status ticks of the turn.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,33 @@
 // Steps of the enemy machine (CField::enemyAiStep).
 enum EnemyAiStep {
     AI_PICK = 0,
+    AI_REACH = 1,
+    AI_DECIDE = 2,
+    AI_PATH = 3,
+    AI_WALK = 4,
+    AI_ACT = 5,
+    AI_PRE_TALK = 6,
+    AI_PRE_TALK_RUN = 7,
+    AI_FIGHT = 8,
+    AI_POST_TALK = 9,
+    AI_POST_TALK_RUN = 10,
+    AI_FLAGS = 11,
+    AI_FLAGS_NEXT = 12,
 };
+
+// CField::aiActionKind: what the action at the goal is.
+enum AiActionKind {
+    AI_ACT_NONE = -1,
+    AI_ACT_PLAYER = 0,  // attack a player unit
+    AI_ACT_EVENT = 1,   // a thief's work on an event
+    AI_ACT_OTHER = 2,   // attack a third-faction unit
+};
+
+// Frames of the pause before each walk, and with cancel held.
+constexpr int32_t kAiDecideFrames = 20;
+constexpr int32_t kAiDecideFramesFast = 5;
+// The decision step's pause is over: 20 frames, 5 while cancel is held.
+bool AiPauseOver();
 
 // Machine steps during which a fight, its talk or its experience is on the
 // screen: the victory test waits while the enemy machine (52, 60) or the
@@ -38,6 +64,10 @@ enum BehaviourMode {
 
 // CField::aiBestScore when the search has found nothing.
 constexpr int32_t kNoBestScore = -100;
+
+// True when an interrupting enemy (threshold 1 or more, not defeated) is due
+// after g_PlayerActionCount player actions: the player phase hands over to 52.
+bool EnemyInterruptDue();
 
 // The enemies' turn-start status (state 0).
 void TickEnemyStatus();

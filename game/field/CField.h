@@ -121,6 +121,28 @@ public:
     // phase (60).
     void UpdateEnemyInterrupt();
     void UpdateEnemyPhase();
+    // Steps of the enemy machine and the decisions within reach
+    // (game/battle/EnemyPhase.cpp, EnemyDecisions.cpp).
+    void PickNextEnemy();
+    void PrepareEnemyDecision();
+    void StartEnemyPreFightTalk();
+    void UpdateEnemyPreFightTalk();
+    void StartEnemyPostFightTalk();
+    void UpdateEnemyPostFightTalk();
+    void ApplyEnemyFlagTriggers();
+    void DecideAggressive();
+    void DecideHeal();
+    void DecideInReach();
+    void DecideStand();
+    void CheckWakeUp();
+    // The third faction's machine (game/battle/OtherPhase.cpp).
+    void PickNextOther();
+    void PrepareOtherDecision();
+    void DecideOtherAggressive();
+    void DecideOtherInReach();
+    void DecideOtherHeal();
+    void DecideOtherEscape();
+    void FinishOtherAction();
 
     // ---- Factories (an id outside a table makes nothing, moves no counter) ----
     // The fourteen player units, once at start-up.

@@ -9,12 +9,15 @@
 #include "engine/file/KestaFile.h"
 #include "game/battle/BattleMapScene.h"
 #include "game/battle/CBattleMap.h"
+#include "game/battle/CBattleScene.h"
+#include "game/battle/EnemyPhase.h"
 #include "game/battle/Victory.h"
 #include "game/field/CField.h"
 #include "game/save/SaveData.h"
 #include "game/shell/BgmPlayerList.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/GameShell.h"
+#include "game/shell/MapScroll.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/VirtualButtons.h"
 #include "game/shell/WipeManager.h"
@@ -235,6 +238,54 @@ TEST_F(BattleScene, EachOtherPhaseBannerSoundsOnceAndTheTurnGoesOn)
         EXPECT_EQ(g_TurnCount, 2);
         EXPECT_TRUE(SoundsSince(mark, plat::SoundCall::Play, kPlayerJingles).empty());
     }
+}
+
+// The enemy machine's steps seen in the enemy phase, one entry a change.
+std::vector<int32_t> g_enemySteps;
+void RecordEnemyStep(int32_t state)
+{
+    RecordStep(state);
+    if (state == BMS_ENEMY_AI && (g_enemySteps.empty() || g_enemySteps.back() != g_Field.enemyAiStep))
+        g_enemySteps.push_back(g_Field.enemyAiStep);
+}
+
+TEST_F(BattleScene, EnemiesTakeTheirTurnsInTheEnemyPhase)
+{
+    Start(3);
+    ASSERT_TRUE(RunUntil(BMS_PLAYER_IDLE));
+    // A player unit next to the first enemy: the enemy fights it.
+    const CEnemyCharacter* enemy = g_Field.enemies.empty() ? nullptr : g_Field.enemies[0];
+    ASSERT_NE(enemy, nullptr);
+    CPlayerCharacter* hero = nullptr;
+    for (CPlayerCharacter* p : g_Field.players)
+        if (p && p->mapPresence == PRESENCE_ON_MAP && !hero)
+            hero = p;
+    ASSERT_NE(hero, nullptr);
+    bool placed = false;
+    for (const auto& step : {std::make_pair(-1, 0), std::make_pair(1, 0), std::make_pair(0, -1), std::make_pair(0, 1)})
+        if (!placed && g_Field.IsCellFree(enemy->cellX + step.first, enemy->cellY + step.second)) {
+            hero->SetCell(enemy->cellX + step.first, enemy->cellY + step.second);
+            placed = true;
+        }
+    ASSERT_TRUE(placed);
+    hero->hp = hero->effMaxHp = hero->maxHp = 999;
+    // The experience window closes by itself (the option a player can set).
+    g_BattleMap.expWindowMode = 2;
+    // Reinforcements may join at the turn end: count the enemies before.
+    size_t living = 0;
+    for (const CEnemyCharacter* e : g_Field.enemies)
+        living += e && !e->defeated ? 1 : 0;
+    g_enemySteps.clear();
+    g_BattleStepObserver = &RecordEnemyStep;
+    EndPlayerPhase();
+    ASSERT_TRUE(RunUntil(BMS_TURN_START, 5000)) << "enemy step " << g_Field.enemyAiStep << " fight step "
+                                                  << g_BattleScene.step << " view settled " << static_cast<int>(g_MapScroll.settled);
+    // Every enemy takes at least its decision pause and the path's wait.
+    EXPECT_GE(FramesIn(BMS_ENEMY_AI), static_cast<int>(living) * 41);
+    EXPECT_NE(std::find(g_enemySteps.begin(), g_enemySteps.end(), AI_FIGHT), g_enemySteps.end());
+    // Each enemy decides once (the 20-frame pause cannot slip past the record).
+    EXPECT_EQ(std::count(g_enemySteps.begin(), g_enemySteps.end(), AI_DECIDE), static_cast<long>(living));
+    EXPECT_EQ(g_TurnCount, 2);
 }
 
 TEST_F(BattleScene, TheClearPlaysItsJingleAndSilencesTheMusicUnlessSilent)
