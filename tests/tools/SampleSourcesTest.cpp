@@ -223,6 +223,41 @@ TEST(StageTable, RefusesPlacementsThatCannotBe)
     }
 }
 
+TEST(StageTable, ABehaviourLineGivesTheUnitBeforeItItsModes)
+{
+    StageTable s;
+    std::string error;
+    ASSERT_TRUE(ParseStageTable("t.txt",
+                                "image 1\nsize 3 2\ngrid\n...\n...\n"
+                                "enemy 7 2 1 4 10\nai 11 0 2\nother 120 0 1 3\nai 12\nenemy 1 1 1 1\nai 10 1\n"
+                                "enemy 2 0 0 1\n",
+                                Legend(), &s, &error))
+        << error;
+    ASSERT_EQ(s.placements.size(), 4u);
+    const int expected[4][3] = {{11, 0, 2}, {12, 0, 0}, {10, 1, 0}, {0, 0, 0}};
+    for (size_t i = 0; i < s.placements.size(); ++i) {
+        EXPECT_EQ(s.placements[i].mode, expected[i][0]) << i;
+        EXPECT_EQ(s.placements[i].storedMode, expected[i][1]) << i;
+        EXPECT_EQ(s.placements[i].threshold, expected[i][2]) << i;
+    }
+    const Refusal cases[] = {
+        {"trap 144 1 0\nai 1", "line 7: \"ai\" must follow an enemy or other line"},
+        {"ai 1", "line 6: \"ai\" must follow an enemy or other line"},
+        {"enemy 1 0 0 1\nai 13", "line 7: a behaviour mode must be 0 to 12"},
+        {"enemy 1 0 0 1\nai 2 -1", "line 7: a behaviour mode must be 0 to 12"},
+        {"enemy 1 0 0 1\nai", "line 7: expected a placement"},
+        {"enemy 1 0 0 1\nai 1 2 3 4", "line 7: ai takes 1 to 3 numbers"},
+        {"enemy 1 0 0 1\nai x", "line 7: ai takes 1 to 3 numbers"},
+    };
+    for (const Refusal& c : cases) {
+        StageTable bad;
+        EXPECT_FALSE(ParseStageTable("t.txt", "image 1\nsize 3 2\ngrid\n...\n...\n" + std::string(c.text) + "\n",
+                                     Legend(), &bad, &error))
+            << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << ": " << error;
+    }
+}
+
 TEST(StageTable, TheSampleStagesFitTheirBackgrounds)
 {
     std::vector<StageTable> stages;

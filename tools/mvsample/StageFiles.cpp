@@ -29,6 +29,9 @@ CObjectChip ToObjectChip(const StagePlacement& p, bool hard)
     chip.state = static_cast<float>(p.state);
     chip.value1 = static_cast<float>(p.value1);
     chip.param1 = p.param1;
+    chip.mode = p.mode;
+    chip.mode2 = p.storedMode;
+    chip.value2 = static_cast<float>(p.threshold);
     for (int i = 0; i < kPlacementItems; ++i)
         chip.items[i] = p.items[i];
     return chip;

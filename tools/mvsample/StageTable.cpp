@@ -126,6 +126,35 @@ bool ParsePlacement(const std::string& line, const StageTable& stage, StagePlace
     return true;
 }
 
+// "ai MODE [STORED [THRESHOLD]]" gives the unit placed on the line before it
+// its behaviour: the mode, the mode it takes later and its threshold.
+bool ParseBehaviour(const std::string& rest, std::vector<StagePlacement>& placements, std::string* error)
+{
+    const bool afterUnit = !placements.empty() && ((placements.back().typeId >= 1 && placements.back().typeId <= 99) ||
+                                                   (placements.back().typeId >= 120 && placements.back().typeId <= 139));
+    if (!afterUnit) {
+        *error = "\"ai\" must follow an enemy or other line";
+        return false;
+    }
+    int v[3] = {};
+    bool read = false;
+    for (int count = 3; count >= 1 && !read; --count)
+        read = ReadInts(rest, count, v);
+    if (!read) {
+        *error = "ai takes 1 to 3 numbers: the mode, the stored mode and the threshold";
+        return false;
+    }
+    if (v[0] < 0 || v[0] > 12 || v[1] < 0 || v[1] > 12) {
+        *error = "a behaviour mode must be 0 to 12";
+        return false;
+    }
+    StagePlacement& unit = placements.back();
+    unit.mode = v[0];
+    unit.storedMode = v[1];
+    unit.threshold = v[2];
+    return true;
+}
+
 bool IsStageFileName(const std::string& name)
 {
     return name.size() == 6 && name[0] >= '0' && name[0] <= '9' && name[1] >= '0' && name[1] <= '9' &&
@@ -208,6 +237,12 @@ bool ParseStageTable(const std::string& name, const std::string& text, const Chi
     }
     for (; i < lines.size(); ++i) {
         const auto& [n, line] = lines[i];
+        if (line.compare(0, 3, "ai ") == 0) {
+            std::string why;
+            if (!ParseBehaviour(line.substr(3), stage->placements, &why))
+                return fail(n, why);
+            continue;
+        }
         StagePlacement placement;
         std::string why;
         if (!ParsePlacement(line, *stage, &placement, &why))

@@ -43,6 +43,9 @@ struct StagePlacement {
     int state = 0;   // events: their value; start cells: the ailment
     int value1 = 0;  // traps: 1 aims them at enemy units
     int param1 = 0;  // events: the stage flag they set or wait for
+    int mode = 0;       // units: the behaviour mode (0 aggressive)
+    int storedMode = 0; // units: the mode taken on waking or at a waypoint
+    int threshold = 0;  // units: player-action threshold, waypoint or hunted id
     int items[kPlacementItems] = {};
 };
 

@@ -457,6 +457,20 @@ TEST_F(StageSetup, EverySampleStageSetsUpOnBothDifficulties)
     Load(1);
     EXPECT_EQ(Player(4).ailment, 10);
     EXPECT_EQ(g_DeploySlotFixed[2], 1);
+    // Chapter 6 gives its enemies one of each behaviour a player meets in the
+    // enemy phase: (mode, stored mode, threshold) in placement order.
+    DestroyStageObjects();
+    Load(6);
+    const int32_t behaviours[][3] = {{1, 0, 0}, {8, 0, 0}, {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {11, 0, 2}, {12, 0, 0}};
+    ASSERT_EQ(g_Field.enemies.size(), std::size(behaviours));
+    for (size_t i = 0; i < std::size(behaviours); ++i) {
+        const CEnemyCharacter& e = *g_Field.enemies[i];
+        EXPECT_EQ(e.aiMode, behaviours[i][0]) << i;
+        EXPECT_EQ(e.aiMode1, behaviours[i][1]) << i;
+        EXPECT_EQ(e.aiParam, behaviours[i][2]) << i;
+    }
+    EXPECT_EQ(g_Field.enemies[6]->ailment, STATUS_PLACED) << "placed asleep";
+    EXPECT_EQ(g_ItemPool.EnemyItem(g_Field.enemies[2]->items[0])->number, 50) << "the healer's staff";
 }
 
 }  // namespace
