@@ -168,76 +168,143 @@ void CollectAttackPositions(const CBaseCharacter& unit, int32_t maxRange, int32_
 namespace {
 
 // The open list: the smallest total first, ties to the earliest added; an
-// overwritten node keeps its place (its sequence number). Nodes are found by
-// cell and link; the closed list holds at most one node per cell and link.
+// overwritten node keeps its place (its sequence number). A binary heap of
+// (total, sequence) with stale entries skipped stands for the ordered list.
+// Nodes without a link are found per cell; the few that came through an
+// attack position (on target cells) by cell and link.
 class SearchLists {
 public:
-    using Key = std::tuple<int32_t, int32_t, int32_t>;  // x, y, link
+    SearchLists() : openAt_(kCells, -1), closedAt_(kCells, -1) {}
 
-    bool OpenEmpty() const { return order_.empty(); }
+    bool OpenEmpty()
+    {
+        DropStale();
+        return heap_.empty();
+    }
 
     SearchNode PopOpen()
     {
-        const auto first = order_.begin();
-        const int32_t slot = first->second;
-        order_.erase(first);
-        const SearchNode node = nodes_[static_cast<size_t>(slot)];
-        openByKey_.erase(KeyOf(node));
-        return node;
+        DropStale();
+        std::pop_heap(heap_.begin(), heap_.end(), Later);
+        const int32_t slot = heap_.back().slot;
+        heap_.pop_back();
+        Slot(slot).state = kDone;
+        *OpenRef(nodes_[static_cast<size_t>(slot)].node) = -1;
+        return nodes_[static_cast<size_t>(slot)].node;
     }
 
     void Add(const SearchNode& n)
     {
-        const Key key = KeyOf(n);
-        const auto open = openByKey_.find(key);
-        if (open != openByKey_.end()) {
-            SearchNode& kept = nodes_[static_cast<size_t>(open->second)];
-            if (kept.total <= n.total)
+        int32_t* open = OpenRef(n);
+        if (*open >= 0) {
+            Entry& kept = Slot(*open);
+            if (kept.node.total <= n.total)
                 return;
-            const int64_t seq = seqOf_[static_cast<size_t>(open->second)];
-            order_.erase({{kept.total, seq}, open->second});
-            kept = n;
-            order_.insert({{n.total, seq}, open->second});
+            kept.node = n;
+            heap_.push_back({n.total, kept.seq, *open});
+            std::push_heap(heap_.begin(), heap_.end(), Later);
             return;
         }
-        const auto closed = closed_.find(key);
-        if (closed != closed_.end()) {
-            if (closed->second.total <= n.total)
+        int32_t* closed = ClosedRef(n);
+        if (*closed >= 0) {
+            if (Slot(*closed).node.total <= n.total)
                 return;
-            closed_.erase(closed);
+            *closed = -1;
         }
         const int32_t slot = static_cast<int32_t>(nodes_.size());
-        nodes_.push_back(n);
-        seqOf_.push_back(nextSeq_);
-        order_.insert({{n.total, nextSeq_++}, slot});
-        openByKey_[key] = slot;
+        nodes_.push_back({n, nextSeq_, kOpen});
+        heap_.push_back({n.total, nextSeq_++, slot});
+        std::push_heap(heap_.begin(), heap_.end(), Later);
+        *open = slot;
     }
 
-    void Close(const SearchNode& n) { closed_[KeyOf(n)] = n; }
+    // The node just taken from the open list joins the closed list.
+    void Close(const SearchNode& n)
+    {
+        const int32_t slot = static_cast<int32_t>(nodes_.size());
+        nodes_.push_back({n, nextSeq_++, kDone});
+        *ClosedRef(n) = slot;
+    }
 
-    // The node of a cell for the rebuild: closed first, then open (link none
-    // first, as the links of a cell's nodes only differ on target cells).
+    // The node of a cell for the rebuild: closed first, then open.
     const SearchNode* Find(int32_t x, int32_t y) const
     {
-        auto it = closed_.lower_bound(Key{x, y, -1});
-        if (it != closed_.end() && std::get<0>(it->first) == x && std::get<1>(it->first) == y)
-            return &it->second;
-        auto o = openByKey_.lower_bound(Key{x, y, -1});
-        if (o != openByKey_.end() && std::get<0>(o->first) == x && std::get<1>(o->first) == y)
-            return &nodes_[static_cast<size_t>(o->second)];
-        return nullptr;
+        if (const SearchNode* n = FindIn(closedAt_, closedLinked_, x, y))
+            return n;
+        return FindIn(openAt_, openLinked_, x, y);
     }
 
     size_t NodeCount() const { return nodes_.size(); }
 
 private:
-    static Key KeyOf(const SearchNode& n) { return Key{n.x, n.y, n.link}; }
+    static constexpr int32_t kCells = kFieldSize * kFieldSize;
+    enum State { kOpen, kDone };
+    struct Entry {
+        SearchNode node;
+        int64_t seq;
+        State state;
+    };
+    struct HeapItem {
+        int32_t total;
+        int64_t seq;
+        int32_t slot;
+    };
+    using LinkedKey = std::tuple<int32_t, int32_t, int32_t>;
 
-    std::vector<SearchNode> nodes_;
-    std::vector<int64_t> seqOf_;
-    std::set<std::pair<std::pair<int32_t, int64_t>, int32_t>> order_;
-    std::map<Key, int32_t> openByKey_;
-    std::map<Key, SearchNode> closed_;
+    static bool Later(const HeapItem& a, const HeapItem& b)
+    {
+        return a.total != b.total ? a.total > b.total : a.seq > b.seq;
+    }
+
+    static int32_t CellOf(int32_t x, int32_t y) { return IsCellInLayers(x, y) ? x * kFieldSize + y : -1; }
+
+    Entry& Slot(int32_t slot) { return nodes_[static_cast<size_t>(slot)]; }
+
+    // A heap entry is stale once its node left the open list or was
+    // overwritten with a smaller total.
+    void DropStale()
+    {
+        while (!heap_.empty()) {
+            const HeapItem& top = heap_.front();
+            const Entry& e = Slot(top.slot);
+            if (e.state == kOpen && e.node.total == top.total)
+                return;
+            std::pop_heap(heap_.begin(), heap_.end(), Later);
+            heap_.pop_back();
+        }
+    }
+
+    int32_t* Ref(std::vector<int32_t>& perCell, std::map<LinkedKey, int32_t>& linked, const SearchNode& n)
+    {
+        const int32_t cell = CellOf(n.x, n.y);
+        if (n.link < 0 && cell >= 0)
+            return &perCell[static_cast<size_t>(cell)];
+        return &linked.emplace(LinkedKey{n.x, n.y, n.link}, -1).first->second;
+    }
+    int32_t* OpenRef(const SearchNode& n) { return Ref(openAt_, openLinked_, n); }
+    int32_t* ClosedRef(const SearchNode& n) { return Ref(closedAt_, closedLinked_, n); }
+
+    const SearchNode* FindIn(const std::vector<int32_t>& perCell, const std::map<LinkedKey, int32_t>& linked, int32_t x,
+                             int32_t y) const
+    {
+        const int32_t cell = CellOf(x, y);
+        if (cell >= 0 && perCell[static_cast<size_t>(cell)] >= 0)
+            return &nodes_[static_cast<size_t>(perCell[static_cast<size_t>(cell)])].node;
+        for (auto it = linked.lower_bound(LinkedKey{x, y, -1}); it != linked.end(); ++it) {
+            if (std::get<0>(it->first) != x || std::get<1>(it->first) != y)
+                break;
+            if (it->second >= 0)
+                return &nodes_[static_cast<size_t>(it->second)].node;
+        }
+        return nullptr;
+    }
+
+    std::vector<Entry> nodes_;
+    std::vector<HeapItem> heap_;
+    std::vector<int32_t> openAt_;
+    std::vector<int32_t> closedAt_;
+    std::map<LinkedKey, int32_t> openLinked_;
+    std::map<LinkedKey, int32_t> closedLinked_;
     int64_t nextSeq_ = 0;
 };
 
@@ -300,10 +367,18 @@ ApproachResult Rebuild(const CBaseCharacter& unit, const SearchNode& goal, const
 ApproachResult FindApproachPath(const CBaseCharacter& unit, const std::vector<ApproachTarget>& targets,
                                 const std::vector<AttackPosition>& positions, bool doorsOpen, int32_t hostileCost)
 {
-    // The attack positions of each cell, in list order.
-    std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> positionsAt;
-    for (size_t i = 0; i < positions.size(); ++i)
-        positionsAt[{positions[i].x, positions[i].y}].push_back(static_cast<int32_t>(i));
+    // The attack positions of each cell, in list order (a chain per cell).
+    std::vector<int32_t> firstAt(positions.empty() ? 0 : kFieldSize * kFieldSize, -1);
+    std::vector<int32_t> nextAt(positions.size(), -1);
+    for (size_t i = positions.size(); i-- > 0;) {
+        if (!IsCellInLayers(positions[i].x, positions[i].y))
+            continue;
+        int32_t& head = firstAt[static_cast<size_t>(positions[i].x * kFieldSize + positions[i].y)];
+        nextAt[i] = head;
+        head = static_cast<int32_t>(i);
+    }
+    if (!IsCellInLayers(unit.cellX, unit.cellY))
+        return {};
     SearchLists lists;
     const int32_t startEstimate = Estimate(targets, unit.cellX, unit.cellY);
     lists.Add({unit.cellX, unit.cellY, 0, 0, startEstimate, startEstimate, -1});
@@ -320,10 +395,10 @@ ApproachResult FindApproachPath(const CBaseCharacter& unit, const std::vector<Ap
             const int32_t estimate = Estimate(targets, x, y);
             lists.Add({x, y, node.cost + step, n[2], estimate, node.cost + step + estimate, -1});
         }
-        const auto here = positionsAt.find({node.x, node.y});
-        if (here == positionsAt.end())
+        if (firstAt.empty() || !IsCellInLayers(node.x, node.y))
             continue;
-        for (int32_t i : here->second) {
+        for (int32_t i = firstAt[static_cast<size_t>(node.x * kFieldSize + node.y)]; i >= 0;
+             i = nextAt[static_cast<size_t>(i)]) {
             const AttackPosition& p = positions[static_cast<size_t>(i)];
             if (!p.target)
                 continue;
