@@ -85,12 +85,46 @@ void ApproachCells(CEnemyCharacter& u, std::vector<ApproachTarget> targets, bool
     g_Field.ApproachTargets(u, g_Field.aiReach, doorsOpen, targets, positions);
 }
 
-// Standing within a player unit's reach: guard minus its attack plus the
-// distance, -20 when that is below 0.
+// How well a cell at distance d keeps the fleeing unit away from player
+// unit p: 0 against an unarmed one, d + 50 beyond its weapon's reach, else
+// the guard minus its attack plus d (-20 when below 0).
 int32_t KeepAwayScore(const CBaseCharacter& u, const CBaseCharacter& p, int32_t d)
 {
+    const CBaseItem* weapon = UnitWeapon(p);
+    if (!weapon)
+        return 0;
+    if (d > weapon->rangeMax)
+        return d + 50;
     const int32_t s = u.stats[STAT_DEF] - p.attack + d;
     return s < 0 ? -20 : s;
+}
+
+// The first cell within reach the unit can stand on (and, with `freeOnly`,
+// that holds no unit) on which a matching event lies becomes the goal with
+// best 10; false when there is none.
+template <class Match>
+bool GoToEventWithinReach(const CBaseCharacter& u, Match match, bool freeOnly)
+{
+    bool found = false;
+    ForEachReachableStand(u, g_Field.aiReach, [&](int32_t x, int32_t y, int32_t) {
+        if ((freeOnly && g_Field.Cell(LAYER_UNIT_KIND, x, y) != 0) || !EventOnCell(x, y, match))
+            return false;
+        g_Field.aiBestScore = 10;
+        SetAiGoal(x, y);
+        found = true;
+        return true;
+    });
+    return found;
+}
+
+// The decision prepared and the map cursor on the deciding unit, or null.
+CEnemyCharacter* PrepareAtUnit()
+{
+    g_Field.PrepareEnemyDecision();
+    CEnemyCharacter* u = DecidingEnemy();
+    if (u)
+        g_MapCursor.SetCell(u->cellX, u->cellY);
+    return u;
 }
 
 bool OtherTargetableByEnemy(const COtherCharacter* o) { return o && !o->defeated; }
@@ -172,19 +206,9 @@ void CField::DecideWaypoint()
     CEnemyCharacter* u = DecidingEnemy();
     if (!u)
         return;
-    bool found = false;
-    ForEachReachableStand(*u, aiReach, [&](int32_t x, int32_t y, int32_t) {
-        if (Cell(LAYER_UNIT_KIND, x, y) != 0)
-            return false;
-        if (!EventOnCell(x, y, [u](const CEventBaseObject* e) { return IsWaypointOf(e, *u); }))
-            return false;
-        aiBestScore = 10;
-        SetAiGoal(x, y);
-        found = true;
-        return true;
-    });
-    if (!found) {
-        ApproachCells(*u, EventCells([u](const CEventBaseObject* e) { return IsWaypointOf(e, *u); }), false);
+    const auto ours = [u](const CEventBaseObject* e) { return IsWaypointOf(e, *u); };
+    if (!GoToEventWithinReach(*u, ours, true)) {
+        ApproachCells(*u, EventCells(ours), false);
         return;
     }
     g_MapCursor.SetCell(u->cellX, u->cellY);
@@ -204,11 +228,9 @@ void CField::CheckWaypointReached()
 
 void CField::DecideEscape()
 {
-    PrepareEnemyDecision();
-    CEnemyCharacter* u = DecidingEnemy();
+    CEnemyCharacter* u = PrepareAtUnit();
     if (!u)
         return;
-    g_MapCursor.SetCell(u->cellX, u->cellY);
     const std::vector<ApproachTarget> points = EventCells(IsWithdrawalPoint);
     if (points.empty()) {
         ForEachCandidateCell(*u, aiReach, [&](int32_t x, int32_t y, int32_t) {
@@ -217,12 +239,7 @@ void CField::DecideEscape()
                 if (!PlayerTargetable(p))
                     continue;
                 const int32_t d = CellDistance(x, y, p->cellX, p->cellY);
-                const CBaseItem* weapon = UnitWeapon(*p);
-                int32_t s = 0;
-                if (weapon && d > weapon->rangeMax)
-                    s = d + 50;
-                else if (weapon)
-                    s = KeepAwayScore(*u, *p, d);
+                const int32_t s = KeepAwayScore(*u, *p, d);
                 if (s <= aiBestScore)
                     continue;
                 aiBestScore = s;
@@ -233,20 +250,8 @@ void CField::DecideEscape()
         });
         return;
     }
-    bool found = false;
-    ForEachReachableStand(*u, aiReach, [&](int32_t x, int32_t y, int32_t) {
-        if (!EventOnCell(x, y, IsWithdrawalPoint))
-            return false;
-        aiBestScore = 10;
-        SetAiGoal(x, y);
-        found = true;
-        return true;
-    });
-    if (!found) {
-        std::vector<ApproachTarget> targets = points;
-        std::vector<AttackPosition> positions;
-        ApproachTargets(*u, aiReach, false, targets, positions);
-    }
+    if (!GoToEventWithinReach(*u, IsWithdrawalPoint, false))
+        ApproachCells(*u, points, false);
 }
 
 void CField::CheckWithdrawal()
@@ -258,11 +263,9 @@ void CField::CheckWithdrawal()
 
 void CField::DecideThief()
 {
-    PrepareEnemyDecision();
-    CEnemyCharacter* u = DecidingEnemy();
+    CEnemyCharacter* u = PrepareAtUnit();
     if (!u)
         return;
-    g_MapCursor.SetCell(u->cellX, u->cellY);
     const CEventBaseObject* best = nullptr;
     ForEachReachableStand(*u, aiReach, [&](int32_t x, int32_t y, int32_t cost) {
         for (const CEventBaseObject* e : events) {
