@@ -95,6 +95,26 @@ TEST_F(EnemyModes, AggressiveApproachWalksWithinReachAndNeverEndsOnAnAlly)
     }
 }
 
+TEST_F(EnemyModes, AggressiveWalkStopsBeforeAnAllyAndAtItsReach)
+{
+    struct Case {
+        std::vector<std::string> rows;
+        int32_t move;
+        int32_t endX;
+        bool fights;
+    };
+    const Case cases[] = {{{"U..e......p"}, 3, 2, false}, {{"U.........p"}, 4, 4, false}, {{"U.#.", "..#p", "...."}, 4, 2, false}};
+    for (const Case& c : cases) {
+        CEnemyCharacter& u = Build(c.rows, c.move, BHV_AGGRESSIVE);
+        fightFrames = 0;
+        ASSERT_TRUE(PlayPhase()) << c.rows[0] << " step " << g_Field.enemyAiStep << " unit " << g_Field.enemyAiUnit
+                                 << " state " << g_BattleMap.subState;
+        EXPECT_EQ(u.cellX, c.endX) << c.rows[0];
+        EXPECT_EQ(u.cellY, c.rows.size() > 1 ? 2 : 0) << c.rows[0];
+        EXPECT_EQ(fightFrames > 0, c.fights) << c.rows[0];
+    }
+}
+
 TEST_F(EnemyModes, HuntAttacksAHostileInTheWayFromTheCheapestCell)
 {
     Fighter bow = Sword(5, 0, 30, 2);
