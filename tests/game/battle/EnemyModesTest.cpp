@@ -20,6 +20,10 @@ protected:
     {
         ResetWorld();
         MakePlayers();
+        // The experience window closes by itself: no one presses a button.
+        g_BattleMap.battleAnimation = 1;
+        g_BattleMap.expWindowMode = 2;
+        g_MapScroll.settled = 1;
         const Cells cells = Load(rows);
         const auto& at = cells.at('U').front();
         CEnemyCharacter& u = Enemy(at.first, at.second, f, move, mode);
@@ -95,7 +99,7 @@ TEST_F(EnemyModes, AggressiveApproachWalksWithinReachAndNeverEndsOnAnAlly)
     }
 }
 
-TEST_F(EnemyModes, AggressiveWalkStopsBeforeAnAllyAndAtItsReach)
+TEST_F(EnemyModes, AggressiveWalkStopsBeforeAnAllyAndAttacksWhatItReaches)
 {
     struct Case {
         std::vector<std::string> rows;
@@ -103,7 +107,7 @@ TEST_F(EnemyModes, AggressiveWalkStopsBeforeAnAllyAndAtItsReach)
         int32_t endX;
         bool fights;
     };
-    const Case cases[] = {{{"U..e......p"}, 3, 2, false}, {{"U.........p"}, 4, 4, false}, {{"U.#.", "..#p", "...."}, 4, 2, false}};
+    const Case cases[] = {{{"U..e......p"}, 3, 2, false}, {{"U.........p"}, 4, 4, false}, {{"U.#.", "..#p", "...."}, 4, 2, false}, {{"U....p"}, 5, 4, true}};
     for (const Case& c : cases) {
         CEnemyCharacter& u = Build(c.rows, c.move, BHV_AGGRESSIVE);
         fightFrames = 0;
