@@ -76,6 +76,17 @@ void MarkBestImproved(const CBaseCharacter& unit, int32_t d)
     g_BattleScene.distance = d;
 }
 
+CEnemyCharacter* DecidingEnemy()
+{
+    const int32_t i = g_Field.enemyAiUnit;
+    return i >= 0 && i < static_cast<int32_t>(g_Field.enemies.size()) ? g_Field.enemies[i] : nullptr;
+}
+
+bool PlayerTargetable(const CPlayerCharacter* p)
+{
+    return p && p->mapPresence == PRESENCE_ON_MAP && p->actionState != ACTION_CARRIED && p->side == SIDE_PLAYER;
+}
+
 namespace {
 
 // One column of the attack-scoring table (in ScoreColumn order). Rows
@@ -97,6 +108,7 @@ struct ColumnRule {
     int32_t negative;          // score below 0: subtract this, or assign it
     bool negativeAssigns;
     int counter;               // 0 none, 1 ranged with speed and difficulty, 2 ranged (magic uses res), 3 unranged (magic uses res), 4 unranged def
+    int32_t damageOffset = 0;  // added to the damage of either kind (the hunt's pursuit bonus)
 };
 
 constexpr ColumnRule kColumns[] = {
@@ -105,6 +117,7 @@ constexpr ColumnRule kColumns[] = {
     {-50, -10, 2, true, -10, 2, 20, true, true, 30, 10, 30, -20, true, 2},
     {-50, 0, 1, false, 0, 0, 30, false, false, 30, 0, 20, -10, true, 4},
     {-10, 0, 1, false, 0, 0, -1, true, true, 0, 0, 50, -20, true, 4},
+    {-1, 0, 1, false, 0, 0, 230, false, true, 0, 0, 50, -20, true, 4, 350},
 };
 
 bool HardMode() { return g_SaveData.difficulty == 2; }
@@ -140,10 +153,10 @@ int32_t InRangeScore(const ColumnRule& c, const CBaseCharacter& u, const CBaseCh
     const int32_t plain = magic ? u.attack - t.stats[STAT_RES] : u.attack - t.stats[STAT_DEF];
     int32_t s;
     if (magic)
-        s = c.magicFactor * plain;
+        s = c.magicFactor * plain + c.damageOffset;
     else
         s = (c.effectiveDoubles && EffectiveAgainst(u, t) ? 2 * u.attack : u.attack) - t.stats[STAT_DEF] +
-            c.physicalOffset;
+            c.physicalOffset + c.damageOffset;
     if (u.stats[STAT_SPEED] >= t.stats[STAT_SPEED] + 5) {
         const bool applies = c.speedBonus == 2 || (c.speedBonus == 1 && (magic || u.usableKinds[0] != ITEM_ENEMY_THROWN_BLADE)) ||
                              (c.speedBonus == 3 && !magic);
@@ -208,10 +221,6 @@ int32_t ScoreAttack(int column, const CBaseCharacter& u, const CBaseCharacter& t
 
 namespace {
 
-bool PlayerTargetable(const CPlayerCharacter* p)
-{
-    return p && p->mapPresence == PRESENCE_ON_MAP && p->actionState != ACTION_CARRIED && p->side == SIDE_PLAYER;
-}
 
 bool OtherTargetable(const COtherCharacter* o) { return o && o->side == SIDE_OTHER && !o->defeated; }
 
@@ -241,12 +250,6 @@ void ScoreTargets(const CBaseCharacter& u, int32_t x, int32_t y, int32_t moved, 
         if (s > g_Field.aiBestScore)
             improve(s, static_cast<int32_t>(i), d, AI_ACT_OTHER);
     }
-}
-
-CEnemyCharacter* DecidingEnemy()
-{
-    const int32_t i = g_Field.enemyAiUnit;
-    return i >= 0 && i < static_cast<int32_t>(g_Field.enemies.size()) ? g_Field.enemies[i] : nullptr;
 }
 
 void SetGoal(int32_t x, int32_t y)
@@ -291,11 +294,11 @@ void CField::DecideAggressive()
                          MarkBestImproved(*u, d);
                      });
     });
-    // Nothing scoring 0 or more: the approach over the whole map belongs to
-    // the attack-cell search; until it exists the unit keeps its cell.
+    // Nothing scoring 0 or more: approach the nearest hostile unit instead.
     if (aiBestScore < 0 && aiReach >= 1) {
         PrepareEnemyDecision();
         g_MapCursor.SetCell(u->cellX, u->cellY);
+        ApproachNearestHostile(*u);
     }
 }
 

@@ -7,6 +7,16 @@
 
 class CBaseCharacter;
 class CBaseItem;
+class CEnemyCharacter;
+class CPlayerCharacter;
+
+// The enemy whose decision runs (CField::enemyAiUnit), or null.
+CEnemyCharacter* DecidingEnemy();
+// A player unit that may be attacked: on the map, not carried, of side 0.
+bool PlayerTargetable(const CPlayerCharacter* p);
+// The aggressive rule's approach: the walk towards the nearest hostile unit
+// over the whole map, as far as the reach allows (EnemyModes.cpp).
+void ApproachNearestHostile(CEnemyCharacter& u);
 
 // The unit's weapon when it has one in its side's list, else null (an index
 // of -1 or past the list: the unit is unarmed).
@@ -43,7 +53,7 @@ void MarkBestImproved(const CBaseCharacter& unit, int32_t d);
 #include "game/battle/EnemyDecisions.inl"
 
 // The columns of the attack-scoring table.
-enum ScoreColumn { COL_AGGRESSIVE_PLAYER, COL_AGGRESSIVE_OTHER, COL_IN_REACH_PLAYER, COL_IN_REACH_OTHER, COL_STAND };
+enum ScoreColumn { COL_AGGRESSIVE_PLAYER, COL_AGGRESSIVE_OTHER, COL_IN_REACH_PLAYER, COL_IN_REACH_OTHER, COL_STAND, COL_HUNT };
 // Scores target t of the deciding unit u from a cell at distance d that is
 // `moved` cells from u's own, by one column of the table.
 int32_t ScoreAttack(int column, const CBaseCharacter& u, const CBaseCharacter& t, int32_t d, int32_t moved);

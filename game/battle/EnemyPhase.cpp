@@ -230,8 +230,22 @@ void DecideByMode(CEnemyCharacter& u, bool interrupt)
         break;
     case BHV_IN_REACH: g_Field.DecideInReach(); break;
     case BHV_STAND: g_Field.DecideStand(); break;
-    // The waypoint, escape, hunt and thief rules look beyond the reach with
-    // the attack-cell search; until it exists such a unit holds its cell.
+    case BHV_WAYPOINT: g_Field.DecideWaypoint(); break;
+    case BHV_ESCAPE: g_Field.DecideEscape(); break;
+    case BHV_HUNT: g_Field.DecideHunt(); break;
+    case BHV_THIEF: g_Field.DecideThief(); break;
+    default: break;
+    }
+}
+
+// The checks of the escape, thief and waypoint modes before the decision:
+// they may change the mode or take the unit off the map.
+void CheckModeBeforeDecision(const CEnemyCharacter& u)
+{
+    switch (u.aiMode) {
+    case BHV_ESCAPE: g_Field.CheckWithdrawal(); break;
+    case BHV_THIEF: g_Field.CheckLootLeft(); break;
+    case BHV_WAYPOINT: g_Field.CheckWaypointReached(); break;
     default: break;
     }
 }
@@ -248,6 +262,11 @@ void DecideStep(bool interrupt)
             u->UpdateScriptedBehaviour();
         g_Field.PrepareEnemyDecision();
         g_Field.aiActionKind = AI_ACT_PLAYER;
+        CheckModeBeforeDecision(*u);
+        if (u->defeated) {
+            g_Field.FinishEnemyAction();
+            return;
+        }
         if (u->aiMode == BHV_WAIT_HURT) {
             g_Field.CheckWakeUp();
             if (interrupt)
@@ -425,7 +444,9 @@ void CField::FinishEnemyAction()
         // An interrupting enemy that acted inside the player phase stays ready.
         const bool interrupting = unit->aiMode == BHV_INTERRUPT && g_BattleMap.subState == BMS_ENEMY_INTERRUPT;
         unit->actionState = interrupting ? ACTION_READY : ACTION_DONE;
-        // The escape mode's withdrawal check joins here with the attack-cell search.
+        // A fleeing unit that ends its action on a withdrawal point leaves.
+        if (unit->hp >= 1 && !unit->defeated && unit->aiMode == BHV_ESCAPE)
+            CheckWithdrawal();
     }
     enemyAiUnit = 0;
     aiTarget = 0;

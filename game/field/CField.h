@@ -17,6 +17,10 @@ class CMapBaseObject;
 class CTrapBaseObject;
 class CEventBaseObject;
 class CObjectChip;
+struct ApproachTarget;
+struct AttackPosition;
+struct ApproachStep;
+class CBaseCharacter;
 
 // The cell layers, each 100 x 100 cells; a cell's index is x * 100 + y.
 enum FieldLayer {
@@ -135,6 +139,19 @@ public:
     void DecideInReach();
     void DecideStand();
     void CheckWakeUp();
+    // The decisions that look beyond reach and the search's walk
+    // (game/battle/EnemyApproach.cpp, EnemyModes.cpp).
+    void DecideWaypoint();
+    void DecideEscape();
+    void DecideHunt();
+    void DecideThief();
+    void CheckWaypointReached();
+    void CheckWithdrawal();
+    void CheckLootLeft();
+    void ApproachTargets(CBaseCharacter& unit, int32_t reach, bool doorsOpen, std::vector<ApproachTarget>& targets,
+                         std::vector<AttackPosition>& positions);
+    void FollowApproachPath(CBaseCharacter& unit, const std::vector<ApproachStep>& path, size_t count);
+    void AttackFromCell(const CBaseCharacter& unit, int32_t x, int32_t y, bool resetWhenNone = true);
     // The third faction's machine (game/battle/OtherPhase.cpp).
     void PickNextOther();
     void PrepareOtherDecision();

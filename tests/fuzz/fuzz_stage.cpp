@@ -2,9 +2,11 @@
 // never reads outside the buffer, allocates by what a header claims or
 // throws; a stage it accepts is checked and set up in a field reset for
 // every input, the rebuild and the passability tests never leave the
-// layers, and its events and traps run a few frames.
+// layers, its events and traps run a few frames, and one enemy phase
+// plays with a frame cap.
 #include "engine/file/KestaFile.h"
 #include "game/battle/CBattleMap.h"
+#include "game/battle/EnemyPhase.h"
 #include "game/battle/CMapCursor.h"
 #include "game/field/CEventBaseObject.h"
 #include "game/field/CField.h"
@@ -17,8 +19,10 @@
 #include "game/unit/CEnemyCharacter.h"
 #include "game/unit/CItemPool.h"
 #include "game/unit/COtherCharacter.h"
+#include "game/unit/CPlayerCharacter.h"
 #include "tests/fuzz/FuzzMemFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -107,6 +111,38 @@ void RunTraps(const uint8_t* data, size_t size)
     }
 }
 
+// One enemy phase of the placed stage, its behaviour modes as the stage
+// gave them: a few player units put on free cells taken from the input,
+// then the enemy machine frame by frame up to a cap (a fight may wait for
+// a button no one presses).
+void RunEnemyPhase(const uint8_t* data, size_t size)
+{
+    g_BattleMap = CBattleMap();
+    g_BattleMap.battleAnimation = 1;
+    g_BattleMap.expWindowMode = 2;
+    g_Field.RebuildLayers();
+    const size_t placed = std::min<size_t>(3, g_Field.players.size());
+    for (size_t i = 0; i < placed; ++i) {
+        CPlayerCharacter* unit = g_Field.players[i];
+        const int32_t x = data[(i * 11 + 1) % size] % (g_MapMaxX + 1);
+        const int32_t y = data[(i * 13 + 2) % size] % (g_MapMaxY + 1);
+        if (!unit || !g_Field.IsCellFree(x, y))
+            continue;
+        unit->SetCell(x, y);
+        unit->mapPresence = PRESENCE_ON_MAP;
+        unit->hp = std::max(unit->hp, 1);
+        g_Field.RebuildLayers();
+    }
+    ResetEnemyActions();
+    ResetEnemyMachine();
+    g_BattleMap.subState = BMS_ENEMY_AI;
+    for (int32_t frame = 0; frame < 20000 && g_BattleMap.subState == BMS_ENEMY_AI; ++frame) {
+        g_Field.RebuildLayers();
+        ++g_BattleMap.stateFrames;
+        g_Field.UpdateEnemyPhase();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -150,6 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Enemies the events created stand on the map too.
     CheckOnMap(g_Field.enemies);
     RunTraps(data, size);
+    // Hostile stages reach the enemies' behaviour code too.
+    RunEnemyPhase(data, size);
     // Each input frees what it made: the field's own destructor frees only
     // its lists' storage, so objects left at exit would count as leaks.
     ResetField();

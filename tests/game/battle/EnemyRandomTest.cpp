@@ -1,6 +1,7 @@
 // Random fixture maps played turn after turn: every enemy and third-faction
 // phase ends within a bounded number of frames whatever the modes,
-// thresholds, weapons, ailments, traps, events and map sizes.
+// thresholds, weapons, ailments, traps, events, map objects (damaged
+// costs too) and map sizes.
 #include "tests/game/battle/EnemyWorld.h"
 
 #include <random>
@@ -39,7 +40,7 @@ protected:
     {
         u.aiMode = Pick(-2, 14);
         u.aiMode1 = Pick(0, 12);
-        u.aiParam = Pick(-1, 4);
+        u.aiParam = Pick(0, 9) == 0 ? Pick(14, 1000) : Pick(-1, 4);
         u.ailment = Pick(0, 5) == 0 ? STATUS_SLEEP : STATUS_NONE;
         u.ailmentTurns = Pick(-1, 3);
         u.trapHold = Pick(0, 6) == 0 ? Pick(1, 2) : TRAP_HOLD_FREE;
@@ -72,10 +73,21 @@ protected:
             Scramble(Other(cellX(), cellY(), RandomFighter(), Pick(0, 8), 0));
         for (int i = Pick(0, 3); i > 0; --i)
             PutTrap(cellX(), cellY(), Pick(140, 154));
-        for (int i = Pick(0, 3); i > 0; --i)
-            PutEvent(cellX(), cellY(), Pick(200, 233), Pick(0, 1) == 1);
+        // Waypoints, withdrawal points, loot and doors for the modes that
+        // look beyond reach, goal ids matching a threshold or not.
+        for (int i = Pick(0, 6); i > 0; --i) {
+            static constexpr int32_t kBeyondReach[] = {200, 202, 203, 209, 222, 224, 225};
+            const int32_t type = Pick(0, 1) == 0 ? Pick(200, 233) : kBeyondReach[Pick(0, 6)];
+            CEventBaseObject* event = PutEvent(cellX(), cellY(), type, Pick(0, 1) == 1);
+            event->param12 = Pick(-1, 4);
+            event->runState = Pick(0, 4) == 0 ? EVENT_FINISHED : EVENT_IDLE;
+        }
         for (int i = Pick(0, 8); i > 0; --i)
             PutObject(cellX(), cellY(), Pick(1, 12));
+        // A damaged stage's extra move costs, negative or huge.
+        for (int i = Pick(0, 2); i > 0; --i)
+            if (CMapBaseObject* object = PutObject(cellX(), cellY(), Pick(1, 12)))
+                object->moveCost = Pick(0, 1) == 0 ? -Pick(1, 50) : Pick(1000, 1000000);
     }
 
     // Runs one sub-state's machine; false when it does not end in `limit`.
