@@ -2,8 +2,6 @@
 // chapter 2's preparation for its battle-before talk, which runs over the
 // battle map with the player's keys until it ends, and the flow goes on to
 // the battle. Golden frame of the talk window over the map.
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/adv/ADVManager.h"
 #include "game/adv/BasicADVLayer.h"
 #include "game/battle/CBattleMap.h"
@@ -16,6 +14,7 @@
 #include "platform/PlatInputInject.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
+#include "tests/harness/SampleGame.h"
 #include "tests/platform/GfxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +23,13 @@
 
 namespace {
 
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-
 constexpr int kZ = 44;
 
 TEST(MapTalkGame, TheBattleBeforeTalkRunsOverTheMapUntilThePlayerEndsIt)
 {
     if (access(MV_DATA_BIN, R_OK) != 0)
         GTEST_SKIP() << "no sample data in this build";
-    harness::Harness h({&InitOnSampleData, &GameMain});
+    harness::Harness h(harness::kGameOnSampleData);
     ASSERT_TRUE(h.Boot());
     ASSERT_TRUE(h.Step(3));
     ASSERT_NE(g_ADVMapManager, nullptr);
@@ -67,8 +58,8 @@ TEST(MapTalkGame, TheBattleBeforeTalkRunsOverTheMapUntilThePlayerEndsIt)
     ASSERT_FALSE(windows.empty());
     ASSERT_FALSE(frame.empty());
     EXPECT_LT(frame.front().sequence, windows.front().sequence);
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    ASSERT_FALSE(plat::Failed(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())));
+    const plat::GfxRef<plat::GfxSurface> backBuffer = harness::BackBuffer();
+    ASSERT_TRUE(backBuffer);
     EXPECT_TRUE(gfxtest::MatchesGolden(backBuffer.Get(), "map_talk_over_battle_map"));
 
     // Decide ends the one line; the flow ends the talk and starts the battle.

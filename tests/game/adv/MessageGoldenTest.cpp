@@ -15,7 +15,6 @@
 #include "tests/harness/Harness.h"
 
 #include "engine/core/Kesta.h"
-#include "engine/gfx/Kesta3D.h"
 #include "platform/PlatProcess.h"
 #include "platform/PlatText.h"
 
@@ -115,16 +114,6 @@ protected:
     }
     void TearDown() override { talkscene::Reset(); }
 
-    bool Matches(const char* golden)
-    {
-        plat::GfxRef<plat::GfxSurface> backBuffer;
-        if (plat::Failed(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
-            return false;
-        const auto result = gfxtest::MatchesGolden(backBuffer.Get(), golden);
-        EXPECT_TRUE(result) << golden;
-        return result;
-    }
-
     int Shown() const
     {
         int shown = 0;
@@ -160,17 +149,17 @@ TEST_F(TalkMessageScene, TypingAndSkipMatchTheGoldenFrames)
     // Ticks of frames 0-9: 「 at 2, 剣 at 4, its ruby and の at 6, 誓 at 8.
     ASSERT_TRUE(h.Step(10));
     EXPECT_EQ(Shown(), 7);
-    Matches("talk_message_typing_early");
+    talkscene::FrameMatchesGolden("talk_message_typing_early");
     // Frames 10-29: い, を and 、 (at 14); the pause holds 忘 back to frame 34.
     ASSERT_TRUE(h.Step(20));
     EXPECT_EQ(Shown(), 10);
     EXPECT_GT(message->remainingFrames(), 0);
-    Matches("talk_message_typing_late");
+    talkscene::FrameMatchesGolden("talk_message_typing_late");
 
     skip = true;
     ASSERT_TRUE(h.Step(1));
     EXPECT_EQ(message->remainingFrames(), 0);
     EXPECT_EQ(Shown(), characters) << "every glyph after the skip";
-    Matches("talk_message_skipped");
+    talkscene::FrameMatchesGolden("talk_message_skipped");
     EXPECT_EQ(h.Finish(), 0);
 }

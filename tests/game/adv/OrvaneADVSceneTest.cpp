@@ -225,16 +225,6 @@ protected:
         ResetBgmPlayerDll();
     }
 
-    bool Matches(const char* golden)
-    {
-        plat::GfxRef<plat::GfxSurface> backBuffer;
-        if (plat::Failed(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
-            return false;
-        const auto result = gfxtest::MatchesGolden(backBuffer.Get(), golden);
-        EXPECT_TRUE(result) << golden;
-        return result;
-    }
-
     std::vector<std::string> MusicStarts()
     {
         std::vector<std::string> out;
@@ -265,7 +255,7 @@ TEST_F(OrvaneADVScene, WindowLogAndCaptionMatchTheGoldenFrames)
     EXPECT_EQ(draw.isTyping(), 0);
     EXPECT_EQ(MusicStarts().size(), 1u);
 
-    Matches("talk_window");
+    talkscene::FrameMatchesGolden("talk_window");
     // What the frame asked of the engine, in drawing order: the background,
     // the greyed character behind the speaker, then the window pieces.
     const auto frame = h.Draws().LastFrame();
@@ -294,18 +284,18 @@ TEST_F(OrvaneADVScene, WindowLogAndCaptionMatchTheGoldenFrames)
     // A lost device loses the composed picture's pixels; the reset repaints it.
     Kesta3D::GetDevice()->ForceLoss(1);
     ASSERT_TRUE(h.Step(6));
-    Matches("talk_window");
+    talkscene::FrameMatchesGolden("talk_window");
 
     // The caption's cross-fade, three frames in.
     talk->setFieldName("Old Bridge");
     ASSERT_TRUE(h.Step(3));
-    Matches("talk_caption_crossfade");
+    talkscene::FrameMatchesGolden("talk_caption_crossfade");
     ASSERT_TRUE(h.Step(10));
 
     // The log page over the window: the one message so far, in blue.
     talk->openLog();
     ASSERT_TRUE(h.Step(1));
-    Matches("talk_log");
+    talkscene::FrameMatchesGolden("talk_log");
 
     EXPECT_EQ(h.Finish(), 0);
 }

@@ -440,8 +440,8 @@ TEST_F(TalkManagerScene, TheMapWindowWithTwoSpeakersMatchesItsGoldenFrame)
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_EQ(windows[0].dest.x, 467.0f);
     EXPECT_EQ(windows[1].dest.x, 32.0f);
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    ASSERT_FALSE(plat::Failed(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())));
+    const plat::GfxRef<plat::GfxSurface> backBuffer = harness::BackBuffer();
+    ASSERT_TRUE(backBuffer);
     EXPECT_TRUE(gfxtest::MatchesGolden(backBuffer.Get(), "map_talk_two_speakers"));
     // Through the end of the talk and endTalk, nothing of it is left.
     ASSERT_TRUE(PlayToTheEnd(*g_ADVMapManager));

@@ -4,7 +4,10 @@
 #include "engine/core/KestaBoot.h"
 #include "engine/gfx/Kesta3D.h"
 #include "platform/PlatProcess.h"
+#include "tests/harness/Harness.h"
 #include "tests/platform/ImageFixtures.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -81,10 +84,20 @@ std::string WriteImage(const std::string& relativePath, uint32_t width, uint32_t
 
 gfxtest::Image ReadBackBuffer()
 {
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    if (plat::Failed(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
+    const plat::GfxRef<plat::GfxSurface> backBuffer = harness::BackBuffer();
+    if (!backBuffer)
         return gfxtest::Image();
     return gfxtest::ReadSurface(Kesta3D::GetDevice(), backBuffer.Get());
+}
+
+bool FrameMatchesGolden(const char* golden)
+{
+    const plat::GfxRef<plat::GfxSurface> backBuffer = harness::BackBuffer();
+    if (!backBuffer)
+        return false;
+    const auto result = gfxtest::MatchesGolden(backBuffer.Get(), golden);
+    EXPECT_TRUE(result) << golden;
+    return result;
 }
 
 }  // namespace talkscene

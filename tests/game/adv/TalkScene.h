@@ -37,5 +37,8 @@ std::string WriteImage(const std::string& relativePath, uint32_t width, uint32_t
 
 // The back buffer, read while the game waits between steps.
 gfxtest::Image ReadBackBuffer();
+// The back buffer against the golden frame `golden`; a mismatch is also
+// recorded as a failure naming it. False when there is no back buffer.
+bool FrameMatchesGolden(const char* golden);
 
 }  // namespace talkscene

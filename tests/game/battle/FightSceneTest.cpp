@@ -5,7 +5,6 @@
 // with its golden frame.
 #include "tests/game/shell/ShellFixture.h"
 
-#include "engine/gfx/Kesta3D.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
 #include "game/battle/FightSeams.h"
@@ -159,12 +158,7 @@ protected:
         ASSERT_TRUE(s_h->Step(1));
     }
 
-    static ::testing::AssertionResult Golden(const std::string& name)
-    {
-        plat::GfxRef<plat::GfxSurface> surface;
-        Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, surface.Put());
-        return harness::MatchesFontGolden(surface.Get(), name);
-    }
+    static ::testing::AssertionResult Golden(const std::string& name) { return harness::FrameMatchesFontGolden(name); }
 
     static std::unique_ptr<harness::Harness> s_h;
 };

@@ -32,12 +32,7 @@ namespace {
 
 using shelltest::ShellFixture;
 
-plat::GfxRef<plat::GfxSurface> BackBuffer()
-{
-    plat::GfxRef<plat::GfxSurface> surface;
-    Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, surface.Put());
-    return surface;
-}
+using harness::BackBuffer;
 
 class OnData : public ::testing::Test {
 protected:

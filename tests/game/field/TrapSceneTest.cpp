@@ -4,7 +4,6 @@
 // on it; compared with its golden frame.
 #include "tests/game/shell/ShellFixture.h"
 
-#include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaDrawRecorder.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CMapCursor.h"
@@ -112,9 +111,7 @@ TEST_F(TrapScene, EveryKindWithOneInformationPanel)
     EXPECT_FALSE(panel.Has(g_Field.traps[0]->name));  // only the cursor's trap
     // The panel's trap was lifted over the unit on its cell.
     EXPECT_EQ(timeBomb->screenY, timeBomb->cellY * 60 + 180 - 68.0f);
-    plat::GfxRef<plat::GfxSurface> surface;
-    Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, surface.Put());
-    EXPECT_TRUE(harness::MatchesFontGolden(surface.Get(), "trap_kinds"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("trap_kinds"));
 
     // A negative count is not shown.
     timeBomb->turnsLeft = -1;
