@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,22 +53,13 @@ std::ostream& operator<<(std::ostream& os, const Quad& q)
 
 constexpr uint32_t W = 0xFFFFFFFFu;
 constexpr uint32_t kTint = 0xB4E6E6FFu;
-constexpr int kWipeSlot = 86;
-
-int SlotOf(const void* sprite)
-{
-    for (size_t i = 0; i < g_SpriteTable.size(); ++i)
-        if (sprite && g_SpriteTable[i].sprite == sprite)
-            return static_cast<int>(i);
-    return -1;
-}
 
 // The frame's sprite requests on `slots` (all but the wipe when empty).
 std::vector<Quad> Quads(const std::vector<DrawRecord>& frame, std::initializer_list<int> slots = {})
 {
     std::vector<Quad> out;
     for (const DrawRecord& r : frame) {
-        const int slot = SlotOf(r.object);
+        const int slot = SpriteSlotOf(r.object);
         if (r.kind != KestaDrawKind::Square || slot == kWipeSlot)
             continue;
         if (slots.size() == 0 || std::find(slots.begin(), slots.end(), slot) != slots.end())
@@ -293,7 +283,7 @@ TEST_F(BattleDraw, APathDrawsItsPiecesTurnedAndTheMovementLeft)
     std::vector<Piece> pieces;
     std::vector<float> gauge;
     for (const DrawRecord& r : frame) {
-        if (SlotOf(r.object) != 40)
+        if (SpriteSlotOf(r.object) != 40)
             continue;
         if (r.kind == KestaDrawKind::SquareRotate)
             pieces.push_back({r.source.x - 1429.0f, r.dest.x / 60.0f - 3.0f, r.dest.y / 60.0f - 3.0f,
@@ -311,7 +301,7 @@ TEST_F(BattleDraw, APathDrawsItsPiecesTurnedAndTheMovementLeft)
     std::copy(std::begin(bent), std::end(bent), g_MapCursor.path);
     pieces.clear();
     for (const DrawRecord& r : Frame(DrawMovePath))
-        if (r.kind == KestaDrawKind::SquareRotate && SlotOf(r.object) == 40)
+        if (r.kind == KestaDrawKind::SquareRotate && SpriteSlotOf(r.object) == 40)
             pieces.push_back({r.source.x - 1429.0f, r.dest.x / 60.0f - 3.0f, r.dest.y / 60.0f - 3.0f,
                               r.angle / 16384});
     EXPECT_EQ(pieces, (std::vector<Piece>{{0, 1, 1, 0}, {120, 1, 0, 1}, {180, 0, 0, 3}}));

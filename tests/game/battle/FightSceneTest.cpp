@@ -16,12 +16,12 @@
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "tests/harness/FontGolden.h"
+#include "tests/harness/SampleGame.h"
 #include "tests/platform/GfxTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +70,7 @@ protected:
     // loaded once.
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+        ASSERT_TRUE(harness::SampleDataExists());
         ShellFixture::UseArchive(MV_DATA_BIN);
         ShellFixture::frame = nullptr;
         s_h = std::make_unique<harness::Harness>(ShellFixture::kGame);

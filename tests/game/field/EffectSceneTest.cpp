@@ -17,6 +17,7 @@
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "tests/harness/FontGolden.h"
+#include "tests/harness/SampleGame.h"
 #include "tests/platform/GfxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ class OnData : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+        ASSERT_TRUE(harness::SampleDataExists());
         ShellFixture::UseArchive(MV_DATA_BIN);
         ShellFixture::frame = nullptr;
         ASSERT_TRUE(h.Boot());

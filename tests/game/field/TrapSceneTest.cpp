@@ -14,12 +14,12 @@
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "tests/harness/FontGolden.h"
+#include "tests/harness/SampleGame.h"
 #include "tests/platform/GfxTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,7 +49,7 @@ class TrapScene : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
+        ASSERT_TRUE(harness::SampleDataExists());
         ShellFixture::UseArchive(MV_DATA_BIN);
         ShellFixture::frame = nullptr;
         ASSERT_TRUE(h.Boot());

@@ -18,6 +18,14 @@ void (*s_beforeScene)() = nullptr;
 
 }  // namespace
 
+int SpriteSlotOf(const void* sprite)
+{
+    for (size_t i = 0; i < g_SpriteTable.size(); ++i)
+        if (sprite && g_SpriteTable[i].sprite == sprite)
+            return static_cast<int>(i);
+    return -1;
+}
+
 std::unique_ptr<harness::Harness> MapDrawScene::s_harness;
 std::function<void()> MapDrawScene::s_scene;
 

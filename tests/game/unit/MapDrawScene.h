@@ -13,6 +13,12 @@
 #include <memory>
 #include <vector>
 
+// The wipe the battle-map frame draws last, every frame.
+constexpr int kWipeSlot = 86;
+
+// The shared sprite slot that holds `sprite`; -1 for none.
+int SpriteSlotOf(const void* sprite);
+
 class MapDrawScene : public UnitTestWorld {
 protected:
     // Boots the game, each frame running `beforeScene` (if any) and then the

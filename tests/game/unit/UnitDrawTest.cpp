@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,16 +82,6 @@ std::ostream& operator<<(std::ostream& os, const Text& t)
 }
 
 constexpr uint32_t W = 0xFFFFFFFFu;
-// The wipe the battle-map frame draws last, every frame.
-constexpr int kWipeSlot = 86;
-
-int SlotOf(const void* sprite)
-{
-    for (size_t i = 0; i < g_SpriteTable.size(); ++i)
-        if (sprite && g_SpriteTable[i].sprite == sprite)
-            return static_cast<int>(i);
-    return -1;
-}
 
 int FontOf(const void* font)
 {
@@ -108,7 +97,7 @@ std::vector<Quad> Quads(const std::vector<DrawRecord>& frame, std::initializer_l
     for (const DrawRecord& r : frame) {
         if (r.kind != KestaDrawKind::Square)
             continue;
-        const int slot = SlotOf(r.object);
+        const int slot = SpriteSlotOf(r.object);
         if (slot == kWipeSlot)
             continue;
         if (slots.size() == 0 || std::find(slots.begin(), slots.end(), slot) != slots.end())
