@@ -5,7 +5,7 @@
 // opened; a missing file leaves its slot empty; and a ring scene (popups,
 // a miss, cell icons, a trap burst, news lines, a reward note) matches its
 // golden frames at chosen frames.
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/game/field/ShellGameTest.h"
 
 #include "engine/gfx/Kesta3D.h"
 #include "game/battle/CBattleMap.h"
@@ -35,26 +35,19 @@ using shelltest::ShellFixture;
 
 using harness::BackBuffer;
 
-class OnData : public ::testing::Test {
+class OnData : public ShellGameTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(harness::SampleDataExists());
-        ShellFixture::UseArchive(MV_DATA_BIN);
-        ShellFixture::frame = nullptr;
-        ASSERT_TRUE(h.Boot());
+        BootOn(MV_DATA_BIN);
         Kesta3D::SetCallbackDeviceLost(&OnDeviceLost);
         Kesta3D::SetCallbackDeviceReset(&OnDeviceReset);
     }
     void TearDown() override
     {
-        ShellFixture::frame = nullptr;
         DestroyEffectSystem();
-        EXPECT_EQ(h.Finish(), 0);
-        ResetField();
-        ResetGameShell();
-        g_MapScroll = CMapScroll();
-        g_BattleMap = CBattleMap();
+        FinishAndReset();
     }
 
     // Every effect once, six to a row, advanced `frames` frames.
@@ -67,8 +60,6 @@ protected:
         for (int i = 0; i < frames; ++i)
             g_EffectSystem->manager->Update(1.0f);
     }
-
-    harness::Harness h{ShellFixture::kGame};
 };
 
 TEST_F(OnData, TheEighteenEffectsLoadAndPlayInAGrid)

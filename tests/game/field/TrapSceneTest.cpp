@@ -2,7 +2,7 @@
 // generated data.bin, with the information panel of the time bomb open
 // (name, description, count and hint panel), lifted over the unit standing
 // on it; compared with its golden frame.
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/game/field/ShellGameTest.h"
 
 #include "engine/gfx/KestaDrawRecorder.h"
 #include "game/battle/CBattleMap.h"
@@ -45,27 +45,14 @@ struct PanelTexts final : IKestaDrawRecorder {
     std::vector<std::string> texts;
 };
 
-class TrapScene : public ::testing::Test {
+class TrapScene : public ShellGameTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(harness::SampleDataExists());
-        ShellFixture::UseArchive(MV_DATA_BIN);
-        ShellFixture::frame = nullptr;
-        ASSERT_TRUE(h.Boot());
+        BootOn(MV_DATA_BIN);
     }
-    void TearDown() override
-    {
-        ShellFixture::frame = nullptr;
-        EXPECT_EQ(h.Finish(), 0);
-        ResetField();
-        ResetGameShell();
-        g_MapScroll = CMapScroll();
-        g_BattleMap = CBattleMap();
-        g_MapCursor = CMapCursor();
-    }
-
-    harness::Harness h{ShellFixture::kGame};
+    void TearDown() override { FinishAndReset(); }
 };
 
 TEST_F(TrapScene, EveryKindWithOneInformationPanel)
