@@ -3,6 +3,7 @@
 // right-hand damage, the heal window with its preview, the experience window
 // and the level-up stat list, each checked by its requests and compared
 // with its golden frame.
+#include "tests/game/field/ShellGameTest.h"
 #include "tests/game/shell/ShellFixture.h"
 
 #include "game/battle/CBattleMap.h"
@@ -71,10 +72,8 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(harness::SampleDataExists());
-        ShellFixture::UseArchive(MV_DATA_BIN);
-        ShellFixture::frame = nullptr;
-        s_h = std::make_unique<harness::Harness>(ShellFixture::kGame);
-        ASSERT_TRUE(s_h->Boot());
+        s_h = BootShellGame(MV_DATA_BIN, nullptr);
+        ASSERT_TRUE(s_h);
         testing::internal::CaptureStdout();
         for (const SharedFile& s : kSharedSpriteSlots)
             if (s.index == 42 || (s.index >= 76 && s.index <= 80))
@@ -82,15 +81,7 @@ protected:
         LoadSharedFonts();
         testing::internal::GetCapturedStdout();
     }
-    static void TearDownTestSuite()
-    {
-        ShellFixture::frame = nullptr;
-        if (s_h) {
-            EXPECT_EQ(s_h->Finish(), 0);
-        }
-        s_h.reset();
-        ResetGameShell();
-    }
+    static void TearDownTestSuite() { FinishShellGame(s_h); }
     void SetUp() override
     {
         ASSERT_TRUE(s_h);

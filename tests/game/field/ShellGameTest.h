@@ -1,4 +1,5 @@
-// A test that boots the shell's fixture game of its own on an archive, and
+// The shell's fixture game on an archive: booted once for a suite
+// (BootShellGame, FinishShellGame), or by each test of a ShellGameTest, which
 // after it puts the field, the game shell, the view, the cursor and the
 // battle map back to their start.
 #pragma once
@@ -14,7 +15,35 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+
+// The fixture game booted on `archive` with `frame` run each frame; null,
+// with the failure recorded, when it does not boot.
+inline std::unique_ptr<harness::Harness> BootShellGame(const std::string& archive, std::function<void()> frame)
+{
+    shelltest::ShellFixture::UseArchive(archive);
+    shelltest::ShellFixture::frame = std::move(frame);
+    auto game = std::make_unique<harness::Harness>(shelltest::ShellFixture::kGame);
+    if (!game->Boot()) {
+        ADD_FAILURE() << "the fixture game did not boot on " << archive;
+        return nullptr;
+    }
+    return game;
+}
+
+// Drops the frame hook, ends `game` if there is one (expecting a clean end)
+// and resets the game shell.
+inline void FinishShellGame(std::unique_ptr<harness::Harness>& game)
+{
+    shelltest::ShellFixture::frame = nullptr;
+    if (game) {
+        EXPECT_EQ(game->Finish(), 0);
+    }
+    game.reset();
+    ResetGameShell();
+}
 
 class ShellGameTest : public ::testing::Test {
 protected:

@@ -7,7 +7,7 @@
 #include "game/shell/MapScroll.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/VirtualButtons.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/game/field/ShellGameTest.h"
 #include "tests/harness/SampleGame.h"
 
 namespace {
@@ -33,17 +33,15 @@ void MapDrawScene::BootSuite(void (*beforeScene)())
 {
     ASSERT_TRUE(harness::SampleDataExists());
     s_beforeScene = beforeScene;
-    shelltest::ShellFixture::UseArchive(MV_DATA_BIN);
-    shelltest::ShellFixture::frame = [] {
+    s_harness = BootShellGame(MV_DATA_BIN, [] {
         shelltest::BattleMapFrame([] {
             if (s_beforeScene)
                 s_beforeScene();
             if (s_scene)
                 s_scene();
         });
-    };
-    s_harness = std::make_unique<harness::Harness>(shelltest::ShellFixture::kGame);
-    ASSERT_TRUE(s_harness->Boot());
+    });
+    ASSERT_TRUE(s_harness);
     LoadSharedSprites();
     LoadSharedFonts();
     ASSERT_TRUE(s_harness->Step(kUncoverFrames));
@@ -52,13 +50,8 @@ void MapDrawScene::BootSuite(void (*beforeScene)())
 void MapDrawScene::FinishSuite()
 {
     s_scene = nullptr;
-    if (s_harness) {
-        EXPECT_EQ(s_harness->Finish(), 0);
-    }
-    s_harness.reset();
-    shelltest::ShellFixture::frame = nullptr;
+    FinishShellGame(s_harness);
     s_beforeScene = nullptr;
-    ResetGameShell();
 }
 
 void MapDrawScene::SetUpMap(int32_t subState)
