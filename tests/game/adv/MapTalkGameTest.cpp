@@ -12,6 +12,7 @@
 #include "game/shell/SceneDispatcher.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "platform/PlatInputInject.h"
+#include "tests/game/battle/ChapterStage.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
 #include "tests/harness/SampleGame.h"
@@ -36,10 +37,7 @@ TEST(MapTalkGame, TheBattleBeforeTalkRunsOverTheMapUntilThePlayerEndsIt)
 
     // Chapter 2's preparation is done: the flow starts the map talk.
     DestroyStageObjects();
-    g_SaveData.difficulty = 1;
-    for (size_t i = 0; i < g_Field.players.size(); ++i)
-        g_Field.players[i]->joined = i < 6 ? 1 : 0;
-    g_Chapter = 2;
+    PlayChapterWithSixUnits(2);
     g_BattleMap.StartStage();
     g_ChapterStep = STEP_PREPARATION;
     g_ChapterStepDone = 1;

@@ -3,9 +3,10 @@
 // chapter flow does and steps whole frames of the real game with scripted
 // buttons (and the real F12 key), then checks the sub-states the scene went
 // through, the sounds and music recorded and where the game went.
+#include "tests/game/battle/ChapterStage.h"
 #include "tests/harness/Harness.h"
-#include "tests/harness/SampleGame.h"
 #include "tests/harness/HarnessInput.h"
+#include "tests/harness/SampleGame.h"
 
 #include "game/battle/BattleMapScene.h"
 #include "game/battle/CBattleMap.h"
@@ -97,10 +98,7 @@ protected:
     static void Start(int32_t chapter)
     {
         DestroyStageObjects();
-        g_SaveData.difficulty = 1;
-        for (size_t i = 0; i < g_Field.players.size(); ++i)
-            g_Field.players[i]->joined = i < 6 ? 1 : 0;
-        g_Chapter = chapter;
+        PlayChapterWithSixUnits(chapter);
         g_StoryFlowActive = 1;
         g_BattleMap.StartStage();
         StartBattleMap();

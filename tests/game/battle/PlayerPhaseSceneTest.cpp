@@ -3,6 +3,7 @@
 // it, then a unit selected, moved and told to wait with buttons as a player
 // presses them, checked by per-frame traces of the cursor, the path, the
 // unit's cell and pixels, the sub-states and the sounds.
+#include "tests/game/battle/ChapterStage.h"
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/DrawRecorder.h"
 #include "tests/harness/Harness.h"
@@ -92,10 +93,7 @@ protected:
     {
         DestroyStageObjects();
         ResetPartyForNewGame();
-        g_SaveData.difficulty = 1;
-        for (size_t i = 0; i < g_Field.players.size(); ++i)
-            g_Field.players[i]->joined = i < 6 ? 1 : 0;
-        g_Chapter = 3;
+        PlayChapterWithSixUnits(3);
         g_StoryFlowActive = 1;
         g_BattleMap.StartStage();
         StartBattleMap();
