@@ -75,9 +75,7 @@ protected:
         s_h = BootShellGame(MV_DATA_BIN, nullptr);
         ASSERT_TRUE(s_h);
         testing::internal::CaptureStdout();
-        for (const SharedFile& s : kSharedSpriteSlots)
-            if (s.index == 42 || (s.index >= 76 && s.index <= 80))
-                LoadSpriteSlot(s.index, s.file, s.capacity);
+        LoadSpriteSlots({42, 76, 77, 78, 79, 80});
         LoadSharedFonts();
         testing::internal::GetCapturedStdout();
     }

@@ -180,9 +180,7 @@ TEST_F(OnData, SlotFivePlaysAtItsKitPositionMirrored)
 TEST_F(OnData, ARingSceneMatchesItsGoldenFrames)
 {
     testing::internal::CaptureStdout();
-    for (const SharedFile& s : kSharedSpriteSlots)
-        if (s.index == 40 || s.index == 42 || s.index == 90)
-            LoadSpriteSlot(s.index, s.file, s.capacity);
+    LoadSpriteSlots({40, 42, 90});
     LoadSharedFonts();
     testing::internal::GetCapturedStdout();
     g_Field.AllocateEffects();

@@ -256,9 +256,7 @@ protected:
     // stage of chapter 5 on normal difficulty; the lines LoadStage printed.
     static std::string LoadScene()
     {
-        for (const SharedFile& s : kSharedSpriteSlots)
-            if (s.index == 39 || s.index == 40 || s.index == 45 || s.index == 46 || s.index == 51 || s.index == 93)
-                LoadSpriteSlot(s.index, s.file, s.capacity);
+        LoadSpriteSlots({39, 40, 45, 46, 51, 93});
         LoadSharedFonts();  // entry 2 is the fixture's font; the others are not in the archive
         ResetField();
         g_Field.CreatePlayers();

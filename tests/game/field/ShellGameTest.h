@@ -12,12 +12,23 @@
 #include "game/field/CField.h"
 #include "game/shell/GameShell.h"
 #include "game/shell/MapScroll.h"
+#include "game/shell/SharedResources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+
+// Loads the shared sprite slots `indices` (in the table's order).
+inline void LoadSpriteSlots(std::initializer_list<int> indices)
+{
+    for (const SharedFile& s : kSharedSpriteSlots)
+        if (std::find(indices.begin(), indices.end(), s.index) != indices.end())
+            LoadSpriteSlot(s.index, s.file, s.capacity);
+}
 
 // The fixture game booted on `archive` with `frame` run each frame; null,
 // with the failure recorded, when it does not boot.

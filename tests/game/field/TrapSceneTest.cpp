@@ -58,9 +58,7 @@ protected:
 TEST_F(TrapScene, EveryKindWithOneInformationPanel)
 {
     testing::internal::CaptureStdout();
-    for (const SharedFile& s : kSharedSpriteSlots)
-        if (s.index == 38 || s.index == 40)
-            LoadSpriteSlot(s.index, s.file, s.capacity);
+    LoadSpriteSlots({38, 40});
     LoadSharedFonts();
     testing::internal::GetCapturedStdout();
     ResetField();
