@@ -14,7 +14,6 @@
 #include "tests/game/adv/TalkScene.h"
 #include "tests/harness/Harness.h"
 
-#include "engine/core/Kesta.h"
 #include "platform/PlatProcess.h"
 #include "platform/PlatText.h"
 
@@ -25,17 +24,6 @@
 #include <memory>
 
 namespace {
-
-// A talk screen is 1280 x 720.
-bool InitFullScreen()
-{
-    Kesta::SetWindowTitle(u"Talk message");
-    Kesta::SetScreenInfo(1280, 720, true);
-    Kesta::SetFrameRate(60);
-    Kesta::SetSleepWhenInactive(false);
-    Kesta::SetUseOption(Kesta::USE_INPUT);
-    return true;
-}
 
 const char kMessage[] =
     "「<rubi:つるぎ>剣</rubi>の<red>誓い</red>を、忘れないで。」<icon:heart/>\n夜明けまで、あと少し……";
@@ -130,7 +118,7 @@ protected:
     bool skip = false;
     MessageSettings settings;
     std::shared_ptr<SentStringDrawObject> message;
-    harness::Harness h{{&InitFullScreen, &talkscene::Main}};
+    harness::Harness h{{&talkscene::InitFullScreen, &talkscene::Main}};
 };
 
 }  // namespace

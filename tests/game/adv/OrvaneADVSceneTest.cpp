@@ -17,7 +17,6 @@
 #include "tests/game/adv/TalkScene.h"
 #include "tests/harness/Harness.h"
 
-#include "engine/core/Kesta.h"
 #include "engine/gfx/Kesta3D.h"
 #include "platform/PlatProcess.h"
 
@@ -28,16 +27,6 @@
 #include <memory>
 
 namespace {
-
-bool InitFullScreen()
-{
-    Kesta::SetWindowTitle(u"Full-screen talk");
-    Kesta::SetScreenInfo(1280, 720, true);
-    Kesta::SetFrameRate(60);
-    Kesta::SetSleepWhenInactive(false);
-    Kesta::SetUseOption(Kesta::USE_INPUT);
-    return true;
-}
 
 std::filesystem::path Folder() { return plat::ExecutableFolder(); }
 
@@ -236,7 +225,7 @@ protected:
 
     std::unique_ptr<OrvaneADV> talk;
     bool restorePending = false;
-    harness::Harness h{{&InitFullScreen, &talkscene::Main}};
+    harness::Harness h{{&talkscene::InitFullScreen, &talkscene::Main}};
 };
 
 }  // namespace

@@ -36,16 +36,6 @@ namespace {
 // Default key map codes.
 constexpr int kUp = 200, kZ = 44, kX = 45, kSpace = 0x39, kLeftCtrl = 0x1D, kEscape = 0x01;
 
-bool InitTalkGame()
-{
-    Kesta::SetWindowTitle(u"Talk managers");
-    Kesta::SetScreenInfo(1280, 720, true);
-    Kesta::SetFrameRate(60);
-    Kesta::SetSleepWhenInactive(false);
-    Kesta::SetUseOption(Kesta::USE_INPUT);
-    return true;
-}
-
 class TalkManagerScene : public ::testing::Test {
 protected:
     void SetUp() override
@@ -143,7 +133,7 @@ protected:
 
     static std::string startup;
     ADVManagerBase* running = nullptr;
-    harness::Harness h{{&InitTalkGame, &talkscene::Main}};
+    harness::Harness h{{&talkscene::InitFullScreen, &talkscene::Main}};
 };
 
 std::string TalkManagerScene::startup;

@@ -17,6 +17,16 @@ namespace talkscene {
 
 namespace {
 
+bool InitEngine(const char16_t* title, int width, int height)
+{
+    Kesta::SetWindowTitle(title);
+    Kesta::SetScreenInfo(width, height, true);
+    Kesta::SetFrameRate(60);
+    Kesta::SetSleepWhenInactive(false);
+    Kesta::SetUseOption(Kesta::USE_INPUT);
+    return true;
+}
+
 void Run(const std::function<void()>& hook)
 {
     if (hook)
@@ -35,15 +45,9 @@ Hooks& Current()
 
 void Reset() { Current() = Hooks(); }
 
-bool Init()
-{
-    Kesta::SetWindowTitle(u"Talk scene");
-    Kesta::SetScreenInfo(kWidth, kHeight, true);
-    Kesta::SetFrameRate(60);
-    Kesta::SetSleepWhenInactive(false);
-    Kesta::SetUseOption(Kesta::USE_INPUT);
-    return true;
-}
+bool Init() { return InitEngine(u"Talk scene", kWidth, kHeight); }
+
+bool InitFullScreen() { return InitEngine(u"Full-screen talk", 1280, 720); }
 
 void Main()
 {

@@ -28,6 +28,8 @@ Hooks& Current();
 void Reset();
 
 bool Init();
+// The same engine set-up at a talk screen's 1280 x 720.
+bool InitFullScreen();
 void Main();
 
 // Writes an ARGB image as a PNG file under the program folder (where the
