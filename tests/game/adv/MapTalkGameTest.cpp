@@ -2,8 +2,6 @@
 // chapter 2's preparation for its battle-before talk, which runs over the
 // battle map with the player's keys until it ends, and the flow goes on to
 // the battle. Golden frame of the talk window over the map.
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/adv/ADVManager.h"
 #include "game/adv/BasicADVLayer.h"
 #include "game/battle/CBattleMap.h"
@@ -14,8 +12,10 @@
 #include "game/shell/SceneDispatcher.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "platform/PlatInputInject.h"
+#include "tests/game/battle/ChapterStage.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
+#include "tests/harness/SampleGame.h"
 #include "tests/platform/GfxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,31 +24,20 @@
 
 namespace {
 
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-
 constexpr int kZ = 44;
 
 TEST(MapTalkGame, TheBattleBeforeTalkRunsOverTheMapUntilThePlayerEndsIt)
 {
     if (access(MV_DATA_BIN, R_OK) != 0)
         GTEST_SKIP() << "no sample data in this build";
-    harness::Harness h({&InitOnSampleData, &GameMain});
+    harness::Harness h(harness::kGameOnSampleData);
     ASSERT_TRUE(h.Boot());
     ASSERT_TRUE(h.Step(3));
     ASSERT_NE(g_ADVMapManager, nullptr);
 
     // Chapter 2's preparation is done: the flow starts the map talk.
     DestroyStageObjects();
-    g_SaveData.difficulty = 1;
-    for (size_t i = 0; i < g_Field.players.size(); ++i)
-        g_Field.players[i]->joined = i < 6 ? 1 : 0;
-    g_Chapter = 2;
+    PlayChapterWithSixUnits(2);
     g_BattleMap.StartStage();
     g_ChapterStep = STEP_PREPARATION;
     g_ChapterStepDone = 1;
@@ -67,8 +56,8 @@ TEST(MapTalkGame, TheBattleBeforeTalkRunsOverTheMapUntilThePlayerEndsIt)
     ASSERT_FALSE(windows.empty());
     ASSERT_FALSE(frame.empty());
     EXPECT_LT(frame.front().sequence, windows.front().sequence);
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    ASSERT_FALSE(plat::Failed(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())));
+    const plat::GfxRef<plat::GfxSurface> backBuffer = harness::BackBuffer();
+    ASSERT_TRUE(backBuffer);
     EXPECT_TRUE(gfxtest::MatchesGolden(backBuffer.Get(), "map_talk_over_battle_map"));
 
     // Decide ends the one line; the flow ends the talk and starts the battle.

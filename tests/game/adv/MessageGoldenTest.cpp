@@ -14,8 +14,6 @@
 #include "tests/game/adv/TalkScene.h"
 #include "tests/harness/Harness.h"
 
-#include "engine/core/Kesta.h"
-#include "engine/gfx/Kesta3D.h"
 #include "platform/PlatProcess.h"
 #include "platform/PlatText.h"
 
@@ -26,17 +24,6 @@
 #include <memory>
 
 namespace {
-
-// A talk screen is 1280 x 720.
-bool InitFullScreen()
-{
-    Kesta::SetWindowTitle(u"Talk message");
-    Kesta::SetScreenInfo(1280, 720, true);
-    Kesta::SetFrameRate(60);
-    Kesta::SetSleepWhenInactive(false);
-    Kesta::SetUseOption(Kesta::USE_INPUT);
-    return true;
-}
 
 const char kMessage[] =
     "「<rubi:つるぎ>剣</rubi>の<red>誓い</red>を、忘れないで。」<icon:heart/>\n夜明けまで、あと少し……";
@@ -115,16 +102,6 @@ protected:
     }
     void TearDown() override { talkscene::Reset(); }
 
-    bool Matches(const char* golden)
-    {
-        plat::GfxRef<plat::GfxSurface> backBuffer;
-        if (plat::Failed(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
-            return false;
-        const auto result = gfxtest::MatchesGolden(backBuffer.Get(), golden);
-        EXPECT_TRUE(result) << golden;
-        return result;
-    }
-
     int Shown() const
     {
         int shown = 0;
@@ -141,7 +118,7 @@ protected:
     bool skip = false;
     MessageSettings settings;
     std::shared_ptr<SentStringDrawObject> message;
-    harness::Harness h{{&InitFullScreen, &talkscene::Main}};
+    harness::Harness h{{&talkscene::InitFullScreen, &talkscene::Main}};
 };
 
 }  // namespace
@@ -160,17 +137,17 @@ TEST_F(TalkMessageScene, TypingAndSkipMatchTheGoldenFrames)
     // Ticks of frames 0-9: 「 at 2, 剣 at 4, its ruby and の at 6, 誓 at 8.
     ASSERT_TRUE(h.Step(10));
     EXPECT_EQ(Shown(), 7);
-    Matches("talk_message_typing_early");
+    talkscene::FrameMatchesGolden("talk_message_typing_early");
     // Frames 10-29: い, を and 、 (at 14); the pause holds 忘 back to frame 34.
     ASSERT_TRUE(h.Step(20));
     EXPECT_EQ(Shown(), 10);
     EXPECT_GT(message->remainingFrames(), 0);
-    Matches("talk_message_typing_late");
+    talkscene::FrameMatchesGolden("talk_message_typing_late");
 
     skip = true;
     ASSERT_TRUE(h.Step(1));
     EXPECT_EQ(message->remainingFrames(), 0);
     EXPECT_EQ(Shown(), characters) << "every glyph after the skip";
-    Matches("talk_message_skipped");
+    talkscene::FrameMatchesGolden("talk_message_skipped");
     EXPECT_EQ(h.Finish(), 0);
 }

@@ -17,7 +17,6 @@
 #include "tests/game/adv/TalkScene.h"
 #include "tests/harness/Harness.h"
 
-#include "engine/core/Kesta.h"
 #include "engine/gfx/Kesta3D.h"
 #include "platform/PlatProcess.h"
 
@@ -28,16 +27,6 @@
 #include <memory>
 
 namespace {
-
-bool InitFullScreen()
-{
-    Kesta::SetWindowTitle(u"Full-screen talk");
-    Kesta::SetScreenInfo(1280, 720, true);
-    Kesta::SetFrameRate(60);
-    Kesta::SetSleepWhenInactive(false);
-    Kesta::SetUseOption(Kesta::USE_INPUT);
-    return true;
-}
 
 std::filesystem::path Folder() { return plat::ExecutableFolder(); }
 
@@ -225,16 +214,6 @@ protected:
         ResetBgmPlayerDll();
     }
 
-    bool Matches(const char* golden)
-    {
-        plat::GfxRef<plat::GfxSurface> backBuffer;
-        if (plat::Failed(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
-            return false;
-        const auto result = gfxtest::MatchesGolden(backBuffer.Get(), golden);
-        EXPECT_TRUE(result) << golden;
-        return result;
-    }
-
     std::vector<std::string> MusicStarts()
     {
         std::vector<std::string> out;
@@ -246,7 +225,7 @@ protected:
 
     std::unique_ptr<OrvaneADV> talk;
     bool restorePending = false;
-    harness::Harness h{{&InitFullScreen, &talkscene::Main}};
+    harness::Harness h{{&talkscene::InitFullScreen, &talkscene::Main}};
 };
 
 }  // namespace
@@ -265,7 +244,7 @@ TEST_F(OrvaneADVScene, WindowLogAndCaptionMatchTheGoldenFrames)
     EXPECT_EQ(draw.isTyping(), 0);
     EXPECT_EQ(MusicStarts().size(), 1u);
 
-    Matches("talk_window");
+    talkscene::FrameMatchesGolden("talk_window");
     // What the frame asked of the engine, in drawing order: the background,
     // the greyed character behind the speaker, then the window pieces.
     const auto frame = h.Draws().LastFrame();
@@ -294,18 +273,18 @@ TEST_F(OrvaneADVScene, WindowLogAndCaptionMatchTheGoldenFrames)
     // A lost device loses the composed picture's pixels; the reset repaints it.
     Kesta3D::GetDevice()->ForceLoss(1);
     ASSERT_TRUE(h.Step(6));
-    Matches("talk_window");
+    talkscene::FrameMatchesGolden("talk_window");
 
     // The caption's cross-fade, three frames in.
     talk->setFieldName("Old Bridge");
     ASSERT_TRUE(h.Step(3));
-    Matches("talk_caption_crossfade");
+    talkscene::FrameMatchesGolden("talk_caption_crossfade");
     ASSERT_TRUE(h.Step(10));
 
     // The log page over the window: the one message so far, in blue.
     talk->openLog();
     ASSERT_TRUE(h.Step(1));
-    Matches("talk_log");
+    talkscene::FrameMatchesGolden("talk_log");
 
     EXPECT_EQ(h.Finish(), 0);
 }

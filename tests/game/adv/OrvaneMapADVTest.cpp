@@ -74,13 +74,7 @@ protected:
     void Script(const std::string& path, const std::string& text) { filetest::WriteFile(P(path), filetest::B(text)); }
     Layer& Draw() { return *layer->drawLayer(); }
     DrawFunctionLayer& Container() { return *layer->container(); }
-    int32_t PriorityOf(const std::shared_ptr<IDrawObject>& object)
-    {
-        int32_t priority = -999;
-        if (!object || !Container().priorityOf(object.get(), priority))
-            return -999;
-        return priority;
-    }
+    int32_t PriorityOf(const std::shared_ptr<IDrawObject>& object) { return PriorityIn(Container(), object); }
     static std::shared_ptr<ImageDrawObject> Image(const std::shared_ptr<IDrawObject>& object)
     {
         return std::dynamic_pointer_cast<ImageDrawObject>(object);

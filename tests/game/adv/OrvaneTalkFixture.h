@@ -94,13 +94,7 @@ protected:
     OrvaneADVDrawLayer& Draw() { return *layer->drawLayer(); }
     DrawFunctionLayer& Container() { return *layer->container(); }
 
-    int32_t PriorityOf(const std::shared_ptr<IDrawObject>& object)
-    {
-        int32_t priority = -999;
-        if (!object || !Container().priorityOf(object.get(), priority))
-            return -999;
-        return priority;
-    }
+    int32_t PriorityOf(const std::shared_ptr<IDrawObject>& object) { return PriorityIn(Container(), object); }
 
     std::unique_ptr<TestOrvaneADV> layer;
 };

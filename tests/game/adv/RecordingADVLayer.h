@@ -86,6 +86,15 @@ private:
     std::vector<std::string>& m_log;
 };
 
+// The priority `object` has in `container`; -999 when it is not there.
+inline int32_t PriorityIn(DrawFunctionLayer& container, const std::shared_ptr<IDrawObject>& object)
+{
+    int32_t priority = -999;
+    if (!object || !container.priorityOf(object.get(), priority))
+        return -999;
+    return priority;
+}
+
 // Exactly these talk keys down on the stand-in keyboard (talk key k is key
 // code k + 1).
 inline void HoldTalkKeys(FakeInputLayer& keyboard, const std::set<int>& talkKeys)

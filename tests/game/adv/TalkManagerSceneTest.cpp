@@ -36,16 +36,6 @@ namespace {
 // Default key map codes.
 constexpr int kUp = 200, kZ = 44, kX = 45, kSpace = 0x39, kLeftCtrl = 0x1D, kEscape = 0x01;
 
-bool InitTalkGame()
-{
-    Kesta::SetWindowTitle(u"Talk managers");
-    Kesta::SetScreenInfo(1280, 720, true);
-    Kesta::SetFrameRate(60);
-    Kesta::SetSleepWhenInactive(false);
-    Kesta::SetUseOption(Kesta::USE_INPUT);
-    return true;
-}
-
 class TalkManagerScene : public ::testing::Test {
 protected:
     void SetUp() override
@@ -143,7 +133,7 @@ protected:
 
     static std::string startup;
     ADVManagerBase* running = nullptr;
-    harness::Harness h{{&InitTalkGame, &talkscene::Main}};
+    harness::Harness h{{&talkscene::InitFullScreen, &talkscene::Main}};
 };
 
 std::string TalkManagerScene::startup;
@@ -440,8 +430,8 @@ TEST_F(TalkManagerScene, TheMapWindowWithTwoSpeakersMatchesItsGoldenFrame)
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_EQ(windows[0].dest.x, 467.0f);
     EXPECT_EQ(windows[1].dest.x, 32.0f);
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    ASSERT_FALSE(plat::Failed(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())));
+    const plat::GfxRef<plat::GfxSurface> backBuffer = harness::BackBuffer();
+    ASSERT_TRUE(backBuffer);
     EXPECT_TRUE(gfxtest::MatchesGolden(backBuffer.Get(), "map_talk_two_speakers"));
     // Through the end of the talk and endTalk, nothing of it is left.
     ASSERT_TRUE(PlayToTheEnd(*g_ADVMapManager));

@@ -126,9 +126,8 @@ TEST_F(TalkObjectScene, FadeSlideAndColourMatchTheGoldenFrame)
     EXPECT_EQ(card->currentRect().p.x, -80.0f + 120.0f) << "frame 15: 12 of 24 frames of the slide";
     EXPECT_EQ(card->currentRect().p.y, 150.0f - 24.0f);
     EXPECT_EQ(badge->currentColour(), 0xFF874800u) << "the tint is done; its result stays";
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    ASSERT_TRUE(plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO,
-                                                                      backBuffer.Put())));
+    const plat::GfxRef<plat::GfxSurface> backBuffer = harness::BackBuffer();
+    ASSERT_TRUE(backBuffer);
     EXPECT_TRUE(gfxtest::MatchesGolden(backBuffer.Get(), "talk_objects"));
     // The draws: one quad each, highest priority first.
     const auto quads = harness::DrawRecorder::OfKind(h.Draws().LastFrame(), KestaDrawKind::SquareRotate);

@@ -4,7 +4,10 @@
 #include "engine/core/KestaBoot.h"
 #include "engine/gfx/Kesta3D.h"
 #include "platform/PlatProcess.h"
+#include "tests/harness/Harness.h"
 #include "tests/platform/ImageFixtures.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,16 @@
 namespace talkscene {
 
 namespace {
+
+bool InitEngine(const char16_t* title, int width, int height)
+{
+    Kesta::SetWindowTitle(title);
+    Kesta::SetScreenInfo(width, height, true);
+    Kesta::SetFrameRate(60);
+    Kesta::SetSleepWhenInactive(false);
+    Kesta::SetUseOption(Kesta::USE_INPUT);
+    return true;
+}
 
 void Run(const std::function<void()>& hook)
 {
@@ -32,15 +45,9 @@ Hooks& Current()
 
 void Reset() { Current() = Hooks(); }
 
-bool Init()
-{
-    Kesta::SetWindowTitle(u"Talk scene");
-    Kesta::SetScreenInfo(kWidth, kHeight, true);
-    Kesta::SetFrameRate(60);
-    Kesta::SetSleepWhenInactive(false);
-    Kesta::SetUseOption(Kesta::USE_INPUT);
-    return true;
-}
+bool Init() { return InitEngine(u"Talk scene", kWidth, kHeight); }
+
+bool InitFullScreen() { return InitEngine(u"Full-screen talk", 1280, 720); }
 
 void Main()
 {
@@ -81,10 +88,20 @@ std::string WriteImage(const std::string& relativePath, uint32_t width, uint32_t
 
 gfxtest::Image ReadBackBuffer()
 {
-    plat::GfxRef<plat::GfxSurface> backBuffer;
-    if (plat::Failed(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
+    const plat::GfxRef<plat::GfxSurface> backBuffer = harness::BackBuffer();
+    if (!backBuffer)
         return gfxtest::Image();
     return gfxtest::ReadSurface(Kesta3D::GetDevice(), backBuffer.Get());
+}
+
+bool FrameMatchesGolden(const char* golden)
+{
+    const plat::GfxRef<plat::GfxSurface> backBuffer = harness::BackBuffer();
+    if (!backBuffer)
+        return false;
+    const auto result = gfxtest::MatchesGolden(backBuffer.Get(), golden);
+    EXPECT_TRUE(result) << golden;
+    return result;
 }
 
 }  // namespace talkscene

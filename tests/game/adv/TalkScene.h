@@ -28,6 +28,8 @@ Hooks& Current();
 void Reset();
 
 bool Init();
+// The same engine set-up at a talk screen's 1280 x 720.
+bool InitFullScreen();
 void Main();
 
 // Writes an ARGB image as a PNG file under the program folder (where the
@@ -37,5 +39,8 @@ std::string WriteImage(const std::string& relativePath, uint32_t width, uint32_t
 
 // The back buffer, read while the game waits between steps.
 gfxtest::Image ReadBackBuffer();
+// The back buffer against the golden frame `golden`; a mismatch is also
+// recorded as a failure naming it. False when there is no back buffer.
+bool FrameMatchesGolden(const char* golden);
 
 }  // namespace talkscene

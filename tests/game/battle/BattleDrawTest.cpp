@@ -3,7 +3,7 @@
 // and the windows, checked as recorded requests frame by frame, and golden
 // frames of the screens the player meets.
 #include "tests/game/shell/ShellFixture.h"
-#include "tests/game/unit/UnitTestWorld.h"
+#include "tests/game/unit/MapDrawScene.h"
 
 #include "game/battle/BattleMapDraw.h"
 #include "game/battle/BattleWindows.h"
@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,23 +53,13 @@ std::ostream& operator<<(std::ostream& os, const Quad& q)
 
 constexpr uint32_t W = 0xFFFFFFFFu;
 constexpr uint32_t kTint = 0xB4E6E6FFu;
-constexpr int kWipeSlot = 86;
-constexpr int kUncoverFrames = 60;
-
-int SlotOf(const void* sprite)
-{
-    for (size_t i = 0; i < g_SpriteTable.size(); ++i)
-        if (sprite && g_SpriteTable[i].sprite == sprite)
-            return static_cast<int>(i);
-    return -1;
-}
 
 // The frame's sprite requests on `slots` (all but the wipe when empty).
 std::vector<Quad> Quads(const std::vector<DrawRecord>& frame, std::initializer_list<int> slots = {})
 {
     std::vector<Quad> out;
     for (const DrawRecord& r : frame) {
-        const int slot = SlotOf(r.object);
+        const int slot = SpriteSlotOf(r.object);
         if (r.kind != KestaDrawKind::Square || slot == kWipeSlot)
             continue;
         if (slots.size() == 0 || std::find(slots.begin(), slots.end(), slot) != slots.end())
@@ -90,63 +79,16 @@ std::vector<std::string> TextsAt(const std::vector<DrawRecord>& frame, float x, 
     return out;
 }
 
-class BattleDraw : public UnitTestWorld {
+class BattleDraw : public MapDrawScene {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
-        shelltest::ShellFixture::UseArchive(MV_DATA_BIN);
-        shelltest::ShellFixture::frame = [] {
-            shelltest::BattleMapFrame([] {
-                if (s_scene)
-                    s_scene();
-            });
-        };
-        s_harness = std::make_unique<harness::Harness>(shelltest::ShellFixture::kGame);
-        ASSERT_TRUE(s_harness->Boot());
-        LoadSharedSprites();
-        LoadSharedFonts();
-        ASSERT_TRUE(s_harness->Step(kUncoverFrames));
-    }
-
-    static void TearDownTestSuite()
-    {
-        s_scene = nullptr;
-        if (s_harness) {
-            EXPECT_EQ(s_harness->Finish(), 0);
-        }
-        s_harness.reset();
-        shelltest::ShellFixture::frame = nullptr;
-        ResetGameShell();
-    }
+    static void SetUpTestSuite() { BootSuite(); }
+    static void TearDownTestSuite() { FinishSuite(); }
 
     void SetUp() override
     {
-        ASSERT_NE(s_harness, nullptr);
-        UnitTestWorld::SetUp();
-        ResetMapScroll();
-        InitHelpWindow();
-        g_MapCursor = CMapCursor();
-        g_PrepScreen = PREP_TOP_MENU;
+        SetUpMap(BMS_ENEMY_AI);
         g_Scene = SCENE_BATTLE_MAP;
         g_Chapter = 1;
-        g_InputTrigger = 0;
-        g_BattleMap.subState = BMS_ENEMY_AI;
-        MakePlayers();
-    }
-
-    void TearDown() override
-    {
-        s_scene = nullptr;
-        UnitTestWorld::TearDown();
-    }
-
-    static std::vector<DrawRecord> Frame(std::function<void()> scene)
-    {
-        s_scene = std::move(scene);
-        EXPECT_TRUE(s_harness->Step(1));
-        s_scene = nullptr;
-        return s_harness->Draws().LastFrame();
     }
 
     // An enemy of `kind` on cell (x, y), full HP, its animation at rest.
@@ -163,13 +105,8 @@ protected:
         return e;
     }
 
-    static std::unique_ptr<harness::Harness> s_harness;
-    static std::function<void()> s_scene;
     friend void BattleDrawFrame(const std::function<void()>& scene);
 };
-
-std::unique_ptr<harness::Harness> BattleDraw::s_harness;
-std::function<void()> BattleDraw::s_scene;
 
 void BattleDrawFrame(const std::function<void()>& scene) { BattleDraw::Frame(scene); }
 
@@ -346,7 +283,7 @@ TEST_F(BattleDraw, APathDrawsItsPiecesTurnedAndTheMovementLeft)
     std::vector<Piece> pieces;
     std::vector<float> gauge;
     for (const DrawRecord& r : frame) {
-        if (SlotOf(r.object) != 40)
+        if (SpriteSlotOf(r.object) != 40)
             continue;
         if (r.kind == KestaDrawKind::SquareRotate)
             pieces.push_back({r.source.x - 1429.0f, r.dest.x / 60.0f - 3.0f, r.dest.y / 60.0f - 3.0f,
@@ -364,7 +301,7 @@ TEST_F(BattleDraw, APathDrawsItsPiecesTurnedAndTheMovementLeft)
     std::copy(std::begin(bent), std::end(bent), g_MapCursor.path);
     pieces.clear();
     for (const DrawRecord& r : Frame(DrawMovePath))
-        if (r.kind == KestaDrawKind::SquareRotate && SlotOf(r.object) == 40)
+        if (r.kind == KestaDrawKind::SquareRotate && SpriteSlotOf(r.object) == 40)
             pieces.push_back({r.source.x - 1429.0f, r.dest.x / 60.0f - 3.0f, r.dest.y / 60.0f - 3.0f,
                               r.angle / 16384});
     EXPECT_EQ(pieces, (std::vector<Piece>{{0, 1, 1, 0}, {120, 1, 0, 1}, {180, 0, 0, 3}}));

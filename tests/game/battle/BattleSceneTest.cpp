@@ -3,10 +3,11 @@
 // chapter flow does and steps whole frames of the real game with scripted
 // buttons (and the real F12 key), then checks the sub-states the scene went
 // through, the sounds and music recorded and where the game went.
+#include "tests/game/battle/ChapterStage.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
+#include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
 #include "game/battle/BattleMapScene.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
@@ -23,28 +24,17 @@
 #include "game/shell/WipeManager.h"
 #include "game/unit/CEnemyCharacter.h"
 #include "game/unit/CPlayerCharacter.h"
-#include "platform/PlatInputInject.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-const KestaGameHooks kGameOnData{&InitOnSampleData, &GameMain};
 
 constexpr int kF12 = 0x58;
 const char* const kFanfares[] = {"SE/fanfare01.wav", "SE/fanfare02.wav", "SE/fanfare03.wav"};
@@ -73,19 +63,14 @@ class BattleScene : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
-        s_h = std::make_unique<harness::Harness>(kGameOnData);
-        ASSERT_TRUE(s_h->Boot());
+        s_h = harness::BootOnSampleData();
+        ASSERT_TRUE(s_h);
         ASSERT_TRUE(s_h->Step(3));
         s_battleMap = g_SceneTable.scenes[SCENE_BATTLE_MAP];
     }
     static void TearDownTestSuite()
     {
-        if (s_h)
-            s_h->Finish();
-        s_h.reset();
-        plat::ResetInputInjection();
-        ResetGameShell();
+        harness::FinishGame(s_h);
     }
     void SetUp() override
     {
@@ -113,10 +98,7 @@ protected:
     static void Start(int32_t chapter)
     {
         DestroyStageObjects();
-        g_SaveData.difficulty = 1;
-        for (size_t i = 0; i < g_Field.players.size(); ++i)
-            g_Field.players[i]->joined = i < 6 ? 1 : 0;
-        g_Chapter = chapter;
+        PlayChapterWithSixUnits(chapter);
         g_StoryFlowActive = 1;
         g_BattleMap.StartStage();
         StartBattleMap();

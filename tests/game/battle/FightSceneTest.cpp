@@ -3,9 +3,9 @@
 // right-hand damage, the heal window with its preview, the experience window
 // and the level-up stat list, each checked by its requests and compared
 // with its golden frame.
+#include "tests/game/field/ShellGameTest.h"
 #include "tests/game/shell/ShellFixture.h"
 
-#include "engine/gfx/Kesta3D.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
 #include "game/battle/FightSeams.h"
@@ -17,12 +17,12 @@
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "tests/harness/FontGolden.h"
+#include "tests/harness/SampleGame.h"
 #include "tests/platform/GfxTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,27 +71,15 @@ protected:
     // loaded once.
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
-        ShellFixture::UseArchive(MV_DATA_BIN);
-        ShellFixture::frame = nullptr;
-        s_h = std::make_unique<harness::Harness>(ShellFixture::kGame);
-        ASSERT_TRUE(s_h->Boot());
+        ASSERT_TRUE(harness::SampleDataExists());
+        s_h = BootShellGame(MV_DATA_BIN, nullptr);
+        ASSERT_TRUE(s_h);
         testing::internal::CaptureStdout();
-        for (const SharedFile& s : kSharedSpriteSlots)
-            if (s.index == 42 || (s.index >= 76 && s.index <= 80))
-                LoadSpriteSlot(s.index, s.file, s.capacity);
+        LoadSpriteSlots({42, 76, 77, 78, 79, 80});
         LoadSharedFonts();
         testing::internal::GetCapturedStdout();
     }
-    static void TearDownTestSuite()
-    {
-        ShellFixture::frame = nullptr;
-        if (s_h) {
-            EXPECT_EQ(s_h->Finish(), 0);
-        }
-        s_h.reset();
-        ResetGameShell();
-    }
+    static void TearDownTestSuite() { FinishShellGame(s_h); }
     void SetUp() override
     {
         ASSERT_TRUE(s_h);
@@ -159,12 +147,7 @@ protected:
         ASSERT_TRUE(s_h->Step(1));
     }
 
-    static ::testing::AssertionResult Golden(const std::string& name)
-    {
-        plat::GfxRef<plat::GfxSurface> surface;
-        Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, surface.Put());
-        return harness::MatchesFontGolden(surface.Get(), name);
-    }
+    static ::testing::AssertionResult Golden(const std::string& name) { return harness::FrameMatchesFontGolden(name); }
 
     static std::unique_ptr<harness::Harness> s_h;
 };

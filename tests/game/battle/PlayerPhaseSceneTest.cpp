@@ -3,12 +3,12 @@
 // it, then a unit selected, moved and told to wait with buttons as a player
 // presses them, checked by per-frame traces of the cursor, the path, the
 // unit's cell and pixels, the sub-states and the sounds.
+#include "tests/game/battle/ChapterStage.h"
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/DrawRecorder.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/SampleGame.h"
 
-#include "engine/file/KestaFile.h"
-#include "engine/gfx/Kesta3D.h"
 #include "game/battle/BattleMapScene.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CBattleScene.h"
@@ -33,26 +33,15 @@
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/FieldCells.h"
 #include "game/unit/UnitCommands.h"
-#include "platform/PlatInputInject.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-bool InitOnSampleData()
-{
-    if (!GameInit())
-        return false;
-    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
-    return true;
-}
-const KestaGameHooks kGameOnData{&InitOnSampleData, &GameMain};
 
 // The buttons down in the coming frame; the scene sees them as the virtual
 // buttons would derive them.
@@ -84,9 +73,8 @@ class PlayerPhaseScene : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
-        s_h = std::make_unique<harness::Harness>(kGameOnData);
-        ASSERT_TRUE(s_h->Boot());
+        s_h = harness::BootOnSampleData();
+        ASSERT_TRUE(s_h);
         ASSERT_TRUE(s_h->Step(3));
         s_scene = g_SceneTable.scenes[SCENE_BATTLE_MAP];
         g_SceneTable.scenes[SCENE_BATTLE_MAP] = &ButtonsThenBattleMap;
@@ -96,11 +84,7 @@ protected:
     {
         g_BattleStepObserver = nullptr;
         g_SceneTable.scenes[SCENE_BATTLE_MAP] = s_scene;
-        if (s_h)
-            s_h->Finish();
-        s_h.reset();
-        plat::ResetInputInjection();
-        ResetGameShell();
+        harness::FinishGame(s_h);
     }
 
     // Chapter 3's stage with the first six units of a new game's party, run
@@ -109,10 +93,7 @@ protected:
     {
         DestroyStageObjects();
         ResetPartyForNewGame();
-        g_SaveData.difficulty = 1;
-        for (size_t i = 0; i < g_Field.players.size(); ++i)
-            g_Field.players[i]->joined = i < 6 ? 1 : 0;
-        g_Chapter = 3;
+        PlayChapterWithSixUnits(3);
         g_StoryFlowActive = 1;
         g_BattleMap.StartStage();
         StartBattleMap();
@@ -157,10 +138,7 @@ protected:
         g_next = 0;
         if (!s_h->Step(1))
             return ::testing::AssertionFailure() << "the frame did not run";
-        plat::GfxRef<plat::GfxSurface> backBuffer;
-        if (!plat::Succeeded(Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, backBuffer.Put())))
-            return ::testing::AssertionFailure() << "no back buffer";
-        return harness::MatchesFontGolden(backBuffer.Get(), name);
+        return harness::FrameMatchesFontGolden(name);
     }
     // The command menu's cursor down to `command`, then decide.
     static ::testing::AssertionResult ChooseCommand(const CPlayerCharacter& unit, int32_t command)
@@ -194,15 +172,6 @@ protected:
     }
 
     static size_t SoundMark() { return s_h->SoundCalls().size(); }
-    static std::vector<std::string> PlayedSince(size_t mark)
-    {
-        std::vector<std::string> out;
-        const auto& calls = s_h->SoundCalls();
-        for (size_t i = mark; i < calls.size(); ++i)
-            if (calls[i].op == plat::SoundCall::Play)
-                out.push_back(calls[i].file);
-        return out;
-    }
 
     static inline std::vector<Trace> trace;
     static std::unique_ptr<harness::Harness> s_h;
@@ -247,14 +216,14 @@ TEST_F(PlayerPhaseScene, SelectMoveAndWait)
     EXPECT_EQ(g_MapCursor.cellX, toX);
     EXPECT_EQ(g_MapCursor.cellY, toY);
     EXPECT_EQ(g_MapCursor.path[0], way->code);
-    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/shaki.wav", "SE/cursor3.wav"}));
+    EXPECT_EQ(s_h->SoundsPlayedSince(sounds), (std::vector<std::string>{"SE/shaki.wav", "SE/cursor3.wav"}));
 
     // Decide: the walk, 5 pixels a frame for 12 frames at the normal speed.
     sounds = SoundMark();
     trace.clear();
     Frame(INPUT_BUTTON1);
     Frames(14);
-    EXPECT_EQ(PlayedSince(sounds).front(), "SE/shaki.wav");
+    EXPECT_EQ(s_h->SoundsPlayedSince(sounds).front(), "SE/shaki.wav");
     ASSERT_GE(trace.size(), 14u);
     EXPECT_EQ(trace[0].state, BMS_MOVE_WALK);
     for (int f = 1; f <= 11; ++f) {
@@ -322,7 +291,7 @@ TEST_F(PlayerPhaseScene, SettingATrapThroughTheMenus)
     EXPECT_EQ(std::abs(x - unit.cellX) + std::abs(y - unit.cellY), 1);
     const size_t sounds = SoundMark();
     Frame(INPUT_BUTTON1);
-    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/shaki.wav"}));
+    EXPECT_EQ(s_h->SoundsPlayedSince(sounds), (std::vector<std::string>{"SE/shaki.wav"}));
     ASSERT_EQ(g_Field.traps.size(), traps + 1);
     const CTrapBaseObject& set = *g_Field.traps.back();
     EXPECT_EQ(set.type, 144);
@@ -438,7 +407,7 @@ TEST_F(PlayerPhaseScene, AttackThroughTheMenusToTheFightsEnd)
     g_states.clear();
     const size_t sounds = SoundMark();
     Frame(INPUT_BUTTON1);
-    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/shaki.wav"}));
+    EXPECT_EQ(s_h->SoundsPlayedSince(sounds), (std::vector<std::string>{"SE/shaki.wav"}));
     EXPECT_EQ(f.step, 1);
     EXPECT_EQ(f.firstStriker, 1);
     // The experience window waits for decide (the option's default).
@@ -460,7 +429,7 @@ TEST_F(PlayerPhaseScene, AttackThroughTheMenusToTheFightsEnd)
     // defender's cell, then the experience count.
     EXPECT_EQ(g_fightEffects, (std::vector<std::pair<float, float>>{{foeX * 60.0f + 210.0f, foeY * 60.0f + 240.0f},
                                                                      {toX * 60.0f + 210.0f, toY * 60.0f + 240.0f}}));
-    std::vector<std::string> played = PlayedSince(sounds);
+    std::vector<std::string> played = s_h->SoundsPlayedSince(sounds);
     played.erase(std::unique(played.begin(), played.end()), played.end());
     EXPECT_EQ(played, (std::vector<std::string>{"SE/shaki.wav", "SE/sword1.wav", "SE/exp.wav"}));
     EXPECT_EQ(std::count(g_fightSounds.begin(), g_fightSounds.end(), g_SeExp) + 2,
@@ -531,7 +500,7 @@ TEST_F(PlayerPhaseScene, PushThroughTheMenus)
 
     const size_t sounds = SoundMark();
     Frame(INPUT_BUTTON1);
-    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/punch.wav"}));
+    EXPECT_EQ(s_h->SoundsPlayedSince(sounds), (std::vector<std::string>{"SE/punch.wav"}));
     EXPECT_EQ(g_BattleMap.subState, BMS_PUSH_WALK);
     ASSERT_TRUE(RunUntil(BMS_PLAYER_IDLE, 60));
     EXPECT_EQ(foe->cellX, farX);
@@ -568,7 +537,7 @@ TEST_F(PlayerPhaseScene, TradePartnerThroughTheMenus)
 
     size_t sounds = SoundMark();
     Press(INPUT_BUTTON2);
-    EXPECT_EQ(PlayedSince(sounds), (std::vector<std::string>{"SE/focus_cancel.wav"}));
+    EXPECT_EQ(s_h->SoundsPlayedSince(sounds), (std::vector<std::string>{"SE/focus_cancel.wav"}));
     EXPECT_EQ(g_BattleMap.subState, BMS_COMMAND_MENU);
     EXPECT_EQ(unit.actionState, ACTION_READY);
 

@@ -5,7 +5,7 @@
 // opened; a missing file leaves its slot empty; and a ring scene (popups,
 // a miss, cell icons, a trap burst, news lines, a reward note) matches its
 // golden frames at chosen frames.
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/game/field/ShellGameTest.h"
 
 #include "engine/gfx/Kesta3D.h"
 #include "game/battle/CBattleMap.h"
@@ -17,6 +17,7 @@
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "tests/harness/FontGolden.h"
+#include "tests/harness/SampleGame.h"
 #include "tests/platform/GfxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,33 +33,21 @@ namespace {
 
 using shelltest::ShellFixture;
 
-plat::GfxRef<plat::GfxSurface> BackBuffer()
-{
-    plat::GfxRef<plat::GfxSurface> surface;
-    Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, surface.Put());
-    return surface;
-}
+using harness::BackBuffer;
 
-class OnData : public ::testing::Test {
+class OnData : public ShellGameTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
-        ShellFixture::UseArchive(MV_DATA_BIN);
-        ShellFixture::frame = nullptr;
-        ASSERT_TRUE(h.Boot());
+        ASSERT_TRUE(harness::SampleDataExists());
+        BootOn(MV_DATA_BIN);
         Kesta3D::SetCallbackDeviceLost(&OnDeviceLost);
         Kesta3D::SetCallbackDeviceReset(&OnDeviceReset);
     }
     void TearDown() override
     {
-        ShellFixture::frame = nullptr;
         DestroyEffectSystem();
-        EXPECT_EQ(h.Finish(), 0);
-        ResetField();
-        ResetGameShell();
-        g_MapScroll = CMapScroll();
-        g_BattleMap = CBattleMap();
+        FinishAndReset();
     }
 
     // Every effect once, six to a row, advanced `frames` frames.
@@ -71,8 +60,6 @@ protected:
         for (int i = 0; i < frames; ++i)
             g_EffectSystem->manager->Update(1.0f);
     }
-
-    harness::Harness h{ShellFixture::kGame};
 };
 
 TEST_F(OnData, TheEighteenEffectsLoadAndPlayInAGrid)
@@ -193,9 +180,7 @@ TEST_F(OnData, SlotFivePlaysAtItsKitPositionMirrored)
 TEST_F(OnData, ARingSceneMatchesItsGoldenFrames)
 {
     testing::internal::CaptureStdout();
-    for (const SharedFile& s : kSharedSpriteSlots)
-        if (s.index == 40 || s.index == 42 || s.index == 90)
-            LoadSpriteSlot(s.index, s.file, s.capacity);
+    LoadSpriteSlots({40, 42, 90});
     LoadSharedFonts();
     testing::internal::GetCapturedStdout();
     g_Field.AllocateEffects();

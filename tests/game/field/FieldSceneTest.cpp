@@ -6,6 +6,7 @@
 // minimap and the terrain panel of the cursor cell through the battle-map
 // sprite queues. The frame is compared with its golden copy.
 #include "tests/game/field/StageFixtures.h"
+#include "tests/game/field/ShellGameTest.h"
 #include "tests/game/shell/ShellFixture.h"
 
 #include "engine/gfx/CBaseFontSheet.h"
@@ -214,7 +215,7 @@ private:
     IKestaDrawRecorder* m_next;
 };
 
-class FieldScene : public ::testing::Test {
+class FieldScene : public ShellGameTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -241,31 +242,21 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(s_folder, nullptr);
-        shelltest::ShellFixture::UseArchive(*s_folder / "data.bin");
-        shelltest::ShellFixture::frame = nullptr;
-        ASSERT_TRUE(h.Boot());
+        BootOn(*s_folder / "data.bin");
     }
 
     void TearDown() override
     {
         DestroyStageObjects();
         DestroyPlayersAndItems();
-        EXPECT_EQ(h.Finish(), 0);
-        shelltest::ShellFixture::frame = nullptr;
-        ResetField();
-        ResetGameShell();
-        g_MapScroll = CMapScroll();
-        g_MapCursor = CMapCursor();
-        g_BattleMap = CBattleMap();
+        FinishAndReset();
     }
 
     // The slots and font entry the scene draws, the player units, and the
     // stage of chapter 5 on normal difficulty; the lines LoadStage printed.
     static std::string LoadScene()
     {
-        for (const SharedFile& s : kSharedSpriteSlots)
-            if (s.index == 39 || s.index == 40 || s.index == 45 || s.index == 46 || s.index == 51 || s.index == 93)
-                LoadSpriteSlot(s.index, s.file, s.capacity);
+        LoadSpriteSlots({39, 40, 45, 46, 51, 93});
         LoadSharedFonts();  // entry 2 is the fixture's font; the others are not in the archive
         ResetField();
         g_Field.CreatePlayers();
@@ -298,7 +289,6 @@ protected:
         });
     }
 
-    harness::Harness h{shelltest::ShellFixture::kGame};
     static std::unique_ptr<testfiles::TempFolder> s_folder;
 };
 

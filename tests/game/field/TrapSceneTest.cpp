@@ -2,9 +2,8 @@
 // generated data.bin, with the information panel of the time bomb open
 // (name, description, count and hint panel), lifted over the unit standing
 // on it; compared with its golden frame.
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/game/field/ShellGameTest.h"
 
-#include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaDrawRecorder.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CMapCursor.h"
@@ -15,12 +14,12 @@
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
 #include "tests/harness/FontGolden.h"
+#include "tests/harness/SampleGame.h"
 #include "tests/platform/GfxTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,35 +45,20 @@ struct PanelTexts final : IKestaDrawRecorder {
     std::vector<std::string> texts;
 };
 
-class TrapScene : public ::testing::Test {
+class TrapScene : public ShellGameTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
-        ShellFixture::UseArchive(MV_DATA_BIN);
-        ShellFixture::frame = nullptr;
-        ASSERT_TRUE(h.Boot());
+        ASSERT_TRUE(harness::SampleDataExists());
+        BootOn(MV_DATA_BIN);
     }
-    void TearDown() override
-    {
-        ShellFixture::frame = nullptr;
-        EXPECT_EQ(h.Finish(), 0);
-        ResetField();
-        ResetGameShell();
-        g_MapScroll = CMapScroll();
-        g_BattleMap = CBattleMap();
-        g_MapCursor = CMapCursor();
-    }
-
-    harness::Harness h{ShellFixture::kGame};
+    void TearDown() override { FinishAndReset(); }
 };
 
 TEST_F(TrapScene, EveryKindWithOneInformationPanel)
 {
     testing::internal::CaptureStdout();
-    for (const SharedFile& s : kSharedSpriteSlots)
-        if (s.index == 38 || s.index == 40)
-            LoadSpriteSlot(s.index, s.file, s.capacity);
+    LoadSpriteSlots({38, 40});
     LoadSharedFonts();
     testing::internal::GetCapturedStdout();
     ResetField();
@@ -112,9 +96,7 @@ TEST_F(TrapScene, EveryKindWithOneInformationPanel)
     EXPECT_FALSE(panel.Has(g_Field.traps[0]->name));  // only the cursor's trap
     // The panel's trap was lifted over the unit on its cell.
     EXPECT_EQ(timeBomb->screenY, timeBomb->cellY * 60 + 180 - 68.0f);
-    plat::GfxRef<plat::GfxSurface> surface;
-    Kesta3D::GetDevice()->GetBackBuffer(0, 0, plat::BACKBUFFER_TYPE_MONO, surface.Put());
-    EXPECT_TRUE(harness::MatchesFontGolden(surface.Get(), "trap_kinds"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("trap_kinds"));
 
     // A negative count is not shown.
     timeBomb->turnsLeft = -1;

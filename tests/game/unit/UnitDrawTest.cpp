@@ -5,7 +5,7 @@
 // kept (slot, source, destination, depth, colour; font texts) are checked
 // step by step, and fixed scenes are compared with their golden frames.
 #include "tests/game/shell/ShellFixture.h"
-#include "tests/game/unit/UnitTestWorld.h"
+#include "tests/game/unit/MapDrawScene.h"
 
 #include "game/battle/CMapCursor.h"
 #include "game/camp/Preparation.h"
@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,17 +82,6 @@ std::ostream& operator<<(std::ostream& os, const Text& t)
 }
 
 constexpr uint32_t W = 0xFFFFFFFFu;
-// The wipe the battle-map frame draws last, every frame.
-constexpr int kWipeSlot = 86;
-constexpr int kUncoverFrames = 60;
-
-int SlotOf(const void* sprite)
-{
-    for (size_t i = 0; i < g_SpriteTable.size(); ++i)
-        if (sprite && g_SpriteTable[i].sprite == sprite)
-            return static_cast<int>(i);
-    return -1;
-}
 
 int FontOf(const void* font)
 {
@@ -109,7 +97,7 @@ std::vector<Quad> Quads(const std::vector<DrawRecord>& frame, std::initializer_l
     for (const DrawRecord& r : frame) {
         if (r.kind != KestaDrawKind::Square)
             continue;
-        const int slot = SlotOf(r.object);
+        const int slot = SpriteSlotOf(r.object);
         if (slot == kWipeSlot)
             continue;
         if (slots.size() == 0 || std::find(slots.begin(), slots.end(), slot) != slots.end())
@@ -128,65 +116,18 @@ std::vector<Text> Texts(const std::vector<DrawRecord>& frame)
     return out;
 }
 
-class UnitDrawScene : public UnitTestWorld {
+class UnitDrawScene : public MapDrawScene {
 protected:
+    // No reach marks under the scene's units.
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(std::filesystem::exists(MV_DATA_BIN)) << MV_DATA_BIN << ": build the normal tree first";
-        shelltest::ShellFixture::UseArchive(MV_DATA_BIN);
-        shelltest::ShellFixture::frame = [] {
-            shelltest::BattleMapFrame([] {
-                std::fill(std::begin(g_Field.layers[LAYER_REACH_MARK]), std::end(g_Field.layers[LAYER_REACH_MARK]), 0);
-                if (s_scene)
-                    s_scene();
-            });
-        };
-        s_harness = std::make_unique<harness::Harness>(shelltest::ShellFixture::kGame);
-        ASSERT_TRUE(s_harness->Boot());
-        LoadSharedSprites();
-        LoadSharedFonts();
-        // Past the uncovering wipe every boot starts with.
-        ASSERT_TRUE(s_harness->Step(kUncoverFrames));
+        BootSuite([] {
+            std::fill(std::begin(g_Field.layers[LAYER_REACH_MARK]), std::end(g_Field.layers[LAYER_REACH_MARK]), 0);
+        });
     }
+    static void TearDownTestSuite() { FinishSuite(); }
 
-    static void TearDownTestSuite()
-    {
-        s_scene = nullptr;
-        if (s_harness) {
-            EXPECT_EQ(s_harness->Finish(), 0);
-        }
-        s_harness.reset();
-        shelltest::ShellFixture::frame = nullptr;
-        ResetGameShell();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE(s_harness, nullptr);
-        UnitTestWorld::SetUp();
-        ResetMapScroll();
-        InitHelpWindow();
-        g_MapCursor = CMapCursor();
-        g_PrepScreen = PREP_TOP_MENU;
-        g_InputTrigger = 0;
-        g_BattleMap.subState = BMS_PLAYER_IDLE;
-        MakePlayers();
-    }
-
-    void TearDown() override
-    {
-        s_scene = nullptr;
-        UnitTestWorld::TearDown();
-    }
-
-    // Draws `scene` in one frame and returns what the frame requested.
-    static std::vector<DrawRecord> Frame(std::function<void()> scene)
-    {
-        s_scene = std::move(scene);
-        EXPECT_TRUE(s_harness->Step(1));
-        s_scene = nullptr;
-        return s_harness->Draws().LastFrame();
-    }
+    void SetUp() override { SetUpMap(BMS_PLAYER_IDLE); }
 
     // A player unit on cell (x, y) of the map, full HP, animation at rest.
     static CPlayerCharacter& Player(int id, int x, int y)
@@ -227,12 +168,8 @@ protected:
         unit.UpdateDerivedStats();
     }
 
-    static std::unique_ptr<harness::Harness> s_harness;
-    static std::function<void()> s_scene;
 };
 
-std::unique_ptr<harness::Harness> UnitDrawScene::s_harness;
-std::function<void()> UnitDrawScene::s_scene;
 
 // ---- The map sprite ------------------------------------------------------------------------
 
