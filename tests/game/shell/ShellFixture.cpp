@@ -8,6 +8,8 @@
 #include "engine/gfx/KestaSurface.h"
 #include "engine/gfx/KestaZotWriter.h"
 #include "engine/sound/KestaSound.h"
+#include "game/adv/ADVManager.h"
+#include "game/field/CEffectSystem.h"
 #include "game/shell/GameShell.h"
 #include "game/shell/SharedResources.h"
 #include "game/shell/SpriteQueue.h"
@@ -80,6 +82,11 @@ void FixtureMain()
             ShellFixture::frame();
         Kesta3D::Refresh();
     }
+    // As the game's own end: what holds engine textures goes while the
+    // engine still runs (a frame that drew the battle map made the talk
+    // managers).
+    DestroyEffectSystem();
+    DestroyTalkManagers();
     ResetSharedResources();
     Kesta3D::SetDepthStencilSurface(nullptr);
     KestaSurface::Release(g_DepthSurface);
