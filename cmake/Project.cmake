@@ -15,6 +15,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_definitions(mv_options INTERFACE MV_EXEC_CP932=1)
 endif()
 
+if(MV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A unity unit includes each source, so GCC takes a test fixture in an
+  # anonymous namespace for one declared in a header and warns about it.
+  target_compile_options(mv_options INTERFACE -Wno-subobject-linkage)
+endif()
+
 if(MV_SANITIZE)
   target_compile_options(mv_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
