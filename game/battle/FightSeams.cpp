@@ -11,8 +11,8 @@ constexpr int32_t kRollMax = 100;
 int32_t DefaultRoll() { return KestaMath::Rand(0, kRollMax); }
 
 FightRoll g_Roll = &DefaultRoll;
-FightSoundListener g_SoundListener = nullptr;
-FightEffectListener g_EffectListener = nullptr;
+FightSoundListener g_FightSoundListener = nullptr;
+FightEffectListener g_FightEffectListener = nullptr;
 
 }  // namespace
 
@@ -22,22 +22,22 @@ int32_t FightRollDraw() { return g_Roll(); }
 
 void SetFightListeners(FightSoundListener sound, FightEffectListener effect)
 {
-    g_SoundListener = sound;
-    g_EffectListener = effect;
+    g_FightSoundListener = sound;
+    g_FightEffectListener = effect;
 }
 
 void PlayFightSound(int32_t handle)
 {
-    if (g_SoundListener)
-        g_SoundListener(handle);
+    if (g_FightSoundListener)
+        g_FightSoundListener(handle);
     if (handle >= 0)
         KestaSound::Play(static_cast<uint32_t>(handle), 0);
 }
 
 void PlayFightEffect(int32_t number, float x, float y)
 {
-    if (g_EffectListener)
-        g_EffectListener(number, x, y);
+    if (g_FightEffectListener)
+        g_FightEffectListener(number, x, y);
     if (g_EffectSystem)
         g_EffectSystem->Play(number, x, y);
 }

@@ -4,15 +4,15 @@
 
 namespace {
 
-CampSoundListener g_Listener = nullptr;
+CampSoundListener g_CampSoundListener = nullptr;
 
 }  // namespace
 
-void SetCampSoundListener(CampSoundListener listener) { g_Listener = listener; }
+void SetCampSoundListener(CampSoundListener listener) { g_CampSoundListener = listener; }
 
 void PlayCampSound(int handle)
 {
-    if (g_Listener)
-        g_Listener(handle);
+    if (g_CampSoundListener)
+        g_CampSoundListener(handle);
     KestaSound::Play(static_cast<uint32_t>(handle), 0);
 }

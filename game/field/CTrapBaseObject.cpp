@@ -41,7 +41,7 @@ constexpr float kPopupParam = -0.5f;
 constexpr int32_t kLeadPlayer = 0;
 constexpr int32_t kEnemyDefeatedStep = 5;  // enemy machine: the defeat step
 
-TrapEffectListener g_EffectListener = nullptr;
+TrapEffectListener g_TrapEffectListener = nullptr;
 
 // Column x 60 of a cell as the effect ring expects it.
 float FieldX(int32_t cell)
@@ -232,13 +232,13 @@ void CField::UpdateTraps()
 
 void SetTrapEffectListener(TrapEffectListener listener)
 {
-    g_EffectListener = listener;
+    g_TrapEffectListener = listener;
 }
 
 void PlayTrapEffect(int32_t number, float x, float y)
 {
-    if (g_EffectListener)
-        g_EffectListener(number, x, y);
+    if (g_TrapEffectListener)
+        g_TrapEffectListener(number, x, y);
     if (g_EffectSystem)
         g_EffectSystem->Play(number, x, y);
 }

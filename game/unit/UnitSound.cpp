@@ -7,19 +7,19 @@
 
 namespace {
 
-UnitSoundListener g_Listener = nullptr;
+UnitSoundListener g_UnitSoundListener = nullptr;
 
 }  // namespace
 
 void SetUnitSoundListener(UnitSoundListener listener)
 {
-    g_Listener = listener;
+    g_UnitSoundListener = listener;
 }
 
 void PlayUnitSound([[maybe_unused]] int handle)
 {
-    if (g_Listener)
-        g_Listener(handle);
+    if (g_UnitSoundListener)
+        g_UnitSoundListener(handle);
 #ifdef MV_UNIT_HAS_SOUND
     KestaSound::Play(handle, 0);
 #endif
