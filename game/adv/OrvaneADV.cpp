@@ -1,5 +1,6 @@
 #include "game/adv/OrvaneADV.h"
 
+#include "game/adv/ScriptInterface.h"
 #include "game/shell/BgmPlayerList.h"
 #include "game/shell/WipeManager.h"
 
@@ -68,4 +69,5 @@ void OrvaneADV::registerScript()
     module(L)[class_<OrvaneADV>("OrvaneADV").def("setFieldName", &SetFieldName)];
     globals(L)["g_OrvaneADVObject"] = this;
     RegisterWipeScriptInterface(L);
+    GuardScriptOperators(L);
 }

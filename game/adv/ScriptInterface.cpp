@@ -12,9 +12,13 @@
 #include <luabind/yield_policy.hpp>
 #include <luabind/dependency_policy.hpp>
 #include <luabind/exception_handler.hpp>
+#include <luabind/detail/class_registry.hpp>
+#include <luabind/detail/class_rep.hpp>
+#include <luabind/detail/object_rep.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -143,7 +147,61 @@ void RegisterErrorHandler()
     });
 }
 
+// luabind's operator dispatch asserts that its first operand is a bound
+// object, so `2 * e` or `'x' .. e` in a script would abort the program. Every
+// operator of the bound objects' metatables goes through this check first;
+// a plain value on the left is the script's error, reported as Lua would.
+int GuardedOperator(lua_State* L)
+{
+    if (!luabind::detail::get_instance(L, 1)) {
+        const char* op = lua_tostring(L, lua_upvalueindex(2));
+        if (std::strcmp(op, "__concat") == 0) {
+            return luaL_error(L, "attempt to concatenate a %s value", luaL_typename(L, 2));
+        }
+        if (std::strcmp(op, "__lt") == 0 || std::strcmp(op, "__le") == 0) {
+            return luaL_error(L, "attempt to compare %s with %s", luaL_typename(L, 1), luaL_typename(L, 2));
+        }
+        return luaL_error(L, "attempt to perform arithmetic on a %s value", luaL_typename(L, 2));
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void GuardOperators(lua_State* L, int metatableRef)
+{
+    static const char* const kOperators[] = {"__add", "__sub", "__mul", "__div", "__mod", "__pow",
+                                             "__unm", "__concat", "__lt", "__le", "__eq", "__len"};
+    lua_rawgeti(L, LUA_REGISTRYINDEX, metatableRef);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    for (const char* op : kOperators) {
+        lua_getfield(L, -1, op);
+        if (!lua_iscfunction(L, -1) || lua_tocfunction(L, -1) == GuardedOperator) {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pushstring(L, op);
+        lua_pushcclosure(L, GuardedOperator, 2);
+        lua_setfield(L, -2, op);
+    }
+    lua_pop(L, 1);
+}
+
 }  // namespace
+
+void GuardScriptOperators(lua_State* L)
+{
+    auto* registry = luabind::detail::class_registry::get_registry(L);
+    GuardOperators(L, registry->cpp_instance());
+    GuardOperators(L, registry->lua_instance());
+    for (const auto& entry : registry->get_classes()) {
+        GuardOperators(L, entry.second->metatable_ref());
+    }
+}
 
 void RegisterTalkScriptInterface(lua_State* L, BasicADVLayer* layer)
 {
@@ -215,4 +273,5 @@ void RegisterTalkScriptInterface(lua_State* L, BasicADVLayer* layer)
             .def("setAutoMode", &SetAutoMode)
     ];
     globals(L)["g_ADVObject"] = layer;
+    GuardScriptOperators(L);
 }

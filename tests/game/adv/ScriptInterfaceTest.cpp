@@ -84,6 +84,38 @@ TEST_F(ScriptInterfaceTest, CharacterErrors)
     }
 }
 
+// Operators on bound objects: a plain value on the left used to abort the
+// program inside the binding library; every form ends the script with an
+// error, as any other script error does.
+TEST_F(ScriptInterfaceTest, OperatorsOnBoundObjectsAreScriptErrors)
+{
+    struct Case {
+        const char* expression;
+        const char* error;  // the start of the printed error
+    };
+    const Case cases[] = {
+        {"2 * e", "ERROR: talk/t.lua:2: attempt to perform arithmetic on a userdata value"},
+        {"2 ^ g_ADVObject", "ERROR: talk/t.lua:2: attempt to perform arithmetic on a userdata value"},
+        {"'x' .. e", "ERROR: talk/t.lua:2: attempt to concatenate a userdata value"},
+        {"1 < e", "ERROR: talk/t.lua:2: attempt to compare number with userdata"},
+        {"2 <= CADVPoint(1, 2)", "ERROR: talk/t.lua:2: attempt to compare number with userdata"},
+        {"e * 2", "ERROR: "},
+        {"e .. 'x'", "ERROR: "},
+        {"-e", "ERROR: "},
+        {"e + g_ADVObject:drawImage(3, 'x.png', CADVPoint(1, 2), CADVRect(0, 0, 8, 8), false)", "ERROR: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        std::string printed = Run(std::string("local e = DrawEffect(1)\nlocal v = ") + c.expression +
+                                  "\ng_ADVObject:wait(1)\n");
+        EXPECT_EQ(printed.rfind(c.error, 0), 0u) << printed;
+        EXPECT_TRUE(layer->isFinished());
+    }
+    // Comparing bound objects for identity still works.
+    EXPECT_EQ(Run("local e = DrawEffect(1)\nsame = (e == e) and 1 or 0\ng_ADVObject:wait(1)\n"), "");
+    EXPECT_EQ(Number("same"), 1);
+}
+
 TEST_F(ScriptInterfaceTest, ArgumentConventions)
 {
     struct Case {

@@ -53,6 +53,7 @@ std::map<std::string, Seed> Seeds()
         {"memory.lua", {"local t = {}\nwhile true do t[#t + 1] = {} end\n", true}},
         {"bad_position.lua", {"g_ADVObject:active('ann', 4, nil)\n", true}},
         {"syntax.lua", {"x = = 1\n", true}},
+        {"operators.lua", {"local e = DrawEffect(1)\nlocal v = 'x' .. e\n", true}},
         {"binary.lua", {std::string("\x1bLua\x52\x00", 6), true}},
     };
 }

@@ -1,0 +1,2 @@
+local e = DrawEffect(1)
+local v = 'x' .. e
