@@ -97,16 +97,22 @@ inline uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, u
     return out;
 }
 
-// Linear filtering: the four texels around the point.
-inline uint32_t SampleLinear(const Sampler& s, int64_t u, int64_t v)
+// Linear filtering: the four texels around the point, each read by
+// fetch(iu, iv) from unaddressed texel coordinates.
+template <class Fetch>
+inline uint32_t SampleLinearWith(int64_t u, int64_t v, const Fetch& fetch)
 {
     const int64_t half = int64_t{1} << (kTexelBits - 1);
     const int64_t us = u - half, vs = v - half;
     const int64_t iu = us >> kTexelBits, iv = vs >> kTexelBits;
     const uint32_t fu = static_cast<uint32_t>(us >> (kTexelBits - 8)) & 0xFF;
     const uint32_t fv = static_cast<uint32_t>(vs >> (kTexelBits - 8)) & 0xFF;
-    return Bilerp(FetchTexel(s, iu, iv), FetchTexel(s, iu + 1, iv), FetchTexel(s, iu, iv + 1),
-                  FetchTexel(s, iu + 1, iv + 1), fu, fv);
+    return Bilerp(fetch(iu, iv), fetch(iu + 1, iv), fetch(iu, iv + 1), fetch(iu + 1, iv + 1), fu, fv);
+}
+
+inline uint32_t SampleLinear(const Sampler& s, int64_t u, int64_t v)
+{
+    return SampleLinearWith(u, v, [&s](int64_t iu, int64_t iv) { return FetchTexel(s, iu, iv); });
 }
 
 inline uint32_t Sample(const Sampler& s, int64_t u, int64_t v)
