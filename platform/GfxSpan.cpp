@@ -160,6 +160,42 @@ bool PrepareJob(const Pipeline& p, const SpanStart& first, int64_t uRow, int64_t
     return true;
 }
 
+// The linearly filtered texels of `count` pixels from (u, v) stepping by
+// (du, dv), as SampleLinear gives them, from a 32-bit texture's words. When
+// every texel the samples touch lies inside the texture, or wraps a
+// power-of-two size, a mask addresses them; otherwise each is addressed.
+void FilterTexels(const Sampler& sampler, int64_t u, int64_t du, int64_t v, int64_t dv, int32_t count,
+                  uint32_t* out)
+{
+    const PixelBuffer& t = *sampler.texture;
+    const int64_t half = int64_t{1} << (kTexelBits - 1), texel = int64_t{1} << kTexelBits;
+    const int64_t uEnd = u + du * (count - 1), vEnd = v + dv * (count - 1);
+    uint32_t uMask = 0, vMask = 0;
+    const bool masked =
+        AxisMask(std::min(u, uEnd) - half, std::max(u, uEnd) - half + texel, sampler.width, sampler.wrapU, &uMask) &&
+        AxisMask(std::min(v, vEnd) - half, std::max(v, vEnd) - half + texel, sampler.height, sampler.wrapV, &vMask);
+    if (masked) {
+        const uint8_t* base = t.Row(0);
+        const size_t pitch = t.Pitch();
+        const auto fetch = [&](int64_t iu, int64_t iv) {
+            uint32_t word;
+            std::memcpy(&word, base + (static_cast<uint32_t>(iv) & vMask) * pitch + (static_cast<uint32_t>(iu) & uMask) * 4u, 4);
+            return word;
+        };
+        for (int32_t i = 0; i < count; ++i, u += du, v += dv)
+            out[i] = SampleLinearWith(u, v, fetch, BilerpPacked);
+        return;
+    }
+    const auto fetch = [&](int64_t iu, int64_t iv) {
+        uint32_t word;
+        std::memcpy(&word, t.At(Address(iu, sampler.width, sampler.wrapU), Address(iv, sampler.height, sampler.wrapV)),
+                    4);
+        return word;
+    };
+    for (int32_t i = 0; i < count; ++i, u += du, v += dv)
+        out[i] = SampleLinearWith(u, v, fetch, BilerpPacked);
+}
+
 // A linearly filtered span: the filtered texels of a stretch of pixels are
 // worked out first, as the generic path samples them, and the kernels then
 // shade the stretch as if those texels were a texture row met one to one.
@@ -170,20 +206,10 @@ void LinearSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, in
     constexpr int32_t kStretch = 256;
     constexpr int32_t kPad = 16;  // the kernels read up to two registers ahead
     alignas(32) uint32_t texels[kStretch + kPad] = {};
-    const Sampler& sampler = p.sampler;
-    const PixelBuffer& t = *sampler.texture;
-    const auto fetch = [&](int64_t iu, int64_t iv) {
-        uint32_t word;
-        std::memcpy(&word, t.At(Address(iu, sampler.width, sampler.wrapU), Address(iv, sampler.height, sampler.wrapV)),
-                    4);
-        return word;
-    };
     for (int32_t at = x0; at < x1; at += kStretch) {
         const int32_t count = std::min(kStretch, x1 - at);
         const int64_t k = at - x0;
-        int64_t u = s.u + k * s.du, v = s.v + k * s.dv;
-        for (int32_t i = 0; i < count; ++i, u += s.du, v += s.dv)
-            texels[i] = SampleLinearWith(u, v, fetch);
+        FilterTexels(p.sampler, s.u + k * s.du, s.du, s.v + k * s.dv, s.dv, count, texels);
         SpanJob j = p.fast.job;
         PlaceJob(p, y, at, count, 1, &j);
         j.texture = reinterpret_cast<const uint8_t*>(texels);
