@@ -4,7 +4,7 @@
 //   BM_Boot: from the harness's start to the first drawn frame of the title;
 //   BM_TitleFrame: the title's menu, the cursor moved up and down;
 //   BM_TalkFrame: chapter 0's full-screen talk reached from the title by a
-//     new game, its pages advanced with decide;
+//     new game, its page typed out, read and turned;
 //   BM_PlayerPhaseFrame: chapter 20's stage started as the chapter flow
 //     starts it, with all fourteen party units and twenty enemies on the
 //     screen, the cursor walked over the map and a unit's range shown;
@@ -24,6 +24,7 @@
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/GameShell.h"
 #include "game/shell/SceneDispatcher.h"
+#include "game/unit/CBaseItem.h"
 #include "game/unit/CEnemyCharacter.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/FieldCells.h"
@@ -230,21 +231,22 @@ BENCHMARK(BM_Boot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1
 
 // ---- Title ------------------------------------------------------------------------
 
-// The cursor down three entries and up again, one press a second.
+// The cursor down three entries and up again, twice in the 600 frames
+// timed, so that the menu ends where it began.
 const char kTitleStretch[] = R"(
  1 key down 0xD0
  3 key up 0xD0
- 60 key down 0xD0
- 62 key up 0xD0
- 120 key down 0xD0
- 122 key up 0xD0
- 180 key down 0xC8
- 182 key up 0xC8
- 240 key down 0xC8
- 242 key up 0xC8
- 300 key down 0xC8
- 302 key up 0xC8
- 360 key up 0xC8
+ 50 key down 0xD0
+ 52 key up 0xD0
+ 100 key down 0xD0
+ 102 key up 0xD0
+ 150 key down 0xC8
+ 152 key up 0xC8
+ 200 key down 0xC8
+ 202 key up 0xC8
+ 250 key down 0xC8
+ 252 key up 0xC8
+ 300 key up 0xC8
 )";
 
 void BM_TitleFrame(benchmark::State& state)
@@ -278,11 +280,13 @@ bool NewGameToTalk(harness::Harness& game)
     return g_Scene == SCENE_TALK && game.Step(30);
 }
 
-// Decide once every two seconds: each page is typed out and then turned.
+// The talk's first page typed out and read for five seconds, then turned
+// (chapter 0's opening talk has one page: the talk ends there).
 const char kTalkStretch[] = R"(
  1 key up Z
- 120 key down Z
- 122 key up Z
+ 300 key down Z
+ 302 key up Z
+ 400 key up Z
 )";
 
 void BM_TalkFrame(benchmark::State& state)
@@ -342,19 +346,22 @@ bool PlaceWholeParty()
 // kEnemyCount.
 bool FillEnemies()
 {
-    std::vector<const CEnemyCharacter*> models(g_Field.enemies.begin(), g_Field.enemies.end());
-    if (models.empty())
+    const size_t models = g_Field.enemies.size();
+    if (models == 0)
         return false;
     int32_t x = MapLastColumn(), y = 0;
     for (size_t i = 0; g_Field.enemies.size() < static_cast<size_t>(kEnemyCount); ++i) {
-        const CEnemyCharacter& model = *models[i % models.size()];
-        if (!NextFreeCell(x, y, -1))
+        const CEnemyCharacter* model = g_Field.enemies[i % models];
+        if (!model || !NextFreeCell(x, y, -1))
             return false;
         CObjectChip placement;
-        placement.typeId = model.unitId;
+        placement.typeId = model->unitId;
         placement.x = x;
         placement.y = y;
-        placement.level = static_cast<float>(model.level);
+        placement.level = static_cast<float>(model->level);
+        for (int slot = 0; slot < kObjectChipItems && slot < kInventorySlots; ++slot)
+            if (const CBaseItem* item = model->ItemAt(model->items[slot]))
+                placement.items[slot] = item->number;
         if (!g_Field.CreateEnemy(placement))
             return false;
         g_Field.RebuildLayers();
