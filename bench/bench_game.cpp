@@ -205,6 +205,17 @@ void Report(benchmark::State& state, const FrameTimes& times)
     state.counters["max_ms"] = times.Percentile(1.0) * 1e3;
 }
 
+// Times `frames` frames of the scene the game is in while `goesOn` holds,
+// `stretchText` replayed over them, and counts the memory in use after.
+void TimeScene(benchmark::State& state, harness::Harness& game, const char* stretchText,
+               const std::function<bool()>& goesOn)
+{
+    const harness::InputSession stretch = Stretch(stretchText);
+    for (auto _ : state)
+        Report(state, TimeStretch(game, stretch, 600, goesOn));
+    CountMemory(state);
+}
+
 // ---- Boot -------------------------------------------------------------------------
 
 void BM_Boot(benchmark::State& state)
@@ -256,10 +267,7 @@ void BM_TitleFrame(benchmark::State& state)
         state.SkipWithError("the game is not at its title");
         return;
     }
-    const harness::InputSession stretch = Stretch(kTitleStretch);
-    for (auto _ : state)
-        Report(state, TimeStretch(*game, stretch, 600, [] { return g_Scene == SCENE_TITLE; }));
-    CountMemory(state);
+    TimeScene(state, *game, kTitleStretch, [] { return g_Scene == SCENE_TITLE; });
 }
 BENCHMARK(BM_TitleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -296,10 +304,7 @@ void BM_TalkFrame(benchmark::State& state)
         state.SkipWithError("chapter 0's talk was not reached");
         return;
     }
-    const harness::InputSession stretch = Stretch(kTalkStretch);
-    for (auto _ : state)
-        Report(state, TimeStretch(*game, stretch, 600, [] { return g_Scene == SCENE_TALK; }));
-    CountMemory(state);
+    TimeScene(state, *game, kTalkStretch, [] { return g_Scene == SCENE_TALK; });
 }
 BENCHMARK(BM_TalkFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -369,10 +374,24 @@ bool FillEnemies()
     return true;
 }
 
+int PartyOnMap()
+{
+    return static_cast<int>(std::count_if(g_Field.players.begin(), g_Field.players.end(), [](const CPlayerCharacter* u) {
+        return u && u->mapPresence == PRESENCE_ON_MAP;
+    }));
+}
+
+int EnemiesOnMap()
+{
+    return static_cast<int>(std::count_if(g_Field.enemies.begin(), g_Field.enemies.end(),
+                                          [](const CEnemyCharacter* u) { return u && !u->defeated; }));
+}
+
 // Chapter 20's stage as the chapter flow starts it, on normal difficulty
 // with all fourteen units in the party, then filled to kPartySize units and
 // kEnemyCount enemies and run to the free cursor of turn 1 (talks and
-// banners on the way are passed with decide).
+// banners on the way are passed with decide); false unless all of them
+// stand on the map there.
 bool StartFullBattle(harness::Harness& game)
 {
     DestroyStageObjects();
@@ -390,17 +409,8 @@ bool StartFullBattle(harness::Harness& game)
     for (int i = 0; i < 300 && !(g_Scene == SCENE_BATTLE_MAP && g_BattleMap.subState == BMS_PLAYER_IDLE); ++i)
         if (!game.Step(10) || (g_BattleMap.subState != BMS_PLAYER_IDLE && !PressDecide(game)))
             return false;
-    return g_BattleMap.subState == BMS_PLAYER_IDLE && game.Step(30);
-}
-
-int UnitsOnMap()
-{
-    int n = 0;
-    for (const CPlayerCharacter* unit : g_Field.players)
-        n += unit && unit->mapPresence == PRESENCE_ON_MAP;
-    for (const CEnemyCharacter* unit : g_Field.enemies)
-        n += unit && !unit->defeated;
-    return n;
+    return g_BattleMap.subState == BMS_PLAYER_IDLE && game.Step(30) && PartyOnMap() == kPartySize &&
+           EnemiesOnMap() == kEnemyCount;
 }
 
 // The cursor walked right along a row and back, a unit picked up (its
@@ -438,11 +448,8 @@ void BM_PlayerPhaseFrame(benchmark::State& state)
         state.SkipWithError("the battle did not reach its player phase");
         return;
     }
-    state.counters["units"] = UnitsOnMap();
-    const harness::InputSession stretch = Stretch(kPlayerPhaseStretch);
-    for (auto _ : state)
-        Report(state, TimeStretch(*game, stretch, 600, &InPlayerPhase));
-    CountMemory(state);
+    state.counters["units"] = PartyOnMap() + EnemiesOnMap();
+    TimeScene(state, *game, kPlayerPhaseStretch, &InPlayerPhase);
 }
 BENCHMARK(BM_PlayerPhaseFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -465,7 +472,7 @@ void BM_EnemyPhaseFrame(benchmark::State& state)
             state.SkipWithError("the battle did not reach its player phase");
             return;
         }
-        state.counters["units"] = UnitsOnMap();
+        state.counters["units"] = PartyOnMap() + EnemiesOnMap();
         // What the turn's end entry does.
         EndPlayerPhase();
         Report(state, TimeStretch(*game, none, 20000, &InEnemyTurn));
