@@ -182,8 +182,20 @@ void FilterTexels(const Sampler& sampler, int64_t u, int64_t du, int64_t v, int6
             std::memcpy(&word, base + (static_cast<uint32_t>(iv) & vMask) * pitch + (static_cast<uint32_t>(iu) & uMask) * 4u, 4);
             return word;
         };
-        for (int32_t i = 0; i < count; ++i, u += du, v += dv)
+        // The samples of a turned picture walk across texture rows, each a
+        // cache line of its own: the two rows a few pixels ahead are asked
+        // for early. Prefetching never faults, so the address is a number
+        // and may lie past the texture.
+        constexpr int32_t kAhead = 8;
+        const int64_t aheadU = du * kAhead - half, aheadV = dv * kAhead - half;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(base);
+        for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
+            const uintptr_t at = start + (static_cast<uint32_t>((u + aheadU) >> kTexelBits) & uMask) * uintptr_t{4} +
+                                 (static_cast<uint32_t>((v + aheadV) >> kTexelBits) & vMask) * uintptr_t{pitch};
+            __builtin_prefetch(reinterpret_cast<const void*>(at));
+            __builtin_prefetch(reinterpret_cast<const void*>(at + pitch));
             out[i] = SampleLinearWith(u, v, fetch, BilerpPacked);
+        }
         return;
     }
     const auto fetch = [&](int64_t iu, int64_t iv) {
