@@ -5,6 +5,7 @@
 #include "engine/core/Kesta.h"
 #include "engine/file/KestaFile.h"
 #include "game/field/StageSetup.h"
+#include "game/field/EventKinds.h"
 #include "game/field/StageWriter.h"
 
 #include "tests/game/field/FieldTestWorld.h"
@@ -13,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <cmath>
@@ -471,6 +473,26 @@ TEST_F(StageSetup, EverySampleStageSetsUpOnBothDifficulties)
     }
     EXPECT_EQ(g_Field.enemies[6]->ailment, STATUS_PLACED) << "placed asleep";
     EXPECT_EQ(g_ItemPool.EnemyItem(g_Field.enemies[2]->items[0])->number, 50) << "the healer's staff";
+    // Chapter 7's enemies look beyond their reach: a hunter of player 0, a
+    // waypoint unit of goal id 1 (aggressive from there), a thief and a unit
+    // fleeing; the waypoint carries the goal id the unit names.
+    DestroyStageObjects();
+    Load(7);
+    const int32_t beyond[][3] = {{5, 0, 0}, {0, 0, 0}, {2, 0, 1}, {9, 0, 0}, {3, 0, 0}};
+    ASSERT_EQ(g_Field.enemies.size(), std::size(beyond));
+    for (size_t i = 0; i < std::size(beyond); ++i) {
+        const CEnemyCharacter& e = *g_Field.enemies[i];
+        EXPECT_EQ(e.aiMode, beyond[i][0]) << i;
+        EXPECT_EQ(e.aiMode1, beyond[i][1]) << i;
+        EXPECT_EQ(e.aiParam, beyond[i][2]) << i;
+    }
+    std::vector<std::array<int32_t, 4>> found;  // type, x, y, goal id
+    for (const CEventBaseObject* e : g_Field.events)
+        if (e->typeId == EVENT_MOVE_TO_POINT || e->typeId == EVENT_WITHDRAWAL || e->typeId == EVENT_CHEST)
+            found.push_back({e->typeId, e->cellX, e->cellY, e->param12});
+    const std::vector<std::array<int32_t, 4>> expected = {
+        {EVENT_CHEST, 12, 6, 0}, {EVENT_WITHDRAWAL, 0, 0, 0}, {EVENT_WITHDRAWAL, 19, 0, 0}, {EVENT_MOVE_TO_POINT, 15, 4, 1}};
+    EXPECT_EQ(found, expected);
 }
 
 }  // namespace
