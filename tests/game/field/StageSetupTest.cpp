@@ -431,6 +431,16 @@ MapSize SampleMapSize(int32_t chapter)
     }
 }
 
+// The enemies' (mode, stored mode, threshold) in placement order.
+using Behaviours = std::vector<std::array<int32_t, 3>>;
+Behaviours EnemyBehaviours()
+{
+    Behaviours out;
+    for (const CEnemyCharacter* e : g_Field.enemies)
+        out.push_back({e->aiMode, e->aiMode1, e->aiParam});
+    return out;
+}
+
 // The sample stages the generator wrote into the normal build's data.bin:
 // every chapter on both difficulties sets up without a refusal or a skipped
 // placement, on the map its table gives, with enemies and start cells.
@@ -463,14 +473,7 @@ TEST_F(StageSetup, EverySampleStageSetsUpOnBothDifficulties)
     // enemy phase: (mode, stored mode, threshold) in placement order.
     DestroyStageObjects();
     Load(6);
-    const int32_t behaviours[][3] = {{1, 0, 0}, {8, 0, 0}, {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {11, 0, 2}, {12, 0, 0}};
-    ASSERT_EQ(g_Field.enemies.size(), std::size(behaviours));
-    for (size_t i = 0; i < std::size(behaviours); ++i) {
-        const CEnemyCharacter& e = *g_Field.enemies[i];
-        EXPECT_EQ(e.aiMode, behaviours[i][0]) << i;
-        EXPECT_EQ(e.aiMode1, behaviours[i][1]) << i;
-        EXPECT_EQ(e.aiParam, behaviours[i][2]) << i;
-    }
+    ASSERT_EQ(EnemyBehaviours(), (Behaviours{{1, 0, 0}, {8, 0, 0}, {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {11, 0, 2}, {12, 0, 0}}));
     EXPECT_EQ(g_Field.enemies[6]->ailment, STATUS_PLACED) << "placed asleep";
     EXPECT_EQ(g_ItemPool.EnemyItem(g_Field.enemies[2]->items[0])->number, 50) << "the healer's staff";
     // Chapter 7's enemies look beyond their reach: a hunter of player 0, a
@@ -478,14 +481,7 @@ TEST_F(StageSetup, EverySampleStageSetsUpOnBothDifficulties)
     // fleeing; the waypoint carries the goal id the unit names.
     DestroyStageObjects();
     Load(7);
-    const int32_t beyond[][3] = {{5, 0, 0}, {0, 0, 0}, {2, 0, 1}, {9, 0, 0}, {3, 0, 0}};
-    ASSERT_EQ(g_Field.enemies.size(), std::size(beyond));
-    for (size_t i = 0; i < std::size(beyond); ++i) {
-        const CEnemyCharacter& e = *g_Field.enemies[i];
-        EXPECT_EQ(e.aiMode, beyond[i][0]) << i;
-        EXPECT_EQ(e.aiMode1, beyond[i][1]) << i;
-        EXPECT_EQ(e.aiParam, beyond[i][2]) << i;
-    }
+    EXPECT_EQ(EnemyBehaviours(), (Behaviours{{5, 0, 0}, {0, 0, 0}, {2, 0, 1}, {9, 0, 0}, {3, 0, 0}}));
     std::vector<std::array<int32_t, 4>> found;  // type, x, y, goal id
     for (const CEventBaseObject* e : g_Field.events)
         if (e->typeId == EVENT_MOVE_TO_POINT || e->typeId == EVENT_WITHDRAWAL || e->typeId == EVENT_CHEST)
