@@ -41,9 +41,11 @@ namespace {
 
 std::vector<int32_t> g_enemySteps;  // the enemy machine's steps, one entry a change
 
-void QuietBattleMap()
+uint16_t g_held = 0;  // the buttons held down in every coming frame
+
+void HeldButtonsThenBattleMap()
 {
-    SetInputMasks(0);
+    SetInputMasks(g_held);
     UpdateBattleMap();
 }
 
@@ -92,7 +94,7 @@ int32_t Distance(const CBaseCharacter& a, const CBaseCharacter& b)
 
 class EnemyModesScene : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { battleboot::BootWithBattleMap(s_h, &QuietBattleMap, &RecordEnemyStep); }
+    static void SetUpTestSuite() { battleboot::BootWithBattleMap(s_h, &HeldButtonsThenBattleMap, &RecordEnemyStep); }
     static void TearDownTestSuite() { battleboot::FinishWithBattleMap(s_h); }
 
     // Frames until the battle map is in `state` (at most `limit`).
@@ -104,6 +106,33 @@ protected:
         return g_BattleMap.subState == state;
     }
 
+    // The chapter's stage started as the chapter flow starts it, run to the
+    // free cursor of turn 1.
+    static void StartChapter(int32_t chapter)
+    {
+        DestroyStageObjects();
+        PlayChapterWithSixUnits(chapter);
+        g_StoryFlowActive = 1;
+        g_BattleMap.StartStage();
+        StartBattleMap();
+        ASSERT_TRUE(RunUntil(BMS_PLAYER_IDLE, 600));
+    }
+
+    // The player phase ended as the player's last action ends it, then the
+    // enemy phase as the turn machine runs it, with cancel held to hurry the
+    // enemies' pauses as a player may, to turn 2's free cursor.
+    static void PlayFirstEnemyPhase()
+    {
+        g_enemySteps.clear();
+        EndPlayerPhase();
+        g_held = INPUT_BUTTON2;
+        const bool turnEnded = RunUntil(BMS_TURN_START, 5000);
+        g_held = 0;
+        ASSERT_TRUE(turnEnded) << "enemy step " << g_Field.enemyAiStep;
+        ASSERT_TRUE(RunUntil(BMS_PLAYER_IDLE, 600));
+        EXPECT_EQ(g_TurnCount, 2);
+    }
+
     static std::unique_ptr<harness::Harness> s_h;
 };
 
@@ -111,12 +140,7 @@ std::unique_ptr<harness::Harness> EnemyModesScene::s_h;
 
 TEST_F(EnemyModesScene, HuntWaypointThiefAndEscapeInChapterSevensFirstEnemyPhase)
 {
-    DestroyStageObjects();
-    PlayChapterWithSixUnits(7);
-    g_StoryFlowActive = 1;
-    g_BattleMap.StartStage();
-    StartBattleMap();
-    ASSERT_TRUE(RunUntil(BMS_PLAYER_IDLE, 600));
+    ASSERT_NO_FATAL_FAILURE(StartChapter(7));
     ASSERT_EQ(g_Field.enemies.size(), static_cast<size_t>(kEnemies));
     std::vector<CEnemyCharacter*> e(g_Field.enemies.begin(), g_Field.enemies.end());
     const CPlayerCharacter* quarry = g_Field.players.empty() ? nullptr : g_Field.players[0];
@@ -134,11 +158,7 @@ TEST_F(EnemyModesScene, HuntWaypointThiefAndEscapeInChapterSevensFirstEnemyPhase
     const CBaseCharacter& thief = *e[kThief];
     ASSERT_NE(thief.spriteY, e[kFleeing]->spriteY) << "the two are told apart by their rows";
 
-    g_enemySteps.clear();
-    EndPlayerPhase();
-    ASSERT_TRUE(RunUntil(BMS_TURN_START, 5000)) << "enemy step " << g_Field.enemyAiStep;
-    ASSERT_TRUE(RunUntil(BMS_PLAYER_IDLE, 600));
-    EXPECT_EQ(g_TurnCount, 2);
+    ASSERT_NO_FATAL_FAILURE(PlayFirstEnemyPhase());
     // Every enemy decided once; nobody was in reach of a fight.
     EXPECT_EQ(std::count(g_enemySteps.begin(), g_enemySteps.end(), AI_DECIDE), static_cast<long>(kEnemies));
     EXPECT_EQ(std::count(g_enemySteps.begin(), g_enemySteps.end(), AI_FIGHT), 0);
@@ -181,6 +201,31 @@ TEST_F(EnemyModesScene, HuntWaypointThiefAndEscapeInChapterSevensFirstEnemyPhase
     EXPECT_TRUE(std::none_of(bodies.begin(), bodies.end(), [&](const Body& b) { return b.Of(*e[kFleeing]); }))
         << testing::PrintToString(bodies);
     EXPECT_EQ(bodies.size(), static_cast<size_t>(kEnemies - 1));
+}
+
+// Chapter 10's thief empties the house within its reach in the first enemy
+// phase (the house is gone) and stays a thief while the chest is left.
+TEST_F(EnemyModesScene, ChapterTensThiefEmptiesTheHouseWithinReach)
+{
+    ASSERT_NO_FATAL_FAILURE(StartChapter(10));
+    ASSERT_FALSE(g_Field.enemies.empty());
+    const CEnemyCharacter& thief = *g_Field.enemies[0];
+    ASSERT_EQ(thief.aiMode, BHV_THIEF);
+    ASSERT_NO_FATAL_FAILURE(PlayFirstEnemyPhase());
+    std::vector<const CEventBaseObject*> taken;
+    bool chestLeft = false;
+    for (const CEventBaseObject* ev : g_Field.events) {
+        if (ev->typeId == EVENT_HOUSE && ev->runState == EVENT_FINISHED)
+            taken.push_back(ev);
+        chestLeft = chestLeft || (ev->typeId == EVENT_CHEST && ev->runState == 0);
+    }
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0]->gone, 1);
+    EXPECT_TRUE(IsAdjacent(taken[0]->cellX, taken[0]->cellY, thief.cellX, thief.cellY))
+        << thief.cellX << "," << thief.cellY;
+    EXPECT_TRUE(chestLeft);
+    EXPECT_FALSE(thief.defeated);
+    EXPECT_EQ(thief.aiMode, BHV_THIEF);
 }
 
 }  // namespace
