@@ -120,14 +120,14 @@ ApproachResult PlainSearch(const CBaseCharacter& u, const std::vector<ApproachTa
 
 // What an approach chooses: the behaviour members, the fight distance and
 // the unit's direction grid over the map, its own cell's cost.
-struct Choice {
+struct ApproachChoice {
     int32_t goalX, goalY, best, target, kind, distance, ownCost;
     std::vector<int32_t> codes;
 };
 
-Choice ChoiceOf(const CBaseCharacter& u)
+ApproachChoice ChoiceOf(const CBaseCharacter& u)
 {
-    Choice c{g_Field.aiGoalX, g_Field.aiGoalY, g_Field.aiBestScore, g_Field.aiTarget, g_Field.aiActionKind,
+    ApproachChoice c{g_Field.aiGoalX, g_Field.aiGoalY, g_Field.aiBestScore, g_Field.aiTarget, g_Field.aiActionKind,
              g_BattleScene.distance, u.moveCostGrid[u.cellX][u.cellY], {}};
     for (int32_t x = 0; x <= g_MapMaxX; ++x)
         for (int32_t y = 0; y <= g_MapMaxY; ++y)
@@ -448,10 +448,10 @@ protected:
         std::vector<ApproachTarget> gameTargets = targets;
         std::vector<AttackPosition> gamePositions = positions;
         g_Field.ApproachTargets(u, reach, doorsOpen, gameTargets, gamePositions);
-        const Choice got = ChoiceOf(u);
+        const ApproachChoice got = ChoiceOf(u);
         prepare();
         PlainApproachTargets(u, reach, doorsOpen, targets, positions);
-        const Choice want = ChoiceOf(u);
+        const ApproachChoice want = ChoiceOf(u);
         const auto where = [&] {
             return testing::Message() << "map " << map << " (" << g_MapMaxX + 1 << " x " << g_MapMaxY + 1
                                       << "), unit at (" << u.cellX << ", " << u.cellY << "), reach " << reach
