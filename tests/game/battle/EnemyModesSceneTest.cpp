@@ -25,6 +25,7 @@
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/VirtualButtons.h"
 #include "game/unit/CEnemyCharacter.h"
+#include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/FieldCells.h"
 
@@ -155,6 +156,8 @@ TEST_F(EnemyModesScene, HuntWaypointThiefAndEscapeInChapterSevensFirstEnemyPhase
     ASSERT_NE(chest, nullptr);
     ASSERT_EQ(chest->runState, 0);
     const float closedChest = static_cast<float>(chest->spriteU);
+    const int32_t money = g_BattleMap.money;
+    const size_t playerItems = g_ItemPool.playerItems.size();
     const CBaseCharacter& thief = *e[kThief];
     ASSERT_NE(thief.spriteY, e[kFleeing]->spriteY) << "the two are told apart by their rows";
 
@@ -177,6 +180,8 @@ TEST_F(EnemyModesScene, HuntWaypointThiefAndEscapeInChapterSevensFirstEnemyPhase
     EXPECT_EQ(chest->runState, EVENT_FINISHED);
     EXPECT_NE(static_cast<float>(chest->spriteU), closedChest);
     EXPECT_EQ(thief.aiMode, BHV_THIEF);
+    EXPECT_EQ(g_BattleMap.money, money);
+    EXPECT_EQ(g_ItemPool.playerItems.size(), playerItems);
     // The fleeing knight reached the withdrawal point and left the map.
     EXPECT_EQ(e[kFleeing]->defeated, 1);
     EXPECT_EQ(e[kFleeing]->cellX, 19);
