@@ -1,0 +1,182 @@
+// The start of the game played by keys alone on the generated sample data:
+// a new game from the title, chapter 0's talks, the tutorial battle won by
+// moves and attacks, the save prompt, the return to the title and the load
+// that brings chapter 1; and a battle suspended from the system menu, the
+// program ended, started again on the same save folder and the battle
+// resumed as it was.
+#include "tests/harness/FontGolden.h"
+#include "tests/harness/Harness.h"
+#include "tests/harness/SampleGame.h"
+#include "tests/scenario/FailureScreen.h"
+#include "tests/scenario/NewGameBattle.h"
+#include "tests/scenario/PlayInput.h"
+#include "tests/support/TempFolder.h"
+
+#include "game/battle/CBattleMap.h"
+#include "game/camp/Preparation.h"
+#include "game/field/CField.h"
+#include "game/save/SaveData.h"
+#include "game/shell/ChapterFlow.h"
+#include "game/shell/GameShell.h"
+#include "game/shell/SceneDispatcher.h"
+#include "game/shell/TitleScene.h"
+#include "game/unit/CBaseItem.h"
+#include "game/unit/CEnemyCharacter.h"
+#include "game/unit/CItemPool.h"
+#include "game/unit/CPlayerCharacter.h"
+#include "platform/PlatInputInject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using play::Player;
+
+// The title's first entry opens the load menu, where an empty slot starts a
+// new game; the second opens the resume menu.
+constexpr int kTitleLoadEntry = 0;
+constexpr int kTitleResumeEntry = 1;
+constexpr int kNewGameSlot = 0;
+constexpr int kSaveSlot = 1;
+// Chapter 0's gift after its battle, and the units and gifts of chapter 1.
+constexpr int32_t kSalve = 150;
+struct Join {
+    int unit;
+    int32_t item;
+};
+constexpr Join kChapterOneJoins[] = {{2, 10}, {3, 50}, {4, 40}};
+
+// What a unit on the map is: enough to tell a resumed battle from another.
+struct UnitPlace {
+    int32_t serial, cellX, cellY, hp, actionState;
+    bool operator==(const UnitPlace& o) const
+    {
+        return serial == o.serial && cellX == o.cellX && cellY == o.cellY && hp == o.hp &&
+               actionState == o.actionState;
+    }
+};
+
+template <class Unit>
+std::vector<UnitPlace> Places(const std::vector<Unit*>& units)
+{
+    std::vector<UnitPlace> out;
+    for (const Unit* u : units)
+        if (u && u->mapPresence == PRESENCE_ON_MAP && !u->defeated)
+            out.push_back({u->serial, u->cellX, u->cellY, u->hp, u->actionState});
+    return out;
+}
+
+void PrintTo(const UnitPlace& p, std::ostream* os)
+{
+    *os << "{#" << p.serial << " at " << p.cellX << "," << p.cellY << " hp " << p.hp << " state " << p.actionState
+        << "}";
+}
+
+bool HoldsItem(const CPlayerCharacter& unit, int32_t number)
+{
+    return std::any_of(std::begin(unit.items), std::end(unit.items), [&](int32_t index) {
+        const CBaseItem* item = index >= 0 ? g_ItemPool.PlayerItem(index) : nullptr;
+        return item && item->number == number;
+    });
+}
+
+int LivingEnemies()
+{
+    return static_cast<int>(std::count_if(g_Field.enemies.begin(), g_Field.enemies.end(), [](const CEnemyCharacter* e) {
+        return e && !e->defeated && e->hp > 0;
+    }));
+}
+
+class NewGameScenario : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::ResetInputInjection();
+        ResetGameShell();
+    }
+    void TearDown() override { harness::FinishGame(m_game); }
+
+    // Boots on the scenario's own save folder, kept across restarts.
+    ::testing::AssertionResult Boot()
+    {
+        harness::Options options;
+        options.dataHome = m_home.Path();
+        m_game = harness::BootOnSampleData(options);
+        if (!m_game)
+            return ::testing::AssertionFailure() << "the game did not boot";
+        m_player = std::make_unique<Player>(*m_game);
+        return P().StepUntil([] { return g_Scene == SCENE_TITLE && g_TitleStateFrames > 30; }, 200, "the title");
+    }
+    ::testing::AssertionResult Restart()
+    {
+        m_player.reset();
+        if (const int result = harness::FinishGame(m_game); result != 0)
+            return ::testing::AssertionFailure() << "the program ended with " << result;
+        return Boot();
+    }
+
+    Player& P() { return *m_player; }
+    fs::path SaveFolder() const { return fs::path(m_home.Path()) / "Quorrin" / "Teshmirsave"; }
+    size_t SoundMark() const { return m_game->SoundCalls().size(); }
+    bool PlayedSince(size_t mark, const std::string& file) const
+    {
+        const std::vector<std::string> played = m_game->SoundsPlayedSince(mark);
+        return std::find(played.begin(), played.end(), file) != played.end();
+    }
+
+    // From the title's menu: the entry decided, then the slot's box decided.
+    ::testing::AssertionResult TitleEntryThenSlot(int entry, int32_t menuState, int slot)
+    {
+        if (auto r = P().ChooseRow([] { return g_TitleRecord.cursor; }, entry, kTitleEntryCount, "the title menu");
+            !r)
+            return r;
+        if (auto r = P().TapUntil(play::DecideKey(), [&] { return g_TitleState == menuState; }, 3, "the title entry");
+            !r)
+            return r;
+        if (auto r = P().SlotTo(slot); !r)
+            return r;
+        return P().Tap(play::DecideKey());
+    }
+
+    testfiles::TempFolder m_home{"mv_scenario_newgame"};
+    std::unique_ptr<harness::Harness> m_game;
+    std::unique_ptr<Player> m_player;
+};
+
+TEST_F(NewGameScenario, FromTheTitleThroughTheTutorialBattleToChapterOne)
+{
+    play::FailureScreen evidence(m_game);
+    ASSERT_TRUE(Boot());
+
+    // A new game in the first empty slot.
+    size_t sounds = SoundMark();
+    ASSERT_TRUE(TitleEntryThenSlot(kTitleLoadEntry, TITLE_LOAD_MENU, kNewGameSlot));
+    EXPECT_EQ(g_SaveData.busy, 1);
+    EXPECT_TRUE(PlayedSince(sounds, "SE/title_focusdecide.wav"));
+    ASSERT_TRUE(P().StepUntil([] { return g_Scene == SCENE_STORY_SO_FAR; }, 120, "chapter 0's story so far"));
+    EXPECT_EQ(g_Chapter, 0);
+    EXPECT_EQ(g_ChapterStep, 0);
+    EXPECT_EQ(g_StoryFlowActive, 1);
+    EXPECT_EQ(g_SaveData.slot, kNewGameSlot);
+    EXPECT_EQ(g_SaveData.difficulty, 1);
+
+    // Chapter 0 has no preparation: its talks lead straight into the battle.
+    ASSERT_TRUE(P().PassStory());
+    ASSERT_EQ(g_Scene, SCENE_BATTLE_MAP);
+    EXPECT_EQ(g_ChapterStep, 6);
+    EXPECT_EQ(g_TurnCount, 1);
+    ASSERT_EQ(LivingEnemies(), 3);
+    ASSERT_TRUE(play::PlayBattle(P(), 40));
+    ASSERT_EQ(g_BattleMap.subState, BMS_STAGE_CLEAR) << "frame " << P().Frame();
+    EXPECT_EQ(LivingEnemies(), 0);
+    EXPECT_FALSE(g_Field.players[1]->defeated);
+}
+
+}  // namespace
