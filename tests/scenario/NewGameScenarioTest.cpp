@@ -177,6 +177,61 @@ TEST_F(NewGameScenario, FromTheTitleThroughTheTutorialBattleToChapterOne)
     ASSERT_EQ(g_BattleMap.subState, BMS_STAGE_CLEAR) << "frame " << P().Frame();
     EXPECT_EQ(LivingEnemies(), 0);
     EXPECT_FALSE(g_Field.players[1]->defeated);
+    EXPECT_TRUE(PlayedSince(sounds, "SE/stageclear.wav"));
+
+    // The clear confirmed, the talk after the battle, then the save prompt
+    // with chapter 0's gift already given.
+    ASSERT_TRUE(P().TapUntil(play::DecideKey(), [] { return g_Scene != SCENE_BATTLE_MAP; }, 200, "the clear's end"));
+    ASSERT_TRUE(P().PassStory());
+    ASSERT_EQ(g_Scene, SCENE_SAVE);
+    EXPECT_EQ(g_Chapter, 0);
+    EXPECT_EQ(g_ChapterStep, 10);
+    EXPECT_EQ(g_SaveData.menuMode, SAVEMENU_SAVE);
+    EXPECT_TRUE(HoldsItem(*g_Field.players[0], kSalve));
+    const int32_t money = g_BattleMap.money;
+
+    // Saved into slot 1: the file and its summary.
+    const fs::path slotFile = SaveFolder() / "save01.dat";
+    ASSERT_FALSE(fs::exists(slotFile));
+    ASSERT_TRUE(P().SlotTo(kSaveSlot));
+    sounds = SoundMark();
+    ASSERT_TRUE(P().Tap(play::DecideKey()));
+    ASSERT_TRUE(fs::exists(slotFile));
+    EXPECT_EQ(g_SaveData.slotDifficulty[kSaveSlot], 1);
+    EXPECT_EQ(g_SaveData.slotChapter[kSaveSlot], 0);
+    EXPECT_EQ(g_SaveData.slotStep[kSaveSlot], 10);
+    EXPECT_FALSE(fs::exists(SaveFolder() / "save00.dat")) << "the new game's own slot was not written";
+    EXPECT_TRUE(PlayedSince(sounds, "SE/title_focusdecide.wav") || PlayedSince(sounds, "SE/mainfocusdecide.wav"))
+        << ::testing::PrintToString(m_game->SoundsPlayedSince(sounds));
+
+    // Leaving the prompt starts chapter 1; its preparation screen has a
+    // quick way back to the title.
+    ASSERT_TRUE(P().Tap(play::CancelKey()));
+    ASSERT_TRUE(P().StepUntil([] { return g_Scene == SCENE_STORY_SO_FAR; }, 10, "chapter 1's story so far"));
+    EXPECT_EQ(g_Chapter, 1);
+    ASSERT_TRUE(P().PassStory());
+    ASSERT_EQ(g_Scene, SCENE_PREPARATION);
+    ASSERT_TRUE(P().Hold(play::kKeyF12, 3));
+    ASSERT_TRUE(P().StepUntil([] { return g_Scene == SCENE_TITLE && g_TitleStateFrames > 30; }, 100, "the title"));
+    EXPECT_EQ(g_StoryFlowActive, 0);
+
+    // The save loaded from the title: the game goes on with chapter 1.
+    ASSERT_TRUE(TitleEntryThenSlot(kTitleLoadEntry, TITLE_LOAD_MENU, kSaveSlot));
+    ASSERT_TRUE(P().StepUntil([] { return g_Scene == SCENE_STORY_SO_FAR; }, 120, "the loaded story so far"));
+    EXPECT_EQ(g_Chapter, 1);
+    EXPECT_EQ(g_ChapterStep, 0);
+    EXPECT_EQ(g_StoryFlowActive, 1);
+    EXPECT_EQ(g_SaveData.slot, kSaveSlot);
+    EXPECT_EQ(g_BattleMap.money, money);
+    EXPECT_TRUE(HoldsItem(*g_Field.players[0], kSalve));
+    ASSERT_TRUE(P().PassStory());
+    ASSERT_EQ(g_Scene, SCENE_PREPARATION);
+    EXPECT_EQ(g_ChapterStep, 4);
+    for (const Join& join : kChapterOneJoins) {
+        const CPlayerCharacter& unit = *g_Field.players[static_cast<size_t>(join.unit)];
+        EXPECT_EQ(unit.joined, 1) << join.unit;
+        EXPECT_TRUE(HoldsItem(unit, join.item)) << join.unit;
+    }
 }
 
 }  // namespace
