@@ -265,12 +265,11 @@ int FirstReadyUnit()
     return player.Tap(DecideKey());
 }
 
-::testing::AssertionResult PlayBattle(Player& player, int turns)
+::testing::AssertionResult PlayUntilTurn(Player& player, int32_t turn)
 {
     if (::testing::AssertionResult r = SettleMap(player); !r)
         return r;
-    const int32_t lastTurn = g_TurnCount + turns;
-    while (g_TurnCount < lastTurn) {
+    while (g_TurnCount < turn) {
         const int32_t s = g_BattleMap.subState;
         if (s == BMS_STAGE_CLEAR || s == BMS_GAME_OVER)
             return ::testing::AssertionSuccess();
@@ -278,14 +277,27 @@ int FirstReadyUnit()
         if (std::getenv("MV_SCENARIO_TRACE"))
             std::printf("frame %llu turn %d state %d unit %d\n", static_cast<unsigned long long>(player.Frame()),
                         g_TurnCount, s, unit);
-        ::testing::AssertionResult r = unit >= 0 ? ActWithUnit(player, unit)
-                                                 : SystemMenuRow(player, kSystemRowEndTurn, true);
+        // Without a ready unit the phase ends from the system menu (the
+        // option that keeps it open), else by itself while settling.
+        ::testing::AssertionResult r =
+            unit >= 0 ? ActWithUnit(player, unit) : SystemMenuRow(player, kSystemRowEndTurn, true);
         if (!r)
             return r;
         if (unit < 0)
             if (::testing::AssertionResult settled = SettleMap(player); !settled)
                 return settled;
     }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PlayBattle(Player& player, int turns)
+{
+    const int32_t lastTurn = g_TurnCount + turns;
+    if (::testing::AssertionResult r = PlayUntilTurn(player, lastTurn); !r)
+        return r;
+    const int32_t s = g_BattleMap.subState;
+    if (s == BMS_STAGE_CLEAR || s == BMS_GAME_OVER)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the battle went on past turn " << lastTurn << " (frame "
                                          << player.Frame() << ")";
 }

@@ -26,6 +26,9 @@ namespace play {
 // answered yes.
 ::testing::AssertionResult SystemMenuRow(Player& player, int32_t row, bool confirm);
 
+// Units act and phases pass until the player phase of turn `turn` waits
+// for the player, or the stage is cleared or lost.
+::testing::AssertionResult PlayUntilTurn(Player& player, int32_t turn);
 // Whole turns until the stage is cleared or lost, at most `turns`.
 ::testing::AssertionResult PlayBattle(Player& player, int turns);
 

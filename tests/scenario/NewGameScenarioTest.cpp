@@ -16,6 +16,7 @@
 #include "game/camp/Preparation.h"
 #include "game/field/CField.h"
 #include "game/save/SaveData.h"
+#include "game/save/SaveFolder.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/GameShell.h"
 #include "game/shell/SceneDispatcher.h"
@@ -68,7 +69,8 @@ std::vector<UnitPlace> Places(const std::vector<Unit*>& units)
 {
     std::vector<UnitPlace> out;
     for (const Unit* u : units)
-        if (u && u->mapPresence == PRESENCE_ON_MAP && !u->defeated)
+        // Only player units are taken off the map without being defeated.
+        if (u && !u->defeated && u->hp > 0 && (u->kind != UNIT_PLAYER || u->mapPresence == PRESENCE_ON_MAP))
             out.push_back({u->serial, u->cellX, u->cellY, u->hp, u->actionState});
     return out;
 }
@@ -232,6 +234,69 @@ TEST_F(NewGameScenario, FromTheTitleThroughTheTutorialBattleToChapterOne)
         EXPECT_EQ(unit.joined, 1) << join.unit;
         EXPECT_TRUE(HoldsItem(unit, join.item)) << join.unit;
     }
+}
+
+TEST_F(NewGameScenario, ABattleSuspendedFromTheSystemMenuResumesAfterARestart)
+{
+    play::FailureScreen evidence(m_game);
+    ASSERT_TRUE(Boot());
+    ASSERT_TRUE(TitleEntryThenSlot(kTitleLoadEntry, TITLE_LOAD_MENU, kNewGameSlot));
+    ASSERT_TRUE(P().StepUntil([] { return g_Scene == SCENE_STORY_SO_FAR; }, 120, "chapter 0's story so far"));
+    ASSERT_TRUE(P().PassStory());
+    ASSERT_EQ(g_Scene, SCENE_BATTLE_MAP);
+
+    // The middle of the battle: a turn played, the enemies moved, and one
+    // unit of the second turn done while the other is still ready.
+    ASSERT_TRUE(play::PlayUntilTurn(P(), 2));
+    ASSERT_EQ(g_TurnCount, 2);
+    ASSERT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+    const int first = play::FirstReadyUnit();
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(play::ActWithUnit(P(), first));
+    ASSERT_GE(play::FirstReadyUnit(), 0) << "a unit is left to act after the resume";
+    const std::vector<UnitPlace> players = Places(g_Field.players), enemies = Places(g_Field.enemies);
+    const int32_t turn = g_TurnCount, money = g_BattleMap.money;
+    ASSERT_EQ(enemies.empty(), false);
+
+    // Suspended: the file written and the game back at the title.
+    const fs::path suspendFile = SaveFolder() / SaveSuspendFileName(kNewGameSlot);
+    ASSERT_TRUE(play::SystemMenuRow(P(), play::kSystemRowSuspend, true));
+    ASSERT_TRUE(P().StepUntil([] { return g_Scene == SCENE_TITLE; }, 10, "the title after the suspend"));
+    EXPECT_TRUE(fs::exists(suspendFile));
+    EXPECT_EQ(g_StoryFlowActive, 0);
+
+    // The program ended and started again on the same save folder: the
+    // resume menu knows the suspended battle.
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(g_SaveData.suspendDifficulty[kNewGameSlot], 1);
+    EXPECT_EQ(g_SaveData.suspendChapter[kNewGameSlot], 0);
+    ASSERT_TRUE(TitleEntryThenSlot(kTitleResumeEntry, TITLE_RESUME_MENU, kNewGameSlot));
+    ASSERT_EQ(g_SaveData.promptOpen, 1);
+    ASSERT_TRUE(P().TapUntil(play::Key(KEYMAP_LEFT), [] { return g_SaveData.promptChoice == 0; }, 2, "yes"));
+    ASSERT_TRUE(P().Tap(play::DecideKey()));
+    EXPECT_EQ(g_SaveData.busy, 1);
+    ASSERT_TRUE(P().StepUntil([] { return g_Scene == SCENE_BATTLE_MAP; }, 120, "the resumed battle"));
+
+    // The same battle, turn and money; the suspend file is used up.
+    EXPECT_EQ(g_Chapter, 0);
+    EXPECT_EQ(g_ChapterStep, 6);
+    EXPECT_EQ(g_StoryFlowActive, 1);
+    EXPECT_EQ(g_TurnCount, turn);
+    EXPECT_EQ(g_BattleMap.money, money);
+    EXPECT_EQ(Places(g_Field.players), players);
+    EXPECT_EQ(Places(g_Field.enemies), enemies);
+    EXPECT_FALSE(fs::exists(suspendFile));
+    EXPECT_EQ(g_SaveData.suspendDifficulty[kNewGameSlot], 0);
+
+    // And it goes on: once the unit left has acted, the phase ends by
+    // itself, as the unit done before the suspend is still done.
+    ASSERT_TRUE(play::SettleMap(P()));
+    ASSERT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+    const int second = play::FirstReadyUnit();
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(play::ActWithUnit(P(), second));
+    EXPECT_TRUE(g_TurnCount == turn + 1 || g_BattleMap.subState == BMS_STAGE_CLEAR) << g_TurnCount;
 }
 
 }  // namespace
