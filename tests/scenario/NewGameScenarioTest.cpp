@@ -53,6 +53,10 @@ struct Join {
     int32_t item;
 };
 constexpr Join kChapterOneJoins[] = {{2, 10}, {3, 50}, {4, 40}};
+// Frames after which the stage clear's banner and the preparation's top
+// menu have come to rest, for their golden frames.
+constexpr int32_t kClearShownFrames = 100;
+constexpr int kMenuRestFrames = 60;
 
 // What a unit on the map is: enough to tell a resumed battle from another.
 struct UnitPlace {
@@ -127,6 +131,17 @@ protected:
     Player& P() { return *m_player; }
     fs::path SaveFolder() const { return fs::path(m_home.Path()) / "Quorrin" / "Teshmirsave"; }
     size_t SoundMark() const { return m_game->SoundCalls().size(); }
+    size_t MusicMark() const { return m_game->MusicCalls().size(); }
+    // The music last started from MusicCalls()[mark] on ("" none).
+    std::string LastMusicSince(size_t mark) const
+    {
+        std::string last;
+        const std::vector<plat::MusicCall>& calls = m_game->MusicCalls();
+        for (size_t i = mark; i < calls.size(); ++i)
+            if (calls[i].call == "CreateSoundPlayer")
+                last = calls[i].text;
+        return last;
+    }
     bool PlayedSince(size_t mark, const std::string& file) const
     {
         const std::vector<std::string> played = m_game->SoundsPlayedSince(mark);
@@ -170,22 +185,31 @@ TEST_F(NewGameScenario, FromTheTitleThroughTheTutorialBattleToChapterOne)
     EXPECT_EQ(g_SaveData.difficulty, 1);
 
     // Chapter 0 has no preparation: its talks lead straight into the battle.
+    const size_t storyMusic = MusicMark();
     ASSERT_TRUE(P().PassStory());
     ASSERT_EQ(g_Scene, SCENE_BATTLE_MAP);
+    EXPECT_EQ(LastMusicSince(storyMusic), "BGM/battle.ogg");
     EXPECT_EQ(g_ChapterStep, 6);
     EXPECT_EQ(g_TurnCount, 1);
     ASSERT_EQ(LivingEnemies(), 3);
     ASSERT_TRUE(play::PlayBattle(P(), 40));
     ASSERT_EQ(g_BattleMap.subState, BMS_STAGE_CLEAR) << "frame " << P().Frame();
+    // The clear's banner at rest.
+    ASSERT_TRUE(P().StepUntil([] { return g_BattleMap.stateFrames >= kClearShownFrames; }, kClearShownFrames + 5,
+                              "the stage clear shown"));
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("scenario_tutorial_clear"));
     EXPECT_EQ(LivingEnemies(), 0);
     EXPECT_FALSE(g_Field.players[1]->defeated);
     EXPECT_TRUE(PlayedSince(sounds, "SE/stageclear.wav"));
+    EXPECT_EQ(g_SaveData.chapterClearTurns[0], g_TurnCount);
 
     // The clear confirmed, the talk after the battle, then the save prompt
     // with chapter 0's gift already given.
     ASSERT_TRUE(P().TapUntil(play::DecideKey(), [] { return g_Scene != SCENE_BATTLE_MAP; }, 200, "the clear's end"));
+    const size_t clearMusic = MusicMark();
     ASSERT_TRUE(P().PassStory());
     ASSERT_EQ(g_Scene, SCENE_SAVE);
+    EXPECT_EQ(LastMusicSince(clearMusic), "BGM/save.ogg");
     EXPECT_EQ(g_Chapter, 0);
     EXPECT_EQ(g_ChapterStep, 10);
     EXPECT_EQ(g_SaveData.menuMode, SAVEMENU_SAVE);
@@ -218,6 +242,7 @@ TEST_F(NewGameScenario, FromTheTitleThroughTheTutorialBattleToChapterOne)
     EXPECT_EQ(g_StoryFlowActive, 0);
 
     // The save loaded from the title: the game goes on with chapter 1.
+    const size_t music = MusicMark();
     ASSERT_TRUE(TitleEntryThenSlot(kTitleLoadEntry, TITLE_LOAD_MENU, kSaveSlot));
     ASSERT_TRUE(P().StepUntil([] { return g_Scene == SCENE_STORY_SO_FAR; }, 120, "the loaded story so far"));
     EXPECT_EQ(g_Chapter, 1);
@@ -229,6 +254,16 @@ TEST_F(NewGameScenario, FromTheTitleThroughTheTutorialBattleToChapterOne)
     ASSERT_TRUE(P().PassStory());
     ASSERT_EQ(g_Scene, SCENE_PREPARATION);
     EXPECT_EQ(g_ChapterStep, 4);
+    EXPECT_EQ(LastMusicSince(music), "BGM/hensei.ogg");
+    // The top menu at rest, with the chapter's conditions.
+    ASSERT_TRUE(P().StepUntil([] { return g_PrepScreen == PREP_TOP_MENU; }, 600, "the preparation's top menu"));
+    ASSERT_TRUE(P().Step(kMenuRestFrames));
+    // String literals are compiled to Shift-JIS, as the drawn texts are.
+    const std::vector<std::string> texts =
+        harness::DrawRecorder::Texts(harness::DrawRecorder::FontStrings(m_game->Draws().LastFrame()));
+    for (const char* condition : {"敵拠点の制圧", "エレアノの敗北"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), condition), texts.end()) << condition;
+    EXPECT_TRUE(harness::FrameMatchesFontGolden("scenario_loaded_preparation"));
     for (const Join& join : kChapterOneJoins) {
         const CPlayerCharacter& unit = *g_Field.players[static_cast<size_t>(join.unit)];
         EXPECT_EQ(unit.joined, 1) << join.unit;
