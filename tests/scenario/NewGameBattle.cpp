@@ -186,6 +186,9 @@ int FirstReadyUnit()
 
 ::testing::AssertionResult ActWithUnit(Player& player, int unitIndex)
 {
+    if (unitIndex < 0 || static_cast<size_t>(unitIndex) >= g_Field.players.size() ||
+        !g_Field.players[static_cast<size_t>(unitIndex)])
+        return ::testing::AssertionFailure() << "no player unit " << unitIndex;
     const CPlayerCharacter& unit = *g_Field.players[static_cast<size_t>(unitIndex)];
     const std::string who = "unit " + std::to_string(unitIndex);
     if (::testing::AssertionResult r = player.CursorTo(unit.cellX, unit.cellY); !r)

@@ -295,9 +295,12 @@ TEST_F(NewGameScenario, ABattleSuspendedFromTheSystemMenuResumesAfterARestart)
 
     // Suspended: the file written and the game back at the title.
     const fs::path suspendFile = SaveFolder() / SaveSuspendFileName(kNewGameSlot);
+    const size_t sounds = SoundMark();
     ASSERT_TRUE(play::SystemMenuRow(P(), play::kSystemRowSuspend, true));
     ASSERT_TRUE(P().StepUntil([] { return g_Scene == SCENE_TITLE; }, 10, "the title after the suspend"));
     EXPECT_TRUE(fs::exists(suspendFile));
+    EXPECT_FALSE(fs::exists(SaveFolder() / SaveSlotFileName(kNewGameSlot))) << "only the suspend file is written";
+    EXPECT_TRUE(PlayedSince(sounds, "SE/mainfocusdecide.wav"));
     EXPECT_EQ(g_StoryFlowActive, 0);
 
     // The program ended and started again on the same save folder: the

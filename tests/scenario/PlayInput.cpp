@@ -192,6 +192,9 @@ std::vector<int> PathKeys(int unitIndex, int32_t x, int32_t y)
 
 ::testing::AssertionResult Player::PathTo(int unitIndex, int32_t x, int32_t y)
 {
+    if (unitIndex < 0 || static_cast<size_t>(unitIndex) >= g_Field.players.size() ||
+        !g_Field.players[static_cast<size_t>(unitIndex)])
+        return Fail("no player unit " + std::to_string(unitIndex));
     const std::vector<int> keys = PathKeys(unitIndex, x, y);
     const CPlayerCharacter* unit = g_Field.players[static_cast<size_t>(unitIndex)];
     if (keys.empty() && (unit->cellX != x || unit->cellY != y))
