@@ -2,14 +2,17 @@
 // checks, and the replay of session files that are damaged or cut short:
 // each stops with a message naming its line, and nothing runs or crashes.
 #include "tests/harness/SampleGame.h"
+#include "tests/platform/GfxTestSupport.h"
 #include "tests/scenario/LastScreenOnFailure.h"
 #include "tests/scenario/SessionFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,22 @@ TEST_F(SessionFile, ACheckThatDoesNotHoldFailsTheReplayNamingItsLineAndKeepsTheS
               (std::vector<std::string>{"line 3 (31 check scene battle): found title",
                                         "line 4 (31 check no-such-thing 3): no such check"}));
     EXPECT_TRUE(std::filesystem::is_regular_file(scenario::LastScreenPath("session_line3")));
+}
+
+// The developer's tool (mvsession) plays the game on the generated data, as
+// the scenarios do: its title is drawn, not the white of a game without its
+// archive.
+TEST_F(SessionFile, TheSessionToolPlaysOnTheGeneratedData)
+{
+    ASSERT_TRUE(harness::SampleDataExists());
+    const std::string path = Write("# the title at rest\n80 screenshot title.png\n# end of session\n");
+    const std::string command = std::string(MV_MVSESSION) + " play " + path + " --screenshots " + folder_.Path() +
+                                " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const gfxtest::Image title = gfxtest::ReadPng(folder_.Path() + "/title.png");
+    ASSERT_EQ(title.width, 1280u);
+    const std::set<uint32_t> colours(title.argb.begin(), title.argb.end());
+    EXPECT_GT(colours.size(), 16u) << "the title is not drawn";
 }
 
 }  // namespace
