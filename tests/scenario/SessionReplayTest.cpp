@@ -18,6 +18,17 @@
 
 namespace {
 
+// Under the sanitizer a boot alone takes some 20 s: that build runs the
+// ending scenario and the reading of session files, not the replays.
+#ifdef MV_SCENARIO_SHORT
+constexpr bool kSanitizerRun = true;
+#else
+constexpr bool kSanitizerRun = false;
+#endif
+#define SKIP_REPLAY_UNDER_SANITIZER() \
+    if (kSanitizerRun)               \
+    GTEST_SKIP() << "replays run in the normal build; the sanitizer build runs the ending"
+
 std::string Joined(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -30,6 +41,7 @@ class SessionReplay : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SessionReplay, RunsToItsLastFrameWithEveryCheckHolding)
 {
+    SKIP_REPLAY_UNDER_SANITIZER();
     ASSERT_TRUE(harness::SampleDataExists());
     const std::string path = std::string(MV_SESSION_DIR) + "/" + GetParam();
     const harness::ReplayResult result = scenario::ReplaySessionFile(path);
@@ -110,6 +122,7 @@ TEST_F(SessionFile, AWholeFileReadsWithCarriageReturnsAndTrailingBlankLines)
 
 TEST_F(SessionFile, ACheckThatDoesNotHoldFailsTheReplayNamingItsLineAndKeepsTheScreen)
 {
+    SKIP_REPLAY_UNDER_SANITIZER();
     ASSERT_TRUE(harness::SampleDataExists());
     const std::string path = Write("# a session expecting a battle at the title\n"
                                    "30 check scene title\n"
@@ -132,6 +145,7 @@ TEST_F(SessionFile, ACheckThatDoesNotHoldFailsTheReplayNamingItsLineAndKeepsTheS
 // archive.
 TEST_F(SessionFile, TheSessionToolPlaysOnTheGeneratedData)
 {
+    SKIP_REPLAY_UNDER_SANITIZER();
     ASSERT_TRUE(harness::SampleDataExists());
     const std::string path = Write("# the title at rest\n80 screenshot title.png\n# end of session\n");
     const std::string command = std::string(MV_MVSESSION) + " play " + path + " --screenshots " + folder_.Path() +
