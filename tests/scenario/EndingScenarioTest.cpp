@@ -214,6 +214,7 @@ TEST_F(EndingScenario, TheFinalBlowRunsIntoTheEndingItsClearReportAndAClearSaveT
     Steps(3);
     ASSERT_EQ(g_BattleScene.enemyUnit, boss->serial) << "the target window starts on the boss, the only foe in reach";
     const int playSecondsAtStart = g_SaveData.gamePlaySeconds;
+    const size_t soundsBefore = game_->SoundCalls().size();
     Press(kKeyDecide);
 
     // The fight, the victory, the last talk and the two epilogue talks, all
@@ -222,6 +223,9 @@ TEST_F(EndingScenario, TheFinalBlowRunsIntoTheEndingItsClearReportAndAClearSaveT
                           kKeyDecide));
     EXPECT_TRUE(boss->defeated);
     EXPECT_EQ(g_SaveData.chapterClearTurns[kFinalChapter], 1) << "won on the first turn";
+    EXPECT_EQ(g_SaveData.chapterMvp[kFinalChapter], hero.unitId) << "the one who struck is the best unit";
+    const std::vector<std::string> sounds = game_->SoundsPlayedSince(soundsBefore);
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "SE/stageclear.wav"), sounds.end()) << "the victory jingle";
     ASSERT_TRUE(StepUntil([] { return g_Scene == SCENE_ENDING; }, 20000, kKeyDecide))
         << "scene " << g_Scene << " step " << g_ChapterStep;
     EXPECT_EQ(g_Chapter, kEndingChapter);
