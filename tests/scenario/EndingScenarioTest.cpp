@@ -39,11 +39,11 @@
 namespace {
 
 constexpr int kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205;
-constexpr int kKeyDecide = 44, kKeyCancel = 45;
+constexpr int kKeyDecide = 44;
 constexpr int32_t kFinalBoss = 85;
 constexpr int kResumeEntry = 1;
 
-// The title's entries are chosen by moving its cursor with the arrows.
+// Frames of the title's uncovering wipe and a little more: the menu at rest.
 constexpr int kUncoverFrames = 28;
 
 class EndingScenario : public ::testing::Test {
