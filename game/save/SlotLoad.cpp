@@ -198,6 +198,9 @@ private:
         }
     }
 
+    // The file keeps no equipped weapon: each unit takes up the first it
+    // can use, as after any change of its inventory, so that a battle
+    // resumed from the file finds the targets of its weapons.
     void ReadInventories()
     {
         const int32_t size = static_cast<int32_t>(g_ItemPool.playerItems.size());
@@ -206,6 +209,7 @@ private:
             r_.ScanLine(&s[0], &s[1], &s[2], &s[3], &s[4]);
             for (int k = 0; k < kInventorySlots; ++k)
                 Require(s[k] >= -1 && s[k] < size, kSlotIndexOutOfList);
+            unit->PickEquippedWeapon();
         }
     }
 

@@ -5,6 +5,7 @@
 //     Replays a session headless and tells how many frames it ran and how
 //     long they took; exits with 1 when a check failed or the game ended
 //     early, 2 when the session cannot be read.
+#include "engine/file/KestaFile.h"
 #include "game/shell/GameShell.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/InputSession.h"
@@ -18,7 +19,20 @@
 
 namespace {
 
-const KestaGameHooks kGame{&GameInit, &GameMain};
+// The game's own start, then the generated archive at its place in the
+// build tree: the game looks for data.bin beside its program, and this tool
+// is not beside it.
+bool InitOnGeneratedData()
+{
+    if (!GameInit())
+        return false;
+#ifdef MV_DATA_BIN
+    KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
+#endif
+    return true;
+}
+
+const KestaGameHooks kGame{&InitOnGeneratedData, &GameMain};
 
 int Usage()
 {

@@ -166,16 +166,18 @@ TEST(StageTable, ReadsThePlacementsAfterTheGrid)
     ASSERT_TRUE(ParseStageTable("t.txt",
                                 "image 1\nsize 3 2\ngrid\n...\n...\n"
                                 "enemy 7 2 1 4 10 35\nother 120 0 1 3\ntrap 144 1 0 1\n"
-                                "# the guest\nevent 221 2 0 5 3 40\nstart 4 0 0 10\nstart 0 1 1\n",
+                                "# the guest\nevent 221 2 0 5 3 40\nstart 4 0 0 10\nstart 0 1 1\n"
+                                "# a waypoint with its goal id\nevent 222 1 1 0 0 0 7\n",
                                 Legend(), &s, &error))
         << error;
-    ASSERT_EQ(s.placements.size(), 6u);
+    ASSERT_EQ(s.placements.size(), 7u);
     struct Expected {
-        int typeId, x, y, level, state, value1, item0, item1, param1;
+        int typeId, x, y, level, state, value1, item0, item1, param1, goal;
     };
     const Expected expected[] = {
-        {7, 2, 1, 4, 0, 0, 10, 35, 0}, {120, 0, 1, 3, 0, 0, 0, 0, 0}, {144, 1, 0, 0, 0, 1, 0, 0, 0},
-        {221, 2, 0, 3, 5, 0, 0, 0, 40}, {304, 0, 0, 0, 10, 0, 0, 0, 0}, {300, 1, 1, 0, 0, 0, 0, 0, 0},
+        {7, 2, 1, 4, 0, 0, 10, 35, 0, 0},  {120, 0, 1, 3, 0, 0, 0, 0, 0, 0}, {144, 1, 0, 0, 0, 1, 0, 0, 0, 0},
+        {221, 2, 0, 3, 5, 0, 0, 0, 40, 0}, {304, 0, 0, 0, 10, 0, 0, 0, 0, 0}, {300, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+        {222, 1, 1, 0, 0, 0, 0, 0, 0, 7},
     };
     for (size_t i = 0; i < s.placements.size(); ++i) {
         const StagePlacement& p = s.placements[i];
@@ -190,6 +192,7 @@ TEST(StageTable, ReadsThePlacementsAfterTheGrid)
         EXPECT_EQ(p.items[1], e.item1) << i;
         EXPECT_EQ(p.items[4], 0) << i;
         EXPECT_EQ(p.param1, e.param1) << i;
+        EXPECT_EQ(p.threshold, e.goal) << i;
     }
 }
 
@@ -208,7 +211,7 @@ TEST(StageTable, RefusesPlacementsThatCannotBe)
         {"enemy 1 0 0", "enemy takes 4 to 9 numbers"},
         {"enemy 1 0 0 1 1 2 3 4 5 6", "enemy takes 4 to 9 numbers"},
         {"trap 140 0 0 1 1", "trap takes 3 to 4 numbers"},
-        {"event 220 0 0 1 2 3 4", "event takes 3 to 6 numbers"},
+        {"event 220 0 0 1 2 3 4 5", "event takes 3 to 7 numbers"},
         {"enemy 1 0 0 0", "a unit's level must be 1 or more"},
         {"enemy 1 0 x 1", "\"x\" is not a number"},
     };
@@ -273,6 +276,58 @@ TEST(StageTable, TheSampleStagesFitTheirBackgrounds)
     // Chapter 18's bridge reaches from column 4 to 24 over rows 3 to 13.
     EXPECT_EQ(stages[18].width, 25);
     EXPECT_EQ(stages[18].height, 14);
+}
+
+// The units that look beyond their reach find what they look for in their
+// chapter: a hunter's quarry among the start cells, a waypoint of the goal
+// id its threshold names, loot for a thief, a withdrawal point for a unit
+// that flees; and the sample set holds each of these modes somewhere.
+TEST(StageTable, TheSampleStagesGiveTheModesBeyondReachWhatTheyLookFor)
+{
+    enum { kWaypoint = 2, kEscape = 3, kHunt = 5, kThief = 9 };
+    std::vector<StageTable> stages;
+    std::string error;
+    ASSERT_TRUE(ReadStageTables(MV_SAMPLE_SOURCES "/stage", &stages, &error)) << error;
+    std::set<int> modesMet;
+    for (const StageTable& stage : stages) {
+        // Events from the grid's chips and from the placement lines.
+        std::multiset<int> events;
+        for (int chip : stage.chips)
+            if (chip >= 200)
+                events.insert(chip);
+        std::set<int> goals, starts;
+        for (const StagePlacement& p : stage.placements) {
+            if (p.typeId >= 200 && p.typeId <= 239)
+                events.insert(p.typeId);
+            if (p.typeId == 222)
+                goals.insert(p.threshold);
+            if (p.typeId >= 300)
+                starts.insert(p.typeId - 300);
+        }
+        const bool loot = events.count(200) + events.count(209) + events.count(224) > 0;
+        for (const StagePlacement& p : stage.placements) {
+            SCOPED_TRACE(testing::Message() << stage.name << " unit at (" << p.x << ", " << p.y << ")");
+            modesMet.insert(p.mode);
+            switch (p.mode) {
+            case kWaypoint:
+                EXPECT_TRUE(goals.count(p.threshold)) << "no waypoint of goal id " << p.threshold;
+                EXPECT_NE(p.storedMode, kWaypoint) << "a waypoint would never be left";
+                break;
+            case kEscape: EXPECT_TRUE(events.count(225)) << "no withdrawal point"; break;
+            case kHunt: EXPECT_TRUE(starts.count(p.threshold)) << "player " << p.threshold << " has no start cell"; break;
+            case kThief: EXPECT_TRUE(loot) << "nothing to take"; break;
+            default: break;
+            }
+        }
+    }
+    for (int mode : {kWaypoint, kEscape, kHunt, kThief})
+        EXPECT_TRUE(modesMet.count(mode)) << "no unit of mode " << mode;
+    // Chapter 7 holds all four, for a player to meet in one enemy phase.
+    std::set<int> seventh;
+    for (const StagePlacement& p : stages.at(7).placements)
+        seventh.insert(p.mode);
+    for (int mode : {kWaypoint, kEscape, kHunt, kThief})
+        EXPECT_TRUE(seventh.count(mode)) << "chapter 7 lacks mode " << mode;
 }
 
 // A path the game's code names (a literal such as "img/system/color.png")

@@ -51,7 +51,7 @@ constexpr PlacementKind kPlacementKinds[] = {
     {"enemy", 1, 99, 3, kPlacementItems, Extra::UnitItems},
     {"other", 120, 139, 3, kPlacementItems, Extra::UnitItems},
     {"trap", 140, 179, 2, 1, Extra::TrapAim},
-    {"event", 200, 239, 2, 3, Extra::EventValues},
+    {"event", 200, 239, 2, 4, Extra::EventValues},
     {"start", 0, 13, 2, 1, Extra::StartState},
 };
 
@@ -118,6 +118,7 @@ bool ParsePlacement(const std::string& line, const StageTable& stage, StagePlace
         out->state = extra.empty() ? 0 : extra[0];
         out->level = extra.size() < 2 ? 0 : extra[1];
         out->param1 = extra.size() < 3 ? 0 : extra[2];
+        out->threshold = extra.size() < 4 ? 0 : extra[3];
         break;
     case Extra::StartState:
         out->state = extra.empty() ? 0 : extra[0];

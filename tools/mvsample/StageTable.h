@@ -11,11 +11,16 @@
 //   enemy TYPE X Y LEVEL [ITEM...]   enemy or boss (type 1-99), up to 5 items
 //   other TYPE X Y LEVEL [ITEM...]   third-faction unit (type 120-139)
 //   trap TYPE X Y [AIM]              stage trap (type 140-179); AIM 1 acts on enemies
-//   event TYPE X Y [VALUE [TURN [FLAG]]]
+//   event TYPE X Y [VALUE [TURN [FLAG [GOAL]]]]
 //                                    event (type 200-239); FLAG the stage flag
-//                                    it sets or waits for
+//                                    it sets or waits for; GOAL its goal id
+//                                    (a waypoint's, matched by the units
+//                                    whose threshold names it)
 //   start PLAYER X Y [STATE]         a player start cell (player 0-13); in
 //                                    chapters 1 and 2 STATE 10 fixes the guest
+//   ai MODE [STORED [THRESHOLD]]     after an enemy or other line: the unit's
+//                                    behaviour mode, the mode it takes on
+//                                    waking or at a waypoint, its threshold
 //
 // The stage files of the field are written from these tables too, so the
 // backgrounds and the maps always agree.
@@ -45,7 +50,8 @@ struct StagePlacement {
     int param1 = 0;  // events: the stage flag they set or wait for
     int mode = 0;       // units: the behaviour mode (0 aggressive)
     int storedMode = 0; // units: the mode taken on waking or at a waypoint
-    int threshold = 0;  // units: player-action threshold, waypoint or hunted id
+    int threshold = 0;  // units: player-action threshold, waypoint or hunted id;
+                        // events: the goal id (a waypoint's)
     int items[kPlacementItems] = {};
 };
 

@@ -3,6 +3,7 @@
 // it, then a unit selected, moved and told to wait with buttons as a player
 // presses them, checked by per-frame traces of the cursor, the path, the
 // unit's cell and pixels, the sub-states and the sounds.
+#include "tests/game/battle/BattleMapBoot.h"
 #include "tests/game/battle/ChapterStage.h"
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/DrawRecorder.h"
@@ -71,21 +72,8 @@ struct Trace {
 
 class PlayerPhaseScene : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_h = harness::BootOnSampleData();
-        ASSERT_TRUE(s_h);
-        ASSERT_TRUE(s_h->Step(3));
-        s_scene = g_SceneTable.scenes[SCENE_BATTLE_MAP];
-        g_SceneTable.scenes[SCENE_BATTLE_MAP] = &ButtonsThenBattleMap;
-        g_BattleStepObserver = &Record;
-    }
-    static void TearDownTestSuite()
-    {
-        g_BattleStepObserver = nullptr;
-        g_SceneTable.scenes[SCENE_BATTLE_MAP] = s_scene;
-        harness::FinishGame(s_h);
-    }
+    static void SetUpTestSuite() { battleboot::BootWithBattleMap(s_h, &ButtonsThenBattleMap, &Record); }
+    static void TearDownTestSuite() { battleboot::FinishWithBattleMap(s_h); }
 
     // Chapter 3's stage with the first six units of a new game's party, run
     // to the free cursor of turn 1.
@@ -175,11 +163,9 @@ protected:
 
     static inline std::vector<Trace> trace;
     static std::unique_ptr<harness::Harness> s_h;
-    static void (*s_scene)();
 };
 
 std::unique_ptr<harness::Harness> PlayerPhaseScene::s_h;
-void (*PlayerPhaseScene::s_scene)() = nullptr;
 
 TEST_F(PlayerPhaseScene, SelectMoveAndWait)
 {

@@ -5,6 +5,7 @@
 #include "engine/core/Kesta.h"
 #include "engine/file/KestaFile.h"
 #include "game/field/StageSetup.h"
+#include "game/field/EventKinds.h"
 #include "game/field/StageWriter.h"
 
 #include "tests/game/field/FieldTestWorld.h"
@@ -13,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <cmath>
@@ -429,6 +431,16 @@ MapSize SampleMapSize(int32_t chapter)
     }
 }
 
+// The enemies' (mode, stored mode, threshold) in placement order.
+using Behaviours = std::vector<std::array<int32_t, 3>>;
+Behaviours EnemyBehaviours()
+{
+    Behaviours out;
+    for (const CEnemyCharacter* e : g_Field.enemies)
+        out.push_back({e->aiMode, e->aiMode1, e->aiParam});
+    return out;
+}
+
 // The sample stages the generator wrote into the normal build's data.bin:
 // every chapter on both difficulties sets up without a refusal or a skipped
 // placement, on the map its table gives, with enemies and start cells.
@@ -461,16 +473,22 @@ TEST_F(StageSetup, EverySampleStageSetsUpOnBothDifficulties)
     // enemy phase: (mode, stored mode, threshold) in placement order.
     DestroyStageObjects();
     Load(6);
-    const int32_t behaviours[][3] = {{1, 0, 0}, {8, 0, 0}, {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {11, 0, 2}, {12, 0, 0}};
-    ASSERT_EQ(g_Field.enemies.size(), std::size(behaviours));
-    for (size_t i = 0; i < std::size(behaviours); ++i) {
-        const CEnemyCharacter& e = *g_Field.enemies[i];
-        EXPECT_EQ(e.aiMode, behaviours[i][0]) << i;
-        EXPECT_EQ(e.aiMode1, behaviours[i][1]) << i;
-        EXPECT_EQ(e.aiParam, behaviours[i][2]) << i;
-    }
+    ASSERT_EQ(EnemyBehaviours(), (Behaviours{{1, 0, 0}, {8, 0, 0}, {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {11, 0, 2}, {12, 0, 0}}));
     EXPECT_EQ(g_Field.enemies[6]->ailment, STATUS_PLACED) << "placed asleep";
     EXPECT_EQ(g_ItemPool.EnemyItem(g_Field.enemies[2]->items[0])->number, 50) << "the healer's staff";
+    // Chapter 7's enemies look beyond their reach: a hunter of player 0, a
+    // waypoint unit of goal id 1 (aggressive from there), a thief and a unit
+    // fleeing; the waypoint carries the goal id the unit names.
+    DestroyStageObjects();
+    Load(7);
+    EXPECT_EQ(EnemyBehaviours(), (Behaviours{{5, 0, 0}, {0, 0, 0}, {2, 0, 1}, {9, 0, 0}, {3, 0, 0}}));
+    std::vector<std::array<int32_t, 4>> found;  // type, x, y, goal id
+    for (const CEventBaseObject* e : g_Field.events)
+        if (e->typeId == EVENT_MOVE_TO_POINT || e->typeId == EVENT_WITHDRAWAL || e->typeId == EVENT_CHEST)
+            found.push_back({e->typeId, e->cellX, e->cellY, e->param12});
+    const std::vector<std::array<int32_t, 4>> expected = {
+        {EVENT_CHEST, 12, 6, 0}, {EVENT_WITHDRAWAL, 0, 0, 0}, {EVENT_WITHDRAWAL, 19, 0, 0}, {EVENT_MOVE_TO_POINT, 15, 4, 1}};
+    EXPECT_EQ(found, expected);
 }
 
 }  // namespace

@@ -158,6 +158,27 @@ TEST_F(SlotFile, SuspendSaveResumesOnTheBattleMapOnceAndIsGone)
     EXPECT_EQ(g_Field.enemies[0]->hp, 1);
 }
 
+// The file keeps no equipped weapon: a program started afresh (every unit
+// without one) takes up each unit's first usable weapon on loading, so the
+// attack of a resumed battle finds its targets.
+TEST_F(SlotFile, LoadedUnitsTakeUpTheirFirstUsableWeapon)
+{
+    SaveMapGame(SAVEMENU_SUSPEND);
+    std::vector<int32_t> equipped;
+    for (CPlayerCharacter* unit : g_Field.players) {
+        equipped.push_back(unit->equippedItem);
+        unit->equippedItem = -1;
+    }
+    ASSERT_GE(equipped[0], 0) << "the lead holds a dagger";
+    ASSERT_GE(equipped[1], 0) << "the second unit holds a bow";
+    EXPECT_EQ(equipped[2], -1);
+
+    LoadFromTitle(kSlot, true);
+    ASSERT_EQ(g_Scene, SCENE_BATTLE_MAP);
+    for (size_t i = 0; i < g_Field.players.size(); ++i)
+        EXPECT_EQ(g_Field.players[i]->equippedItem, equipped[i]) << "unit " << i;
+}
+
 TEST_F(SlotFile, ChapterSaveEndsWithTheMoneyAndGoesOnPastTheSavePrompt)
 {
     MakeChapterGame();
