@@ -123,8 +123,9 @@ void ScaleImage(const DecodedImage& image, const Rect& from, uint32_t width, uin
     };
 
     // Each destination row: the source rows it uses, weighted, summed per
-    // channel (b, g, r, a) in 1/4096^2 steps.
-    std::vector<uint64_t> sum(static_cast<size_t>(width) * 4);
+    // channel (b, g, r, a) in 1/4096^2 steps. Both axes' weights sum to
+    // 4096, so a sum and its rounding stay below 256 x 4096^2 = 2^32.
+    std::vector<uint32_t> sum(static_cast<size_t>(width) * 4);
     std::vector<uint32_t> row(width);
     for (uint32_t y = 0; y < height; ++y) {
         std::fill(sum.begin(), sum.end(), 0);
@@ -134,15 +135,15 @@ void ScaleImage(const DecodedImage& image, const Rect& from, uint32_t width, uin
         }
         for (uint32_t ty = ys.first[y]; ty < ys.first[y + 1]; ++ty) {
             const std::vector<uint32_t>& scaled = acrossRow(ys.taps[ty].index);
-            const uint64_t wy = ys.taps[ty].weight;
+            const uint32_t wy = ys.taps[ty].weight;
             for (size_t i = 0; i < sum.size(); ++i)
                 sum[i] += scaled[i] * wy;
         }
         for (uint32_t x = 0; x < width; ++x) {
             uint32_t argb = 0;
             for (int ch = 0; ch < 4; ++ch) {
-                const uint64_t v = (sum[size_t{x} * 4 + ch] + (uint64_t{1} << (2 * kWeightBits - 1))) >> (2 * kWeightBits);
-                argb |= static_cast<uint32_t>(std::min<uint64_t>(v, 255)) << (8 * ch);
+                const uint32_t v = (sum[size_t{x} * 4 + ch] + (1u << (2 * kWeightBits - 1))) >> (2 * kWeightBits);
+                argb |= std::min<uint32_t>(v, 255) << (8 * ch);
             }
             row[x] = argb;
         }

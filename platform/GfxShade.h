@@ -97,16 +97,43 @@ inline uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, u
     return out;
 }
 
-// Linear filtering: the four texels around the point.
-inline uint32_t SampleLinear(const Sampler& s, int64_t u, int64_t v)
+// Bilerp's arithmetic two and four channels at a time: the channels spread
+// over 16-bit fields for the products along u (at most 255 x 256), then
+// over 32-bit fields for those along v. The same bytes as Bilerp.
+inline uint64_t SpreadChannels(uint32_t argb)
+{
+    uint64_t x = argb;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    return (x | (x << 8)) & 0x00FF00FF00FF00FFull;  // b, g, r, a at bits 0, 16, 32, 48
+}
+
+inline uint32_t BilerpPacked(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fu, uint32_t fv)
+{
+    constexpr uint64_t kEven = 0x0000FFFF0000FFFFull, kRound = 0x0000800000008000ull;
+    const uint64_t top = SpreadChannels(t00) * (256 - fu) + SpreadChannels(t10) * fu;
+    const uint64_t bottom = SpreadChannels(t01) * (256 - fu) + SpreadChannels(t11) * fu;
+    const uint64_t br = ((top & kEven) * (256 - fv) + (bottom & kEven) * fv + kRound) >> 16;
+    const uint64_t ga = (((top >> 16) & kEven) * (256 - fv) + ((bottom >> 16) & kEven) * fv + kRound) >> 16;
+    return static_cast<uint32_t>((br & 0xFF) | (ga & 0xFF) << 8 | ((br >> 32) & 0xFF) << 16 | ((ga >> 32) & 0xFF) << 24);
+}
+
+// Linear filtering: the four texels around the point, each read by
+// fetch(iu, iv) from unaddressed texel coordinates.
+template <class Fetch>
+inline uint32_t SampleLinearWith(int64_t u, int64_t v, const Fetch& fetch,
+                                 uint32_t (*bilerp)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) = Bilerp)
 {
     const int64_t half = int64_t{1} << (kTexelBits - 1);
     const int64_t us = u - half, vs = v - half;
     const int64_t iu = us >> kTexelBits, iv = vs >> kTexelBits;
     const uint32_t fu = static_cast<uint32_t>(us >> (kTexelBits - 8)) & 0xFF;
     const uint32_t fv = static_cast<uint32_t>(vs >> (kTexelBits - 8)) & 0xFF;
-    return Bilerp(FetchTexel(s, iu, iv), FetchTexel(s, iu + 1, iv), FetchTexel(s, iu, iv + 1),
-                  FetchTexel(s, iu + 1, iv + 1), fu, fv);
+    return bilerp(fetch(iu, iv), fetch(iu + 1, iv), fetch(iu, iv + 1), fetch(iu + 1, iv + 1), fu, fv);
+}
+
+inline uint32_t SampleLinear(const Sampler& s, int64_t u, int64_t v)
+{
+    return SampleLinearWith(u, v, [&s](int64_t iu, int64_t iv) { return FetchTexel(s, iu, iv); });
 }
 
 inline uint32_t Sample(const Sampler& s, int64_t u, int64_t v)

@@ -1,6 +1,7 @@
 #include "platform/GfxSpan.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plat::gfx {
 
@@ -127,18 +128,11 @@ bool ChooseFetch(const Sampler& s, SpanJob* j, SpanFetch* fetch)
     return true;
 }
 
-// Fills in where the rows lie and how their texels are found; false when the
-// kernels cannot take them.
-bool PrepareJob(const Pipeline& p, const SpanStart& first, int64_t uRow, int64_t vRow, int32_t y, int32_t x0,
-                int32_t count, int32_t rows, SpanJob* j, SpanFetch* fetch)
+// Where the job's `rows` rows of `count` pixels from (x0, y) lie in the
+// target and the depth buffer.
+void PlaceJob(const Pipeline& p, int32_t y, int32_t x0, int32_t count, int32_t rows, SpanJob* j)
 {
-    *j = p.fast.job;
     j->count = count, j->rows = rows;
-    j->u = first.u, j->du = first.du, j->uRow = uRow;
-    j->v = first.v, j->dv = first.dv, j->vRow = vRow;
-    *fetch = SpanFetch::None;
-    if (p.usesTexture && !ChooseFetch(p.sampler, j, fetch))
-        return false;
     const uint32_t ux = static_cast<uint32_t>(x0), uy = static_cast<uint32_t>(y);
     j->target = reinterpret_cast<uint32_t*>(p.target->At(ux, uy));
     j->targetEnd = reinterpret_cast<uint32_t*>(p.target->Row(0) + p.target->Bytes());
@@ -148,7 +142,96 @@ bool PrepareJob(const Pipeline& p, const SpanStart& first, int64_t uRow, int64_t
         j->depthEnd = reinterpret_cast<uint16_t*>(p.depth->Row(0) + p.depth->Bytes());
         j->depthPitch = p.depth->Pitch() / 2;
     }
+}
+
+// Fills in where the rows lie and how their texels are found; false when the
+// kernels cannot take them.
+bool PrepareJob(const Pipeline& p, const SpanStart& first, int64_t uRow, int64_t vRow, int32_t y, int32_t x0,
+                int32_t count, int32_t rows, SpanJob* j, SpanFetch* fetch)
+{
+    *j = p.fast.job;
+    j->count = count, j->rows = rows;  // ChooseFetch reads them
+    j->u = first.u, j->du = first.du, j->uRow = uRow;
+    j->v = first.v, j->dv = first.dv, j->vRow = vRow;
+    *fetch = SpanFetch::None;
+    if (p.usesTexture && !ChooseFetch(p.sampler, j, fetch))
+        return false;
+    PlaceJob(p, y, x0, count, rows, j);
     return true;
+}
+
+// The linearly filtered texels of `count` pixels from (u, v) stepping by
+// (du, dv), as SampleLinear gives them, from a 32-bit texture's words. When
+// every texel the samples touch lies inside the texture, or wraps a
+// power-of-two size, a mask addresses them; otherwise each is addressed.
+void FilterTexels(const Sampler& sampler, int64_t u, int64_t du, int64_t v, int64_t dv, int32_t count,
+                  uint32_t* out)
+{
+    const PixelBuffer& t = *sampler.texture;
+    const int64_t half = int64_t{1} << (kTexelBits - 1), texel = int64_t{1} << kTexelBits;
+    const int64_t uEnd = u + du * (count - 1), vEnd = v + dv * (count - 1);
+    uint32_t uMask = 0, vMask = 0;
+    const bool masked =
+        AxisMask(std::min(u, uEnd) - half, std::max(u, uEnd) - half + texel, sampler.width, sampler.wrapU, &uMask) &&
+        AxisMask(std::min(v, vEnd) - half, std::max(v, vEnd) - half + texel, sampler.height, sampler.wrapV, &vMask);
+    if (masked) {
+        const uint8_t* base = t.Row(0);
+        const size_t pitch = t.Pitch();
+        const auto fetch = [&](int64_t iu, int64_t iv) {
+            uint32_t word;
+            std::memcpy(&word, base + (static_cast<uint32_t>(iv) & vMask) * pitch + (static_cast<uint32_t>(iu) & uMask) * 4u, 4);
+            return word;
+        };
+        // The samples of a turned picture walk across texture rows, each a
+        // cache line of its own: the two rows a few pixels ahead are asked
+        // for early. Prefetching never faults, so the address is a number
+        // and may lie past the texture.
+        constexpr int32_t kAhead = 8;
+        const int64_t aheadU = du * kAhead - half, aheadV = dv * kAhead - half;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(base);
+        for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
+            const uintptr_t at = start + (static_cast<uint32_t>((u + aheadU) >> kTexelBits) & uMask) * uintptr_t{4} +
+                                 (static_cast<uint32_t>((v + aheadV) >> kTexelBits) & vMask) * uintptr_t{pitch};
+            __builtin_prefetch(reinterpret_cast<const void*>(at));
+            __builtin_prefetch(reinterpret_cast<const void*>(at + pitch));
+            out[i] = SampleLinearWith(u, v, fetch, BilerpPacked);
+        }
+        return;
+    }
+    const auto fetch = [&](int64_t iu, int64_t iv) {
+        uint32_t word;
+        std::memcpy(&word, t.At(Address(iu, sampler.width, sampler.wrapU), Address(iv, sampler.height, sampler.wrapV)),
+                    4);
+        return word;
+    };
+    for (int32_t i = 0; i < count; ++i, u += du, v += dv)
+        out[i] = SampleLinearWith(u, v, fetch, BilerpPacked);
+}
+
+// A linearly filtered span: the filtered texels of a stretch of pixels are
+// worked out first, as the generic path samples them, and the kernels then
+// shade the stretch as if those texels were a texture row met one to one.
+// The fast states hold only for 32-bit textures, whose words the kernels
+// take as ARGB; a texture without alpha gets its alpha from texelOr.
+void LinearSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, int32_t x1)
+{
+    constexpr int32_t kStretch = 256;
+    constexpr int32_t kPad = 16;  // the kernels read up to two registers ahead
+    alignas(32) uint32_t texels[kStretch + kPad] = {};
+    for (int32_t at = x0; at < x1; at += kStretch) {
+        const int32_t count = std::min(kStretch, x1 - at);
+        const int64_t k = at - x0;
+        FilterTexels(p.sampler, s.u + k * s.du, s.du, s.v + k * s.dv, s.dv, count, texels);
+        SpanJob j = p.fast.job;
+        PlaceJob(p, y, at, count, 1, &j);
+        j.texture = reinterpret_cast<const uint8_t*>(texels);
+        j.textureEnd = reinterpret_cast<const uint8_t*>(texels + kStretch + kPad);
+        j.pitch = 0;
+        j.u = 0, j.du = int64_t{1} << kTexelBits, j.uRow = 0;
+        j.v = 0, j.dv = 0, j.vRow = 0;
+        j.uMask = j.vMask = ~0u;
+        p.fast.kernels->Get(SpanFetch::Contiguous, p.fast.blend)(j);
+    }
 }
 
 void FastSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, int32_t x1)
@@ -240,8 +323,7 @@ void PrepareFastSpans(Pipeline* p)
 SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints)
 {
     FastStates& f = p->fast;
-    const bool fits = f.usable && !(p->usesTexture && p->sampler.linear) && (!p->depthTest || hints.constantZ) &&
-                      (!p->usesDiffuse || hints.constantDiffuse);
+    const bool fits = f.usable && (!p->depthTest || hints.constantZ) && (!p->usesDiffuse || hints.constantDiffuse);
     if (!fits)
         return nullptr;
     SpanJob& j = f.job;
@@ -252,12 +334,14 @@ SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints)
     j.modulate = j.diffuse == ~0u                    ? SpanModulate::None
                  : (j.diffuse & 0x00FFFFFF) == 0x00FFFFFF ? SpanModulate::Alpha
                                                           : SpanModulate::All;
-    return FastSpan;
+    return p->usesTexture && p->sampler.linear ? LinearSpan : FastSpan;
 }
 
 bool DrawFastRect(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep, int32_t y0, int32_t y1,
                   int32_t x0, int32_t x1)
 {
+    if (p.usesTexture && p.sampler.linear)
+        return false;  // filtered span by span
     SpanJob j;
     SpanFetch fetch;
     if (!PrepareJob(p, first, rowStep.u, rowStep.v, y0, x0, x1 - x0, y1 - y0, &j, &fetch))

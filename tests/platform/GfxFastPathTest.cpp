@@ -3,6 +3,7 @@
 // Random scenes mix every state the fast paths look at with some they leave
 // to the generic path, on odd-sized targets so that spans end at every lane.
 #include "platform/GfxDeviceImpl.h"
+#include "platform/GfxShade.h"
 #include "platform/GfxSpan.h"
 #include "platform/PlatMath.h"
 #include "tests/platform/GfxTestSupport.h"
@@ -311,6 +312,27 @@ TEST(FastPaths, GiveTheGenericPathsBytes)
         Scene scene(seed);
         RenderEveryWay(scene, system.Get(), seed);
     }
+}
+
+// The packed bilinear weighting the filtered spans use against the
+// per-channel one, at the weights' ends and middles and on texels whose
+// channels sit at 0, 255 and in between.
+TEST(FastPaths, PackedBilinearWeightsGiveThePerChannelBytes)
+{
+    const uint32_t weights[] = {0, 1, 2, 127, 128, 129, 254, 255};
+    const uint32_t texels[] = {0x00000000u, 0xFFFFFFFFu, 0xFF000000u, 0x00FFFFFFu, 0x80FF0001u,
+                               0x01FE7F80u, 0x7F7F7F7Fu, 0x12345678u, 0xFEDCBA98u};
+    std::mt19937 rng(7);
+    for (uint32_t fu : weights)
+        for (uint32_t fv : weights)
+            for (int round = 0; round < 200; ++round) {
+                uint32_t t[4];
+                for (uint32_t& texel : t)
+                    texel = round < 100 ? texels[rng() % std::size(texels)] : static_cast<uint32_t>(rng());
+                ASSERT_EQ(gfx::BilerpPacked(t[0], t[1], t[2], t[3], fu, fv), gfx::Bilerp(t[0], t[1], t[2], t[3], fu, fv))
+                    << std::hex << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << std::dec << " fu " << fu
+                    << " fv " << fv;
+            }
 }
 
 // Untransformed scenes are clipped and mapped by the vertex stage before
