@@ -37,6 +37,11 @@ std::string SaveHome::Folder() const { return m_home.Path() + "/Quorrin/Teshmirs
 std::string SaveHome::SlotPath(int slot) const { return Folder() + SaveSlotFileName(slot); }
 std::string SaveHome::GlobalPath() const { return Folder() + "globalsave.dat"; }
 
+void SaveHome::PutSlot(const std::string& file, int slot) const
+{
+    fs::copy_file(file, SlotPath(slot), fs::copy_options::overwrite_existing);
+}
+
 std::string FileBytes(const std::string& path)
 {
     std::error_code ec;
@@ -100,6 +105,22 @@ bool Player::Until(const std::function<bool()>& done, int maxFrames)
         if (done())
             return true;
         if (!Idle(1))
+            return false;
+    }
+    return done();
+}
+
+bool Player::DecideUntil(const std::function<bool()>& done, int maxFrames)
+{
+    constexpr int kReadingFrames = 20;
+    for (int i = 0; i < maxFrames; i += kReadingFrames) {
+        if (done())
+            return true;
+        if (!Press(kKeyDecide))
+            return done();
+        if (Until(done, kReadingFrames - 4))
+            return true;
+        if (!Running())
             return false;
     }
     return done();

@@ -32,6 +32,8 @@ public:
     std::string Folder() const;
     std::string SlotPath(int slot) const;
     std::string GlobalPath() const;
+    // Puts a save file made by the project's save writer into `slot`.
+    void PutSlot(const std::string& file, int slot) const;
 
 private:
     testfiles::TempFolder m_home;
@@ -63,6 +65,9 @@ public:
     // Frames until `done` holds (checked before each frame); false when the
     // program ended or `maxFrames` passed first.
     bool Until(const std::function<bool()>& done, int maxFrames);
+    // As a player reads through titles and talks: decide pressed every
+    // twentieth frame until `done` holds; false as Until.
+    bool DecideUntil(const std::function<bool()>& done, int maxFrames);
 
     // From the title's main menu: moves the cursor to `entry` and decides.
     bool ChooseTitleEntry(int entry);
