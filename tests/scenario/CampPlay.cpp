@@ -1,7 +1,9 @@
 #include "tests/scenario/CampPlay.h"
 
+#include "game/camp/Preparation.h"
 #include "game/save/SaveData.h"
 #include "game/save/SaveFolder.h"
+#include "game/shell/ChapterFlow.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/TitleScene.h"
 #include "tests/harness/HarnessInput.h"
@@ -23,8 +25,12 @@ namespace {
 constexpr int kGridRows = 4;
 // Frames the title waits before the menu's guarded entries take a decide.
 constexpr int kTitleSettleFrames = 10;
+// Frames the preparation screen's uncovering wipe takes.
+constexpr int kPrepUncoverFrames = 40;
 
 }  // namespace
+
+std::string BondTalkReadySave() { return std::string(MV_CAMP_SAVES) + "/bond_talk_ready.dat"; }
 
 SaveHome::SaveHome() : m_home("mv_scenario_camp")
 {
@@ -116,7 +122,7 @@ bool Player::DecideUntil(const std::function<bool()>& done, int maxFrames)
     for (int i = 0; i < maxFrames; i += kReadingFrames) {
         if (done())
             return true;
-        if (!Press(kKeyDecide))
+        if (!Press(m_decideKey))
             return done();
         if (Until(done, kReadingFrames - 4))
             return true;
@@ -133,7 +139,7 @@ bool Player::ChooseTitleEntry(int entry)
     if (!PressTimes(steps >= 0 ? kKeyDown : kKeyUp, steps >= 0 ? steps : -steps))
         return false;
     EXPECT_EQ(g_TitleRecord.cursor, entry);
-    return Press(kKeyDecide);
+    return Press(m_decideKey);
 }
 
 bool Player::ChooseSlotToLoad(int slot)
@@ -150,7 +156,16 @@ bool Player::ChooseSlotToLoad(int slot)
     if (!moved)
         return false;
     EXPECT_EQ(g_SaveData.page * kSaveSlotsPerPage + g_SaveData.cursor, slot) << "the cursor is not on the slot";
-    return Press(kKeyDecide);
+    return Press(m_decideKey);
+}
+
+bool Player::LoadToPreparation(int slot)
+{
+    if (!ChooseSlotToLoad(slot))
+        return false;
+    const bool reached = DecideUntil([] { return g_Scene == SCENE_PREPARATION; }, 3000);
+    EXPECT_TRUE(reached) << "no preparation screen (scene " << g_Scene << ", step " << g_ChapterStep << ")";
+    return reached && Idle(kPrepUncoverFrames) && g_PrepScreen == PREP_TOP_MENU;
 }
 
 }  // namespace campplay

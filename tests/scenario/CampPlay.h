@@ -22,6 +22,11 @@ constexpr int kKeyDecide = 44, kKeyCancel = 45;
 // The sample saves: slot 0 chapter 2, slot 1 chapter 9, slot 2 after the
 // ending, slot 3 the older format (chapter 5), slot 4 at chapter 2's save step.
 constexpr int kSampleSlots = 5;
+// The slot the scenarios' own saves go into.
+constexpr int kScenarioSlot = 5;
+// The chapter-9 sample with pair 0-1 at the shared battles of their first
+// bond talk (saves/bond_talk_ready.txt through the save writer).
+std::string BondTalkReadySave();
 
 // A private XDG data folder whose save folder holds the sample saves.
 class SaveHome {
@@ -69,15 +74,23 @@ public:
     // twentieth frame until `done` holds; false as Until.
     bool DecideUntil(const std::function<bool()>& done, int maxFrames);
 
+    // The key the helpers below press to decide (kKeyDecide until a new key
+    // map binds another).
+    void UseDecideKey(int key) { m_decideKey = key; }
+
     // From the title's main menu: moves the cursor to `entry` and decides.
     bool ChooseTitleEntry(int entry);
     // From the title's main menu into the load menu, onto the box of `slot`
     // (on the first page) by arrows, and decide.
     bool ChooseSlotToLoad(int slot);
+    // ChooseSlotToLoad, then the chapter's title and talks read through to
+    // the preparation screen, past its uncovering wipe.
+    bool LoadToPreparation(int slot);
 
 private:
     const SaveHome& m_home;
     std::unique_ptr<harness::Harness> m_game;
+    int m_decideKey = kKeyDecide;
 };
 
 }  // namespace campplay

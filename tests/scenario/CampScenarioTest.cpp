@@ -33,10 +33,6 @@ using campplay::kKeyRight;
 using campplay::Player;
 using campplay::SaveHome;
 
-// The slot the scenario's own save goes into (the samples use 0 to 4).
-constexpr int kBondSlot = 5;
-// Frames the preparation screen's uncovering wipe takes.
-constexpr int kUncoverFrames = 40;
 
 CPlayerCharacter& Unit(int i) { return *g_Field.players[static_cast<size_t>(i)]; }
 
@@ -58,14 +54,10 @@ class CampScenario : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_home.PutSlot(std::string(MV_CAMP_SAVES) + "/bond_talk_ready.dat", kBondSlot);
+        m_home.PutSlot(campplay::BondTalkReadySave(), campplay::kScenarioSlot);
         ASSERT_TRUE(m_player.Boot());
-        ASSERT_TRUE(m_player.ChooseSlotToLoad(kBondSlot));
-        ASSERT_TRUE(m_player.DecideUntil([] { return g_Scene == SCENE_PREPARATION; }, 3000))
-            << "no preparation screen (scene " << g_Scene << ", step " << g_ChapterStep << ")";
+        ASSERT_TRUE(m_player.LoadToPreparation(campplay::kScenarioSlot));
         EXPECT_EQ(g_Chapter, 9);
-        ASSERT_TRUE(m_player.Idle(kUncoverFrames));
-        ASSERT_EQ(g_PrepScreen, PREP_TOP_MENU);
     }
 
     // From the top menu into the sub-screen of `entry`.

@@ -1,12 +1,21 @@
 // The options as a player uses them: the volumes changed on the title's
 // options screen by keys, the program ended and started again on the same
 // save folder, and the kept volumes shown by the screen and used by the
-// music and the sound effects.
+// music and the sound effects; and a new key map bound in the key
+// configuration and used in the next battle.
 #include "tests/scenario/CampPlay.h"
 
+#include "game/battle/CBattleMap.h"
+#include "game/battle/CMapCursor.h"
+#include "game/camp/Preparation.h"
+#include "game/field/CField.h"
 #include "game/save/SaveData.h"
+#include "game/shell/KeyConfigManager.h"
+#include "game/shell/KeyMap.h"
 #include "game/shell/OptionsScreen.h"
+#include "game/shell/SceneDispatcher.h"
 #include "game/shell/TitleScene.h"
+#include "game/unit/CPlayerCharacter.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +114,66 @@ TEST(OptionsScenario, VolumesChangedByKeysAreKeptAcrossARestartShownAndUsed)
     ASSERT_TRUE(player.Press(campplay::kKeyUp));
     OpenOptions(player);
     EXPECT_EQ(DrawnVolumes(player), changed);
+    EXPECT_EQ(player.Finish(), 0);
+}
+
+// ---- The key configuration ----
+
+constexpr int kKeyJ = 36, kKeyK = 37, kKeyC = 46, kKeyV = 47, kKeyA = 30, kKeyS = 31, kKeySpace = 57, kKeyQ = 16;
+constexpr int kKeyZ = campplay::kKeyDecide;
+
+TEST(OptionsScenario, DecideBoundToAnotherKeySelectsAUnitInTheNextBattle)
+{
+    SaveHome home;
+    home.PutSlot(campplay::BondTalkReadySave(), campplay::kScenarioSlot);
+    Player player(home);
+    ASSERT_TRUE(player.Boot());
+    OpenOptions(player);
+    ASSERT_TRUE(player.PressTimes(campplay::kKeyDown, OPTIONS_KEYS));
+    ASSERT_TRUE(player.Press(kKeyZ));
+    ASSERT_EQ(g_TitleState, TITLE_KEY_CONFIG);
+    ASSERT_TRUE(player.Idle(40));
+
+    // The keyboard binding: the arrows as they were, decide on J, cancel on
+    // K, the other six buttons on keys of their own.
+    ASSERT_TRUE(player.Press(kKeyZ));
+    ASSERT_TRUE(player.Idle(1));
+    ASSERT_EQ(g_KeyConfigManager.mode, KEYCONFIG_BINDING);
+    const std::vector<int> bound = {campplay::kKeyUp, campplay::kKeyDown, campplay::kKeyLeft, campplay::kKeyRight,
+                                    kKeyJ, kKeyK, kKeyC, kKeyV, kKeyA, kKeyS, kKeySpace, kKeyQ};
+    for (int key : bound)
+        ASSERT_TRUE(player.Press(key));
+    EXPECT_EQ(std::vector<int>(std::begin(g_KeyboardKeyMap), std::end(g_KeyboardKeyMap)), bound);
+    ASSERT_TRUE(player.Idle(1));
+    ASSERT_EQ(g_KeyConfigManager.mode, KEYCONFIG_MENU);
+    // The old decide does nothing now; the new one leaves by the third item.
+    ASSERT_TRUE(player.Press(kKeyZ));
+    EXPECT_EQ(g_TitleState, TITLE_KEY_CONFIG);
+    ASSERT_TRUE(player.Press(kKeyJ));
+    ASSERT_EQ(g_TitleState, TITLE_OPTIONS);
+    ASSERT_TRUE(player.Press(kKeyK));
+    ASSERT_EQ(g_TitleState, TITLE_MENU);
+
+    // The next battle: the chapter-9 save loaded, its preparation screen's
+    // sortie, the map talk read through, all with the new decide.
+    player.UseDecideKey(kKeyJ);
+    ASSERT_TRUE(player.LoadToPreparation(campplay::kScenarioSlot));
+    ASSERT_TRUE(player.PressTimes(campplay::kKeyDown, kPrepTopSortieEntry - g_PrepTopCursor));
+    ASSERT_TRUE(player.Press(kKeyJ));
+    ASSERT_TRUE(player.DecideUntil([] { return g_Scene == SCENE_BATTLE_MAP; }, 3000)) << "no battle";
+    ASSERT_TRUE(player.Until([] { return g_BattleMap.subState == BMS_PLAYER_IDLE; }, 600)) << "no player phase";
+    const CPlayerCharacter& leader = *g_Field.players[0];
+    ASSERT_EQ(g_MapCursor.cellX, leader.cellX);
+    ASSERT_EQ(g_MapCursor.cellY, leader.cellY);
+    // Z, decide before, is no button now: the unit stays unselected.
+    ASSERT_TRUE(player.Press(kKeyZ));
+    EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+    // J selects the unit under the cursor and shows where it may go; K,
+    // the new cancel, puts it back.
+    ASSERT_TRUE(player.Press(kKeyJ));
+    EXPECT_EQ(g_BattleMap.subState, BMS_MOVE_SELECT);
+    ASSERT_TRUE(player.Press(kKeyK));
+    EXPECT_TRUE(player.Until([] { return g_BattleMap.subState == BMS_PLAYER_IDLE; }, 30));
     EXPECT_EQ(player.Finish(), 0);
 }
 
