@@ -1,5 +1,6 @@
 #include "tests/scenario/CampPlay.h"
 
+#include "game/battle/CBattleMap.h"
 #include "game/camp/Preparation.h"
 #include "game/save/SaveData.h"
 #include "game/save/SaveFolder.h"
@@ -31,6 +32,8 @@ constexpr int kPrepUncoverFrames = 40;
 }  // namespace
 
 std::string BondTalkReadySave() { return std::string(MV_CAMP_SAVES) + "/bond_talk_ready.dat"; }
+
+std::string ShopChapterSave() { return std::string(MV_CAMP_SAVES) + "/shop_chapter.dat"; }
 
 SaveHome::SaveHome() : m_home("mv_scenario_camp")
 {
@@ -166,6 +169,17 @@ bool Player::LoadToPreparation(int slot)
     const bool reached = DecideUntil([] { return g_Scene == SCENE_PREPARATION; }, 3000);
     EXPECT_TRUE(reached) << "no preparation screen (scene " << g_Scene << ", step " << g_ChapterStep << ")";
     return reached && Idle(kPrepUncoverFrames) && g_PrepScreen == PREP_TOP_MENU;
+}
+
+bool Player::SortieToPlayerPhase()
+{
+    if (!PressTimes(kKeyDown, kPrepTopSortieEntry - g_PrepTopCursor) || !Press(m_decideKey))
+        return false;
+    const bool battle = DecideUntil([] { return g_Scene == SCENE_BATTLE_MAP; }, 3000);
+    EXPECT_TRUE(battle) << "no battle (scene " << g_Scene << ")";
+    const bool phase = battle && Until([] { return g_BattleMap.subState == BMS_PLAYER_IDLE; }, 600);
+    EXPECT_TRUE(phase) << "no player phase (state " << g_BattleMap.subState << ")";
+    return phase;
 }
 
 }  // namespace campplay

@@ -27,6 +27,10 @@ constexpr int kScenarioSlot = 5;
 // The chapter-9 sample with pair 0-1 at the shared battles of their first
 // bond talk (saves/bond_talk_ready.txt through the save writer).
 std::string BondTalkReadySave();
+// The chapter-2 sample at the start of chapter 1 (whose map has a shop at
+// (14, 6)), its leader with the move to walk there at once
+// (saves/shop_chapter.txt).
+std::string ShopChapterSave();
 
 // A private XDG data folder whose save folder holds the sample saves.
 class SaveHome {
@@ -86,6 +90,9 @@ public:
     // ChooseSlotToLoad, then the chapter's title and talks read through to
     // the preparation screen, past its uncovering wipe.
     bool LoadToPreparation(int slot);
+    // From the preparation screen's top menu: the sortie, the map talk read
+    // through, until the player phase takes input.
+    bool SortieToPlayerPhase();
 
 private:
     const SaveHome& m_home;

@@ -1,20 +1,24 @@
 // The camp between chapters as a player meets it: a save made by the
 // project's save writer loaded through the title's load menu, the chapter's
 // title and opening talk read through, and on the preparation screen a bond
-// talk from the bond menu and an item deposited into the bag and taken back,
-// all by keys.
+// talk from the bond menu and an item deposited into the bag and taken back;
+// then a purchase in a battle map's shop. All by keys.
 #include "tests/scenario/CampPlay.h"
 
+#include "game/battle/CBattleMap.h"
+#include "game/battle/CMapCursor.h"
 #include "game/camp/BondMenu.h"
 #include "game/camp/Bonds.h"
 #include "game/camp/ItemScreen.h"
 #include "game/camp/Preparation.h"
+#include "game/camp/Shop.h"
 #include "game/field/CField.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/PlayerBonds.h"
+#include "game/unit/UnitCommands.h"
 #include "tests/harness/DrawRecorder.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +166,68 @@ TEST_F(CampScenario, AnItemDepositedIntoTheBagIsTakenBack)
     // With a slot free the bag stays open for more.
     EXPECT_EQ(g_PrepItemMode, ITEM_MODE_RECEIVE);
     BackToTopMenu();
+}
+
+// ---- The shop ----
+
+TEST(CampShopScenario, ALeaderWalkedOntoTheShopBuysAnItemWithTheMoney)
+{
+    SaveHome home;
+    home.PutSlot(campplay::ShopChapterSave(), campplay::kScenarioSlot);
+    Player player(home);
+    ASSERT_TRUE(player.Boot());
+    ASSERT_TRUE(player.LoadToPreparation(campplay::kScenarioSlot));
+    ASSERT_EQ(g_Chapter, 1);
+    ASSERT_TRUE(player.SortieToPlayerPhase());
+    const CPlayerCharacter& leader = Unit(0);
+    ASSERT_EQ(g_MapCursor.cellX, leader.cellX);
+    ASSERT_EQ(g_MapCursor.cellY, leader.cellY);
+
+    // The leader chosen, the cursor onto the shop's cell, the walk.
+    constexpr int kShopX = 14, kShopY = 6;
+    ASSERT_TRUE(player.Press(kKeyDecide));
+    ASSERT_EQ(g_BattleMap.subState, BMS_MOVE_SELECT);
+    // Down to the row above the shop, whose cells are open all the way
+    // across, then along it and down onto the shop.
+    ASSERT_TRUE(player.PressTimes(kKeyDown, kShopY - 1 - g_MapCursor.cellY));
+    ASSERT_TRUE(player.PressTimes(kKeyRight, kShopX - g_MapCursor.cellX));
+    ASSERT_TRUE(player.Press(kKeyDown));
+    ASSERT_EQ(g_MapCursor.cellX, kShopX);
+    ASSERT_EQ(g_MapCursor.cellY, kShopY);
+    ASSERT_TRUE(player.Press(kKeyDecide));
+    ASSERT_TRUE(player.Until([] { return g_BattleMap.subState == BMS_COMMAND_MENU; }, 300)) << "no command menu";
+    ASSERT_TRUE(player.Idle(8));
+    EXPECT_EQ(leader.cellX, kShopX);
+    EXPECT_EQ(leader.cellY, kShopY);
+
+    // The shop command, and the first goods bought.
+    const int32_t* commands = leader.menuCommands;
+    const int32_t* shop = std::find(commands, commands + leader.menuCount, int32_t{CMD_SHOP});
+    ASSERT_NE(shop, commands + leader.menuCount) << "no shop command";
+    ASSERT_TRUE(player.PressTimes(kKeyDown, static_cast<int>(shop - commands) - leader.menuCursor));
+    ASSERT_EQ(commands[leader.menuCursor], CMD_SHOP);
+    ASSERT_TRUE(player.Press(kKeyDecide));
+    ASSERT_TRUE(player.Until([] { return g_BattleMap.subState == BMS_SHOP; }, 30)) << "no shop";
+    ASSERT_TRUE(player.Idle(60));
+    ASSERT_EQ(g_ShopCursor, 0);
+    const int32_t price = g_ShopPrices[0];
+    const int32_t number = ShopGoodsItemNumber(g_ShopGoods[0]);
+    const int32_t money = g_BattleMap.money;
+    const size_t items = g_ItemPool.playerItems.size();
+    ASSERT_GT(price, 0);
+    ASSERT_GE(money, price) << "the save's money does not cover the goods";
+    ASSERT_TRUE(player.Press(kKeyDecide));
+    EXPECT_EQ(g_BattleMap.money, money - price);
+    ASSERT_EQ(g_ItemPool.playerItems.size(), items + 1);
+    const int32_t bought = static_cast<int32_t>(items);
+    EXPECT_EQ(g_ItemPool.PlayerItem(bought)->number, number);
+    // Into the leader's first free slot (the bag only takes it from a
+    // leader holding five).
+    EXPECT_TRUE(Holds(0, bought));
+    EXPECT_EQ(g_ItemPool.PlayerItem(bought)->holder, 1);
+    // Leaving: back to the command menu.
+    ASSERT_TRUE(player.Press(kKeyCancel));
+    EXPECT_TRUE(player.Until([] { return g_BattleMap.subState == BMS_COMMAND_MENU; }, 30));
 }
 
 }  // namespace

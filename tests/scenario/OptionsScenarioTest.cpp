@@ -158,10 +158,7 @@ TEST(OptionsScenario, DecideBoundToAnotherKeySelectsAUnitInTheNextBattle)
     // sortie, the map talk read through, all with the new decide.
     player.UseDecideKey(kKeyJ);
     ASSERT_TRUE(player.LoadToPreparation(campplay::kScenarioSlot));
-    ASSERT_TRUE(player.PressTimes(campplay::kKeyDown, kPrepTopSortieEntry - g_PrepTopCursor));
-    ASSERT_TRUE(player.Press(kKeyJ));
-    ASSERT_TRUE(player.DecideUntil([] { return g_Scene == SCENE_BATTLE_MAP; }, 3000)) << "no battle";
-    ASSERT_TRUE(player.Until([] { return g_BattleMap.subState == BMS_PLAYER_IDLE; }, 600)) << "no player phase";
+    ASSERT_TRUE(player.SortieToPlayerPhase());
     const CPlayerCharacter& leader = *g_Field.players[0];
     ASSERT_EQ(g_MapCursor.cellX, leader.cellX);
     ASSERT_EQ(g_MapCursor.cellY, leader.cellY);
