@@ -28,8 +28,8 @@ constexpr int kScenarioSlot = 5;
 // bond talk (saves/bond_talk_ready.txt through the save writer).
 std::string BondTalkReadySave();
 // The chapter-2 sample at the start of chapter 1 (whose map has a shop at
-// (14, 6)), its leader with the move to walk there at once
-// (saves/shop_chapter.txt).
+// (14, 6)), its leader with the move to walk there at once and money for
+// six purchases (saves/shop_chapter.txt).
 std::string ShopChapterSave();
 
 // A private XDG data folder whose save folder holds the sample saves.

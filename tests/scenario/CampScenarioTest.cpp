@@ -170,7 +170,7 @@ TEST_F(CampScenario, AnItemDepositedIntoTheBagIsTakenBack)
 
 // ---- The shop ----
 
-TEST(CampShopScenario, ALeaderWalkedOntoTheShopBuysAnItemWithTheMoney)
+TEST(CampShopScenario, ALeaderWalkedOntoTheShopBuysIntoHisSlotsThenIntoTheBag)
 {
     SaveHome home;
     home.PutSlot(campplay::ShopChapterSave(), campplay::kScenarioSlot);
@@ -212,19 +212,27 @@ TEST(CampShopScenario, ALeaderWalkedOntoTheShopBuysAnItemWithTheMoney)
     ASSERT_EQ(g_ShopCursor, 0);
     const int32_t price = g_ShopPrices[0];
     const int32_t number = ShopGoodsItemNumber(g_ShopGoods[0]);
-    const int32_t money = g_BattleMap.money;
-    const size_t items = g_ItemPool.playerItems.size();
     ASSERT_GT(price, 0);
-    ASSERT_GE(money, price) << "the save's money does not cover the goods";
-    ASSERT_TRUE(player.Press(kKeyDecide));
-    EXPECT_EQ(g_BattleMap.money, money - price);
-    ASSERT_EQ(g_ItemPool.playerItems.size(), items + 1);
-    const int32_t bought = static_cast<int32_t>(items);
-    EXPECT_EQ(g_ItemPool.PlayerItem(bought)->number, number);
-    // Into the leader's first free slot (the bag only takes it from a
-    // leader holding five).
-    EXPECT_TRUE(Holds(0, bought));
-    EXPECT_EQ(g_ItemPool.PlayerItem(bought)->holder, 1);
+    // The first goods bought again and again: each costs its price and goes
+    // to the leader's free slots, until a purchase with five held goes into
+    // the bag.
+    for (int purchase = 0;; ++purchase) {
+        ASSERT_LE(purchase, kInventorySlots) << "nothing went into the bag";
+        const int32_t money = g_BattleMap.money;
+        ASSERT_GE(money, price) << "the save's money does not cover purchase " << purchase;
+        const bool full = std::count_if(leader.items, leader.items + kInventorySlots,
+                                        [](int32_t i) { return i >= 0; }) == kInventorySlots;
+        const size_t items = g_ItemPool.playerItems.size();
+        ASSERT_TRUE(player.Press(kKeyDecide));
+        EXPECT_EQ(g_BattleMap.money, money - price) << "purchase " << purchase;
+        ASSERT_EQ(g_ItemPool.playerItems.size(), items + 1) << "purchase " << purchase;
+        const int32_t bought = static_cast<int32_t>(items);
+        EXPECT_EQ(g_ItemPool.PlayerItem(bought)->number, number);
+        EXPECT_EQ(Holds(0, bought), !full) << "purchase " << purchase;
+        EXPECT_EQ(g_ItemPool.PlayerItem(bought)->holder, full ? 0 : 1) << "purchase " << purchase;
+        if (full)
+            break;
+    }
     // Leaving: back to the command menu.
     ASSERT_TRUE(player.Press(kKeyCancel));
     EXPECT_TRUE(player.Until([] { return g_BattleMap.subState == BMS_COMMAND_MENU; }, 30));
