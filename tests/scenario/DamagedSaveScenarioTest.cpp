@@ -6,6 +6,8 @@
 // byte.
 #include "tests/scenario/CampPlay.h"
 
+#include "game/adv/ADVManager.h"
+#include "game/field/CField.h"
 #include "game/save/SaveData.h"
 #include "game/save/SaveTrans.h"
 #include "game/shell/SceneDispatcher.h"
@@ -240,6 +242,9 @@ TEST_P(DamagedSlotLoad, TakesTheErrorPathAndLosesNothingElse)
     EXPECT_TRUE(ended) << "the program went on after a failed load (scene " << g_Scene << ")";
     const std::vector<plat::MessageBoxRecord> boxes = player.Game().MessageBoxes();
     EXPECT_EQ(player.Finish(), 1);
+    // The run's holdings went with it, as at a real end.
+    EXPECT_EQ(g_ADVManager, nullptr);
+    EXPECT_TRUE(g_Field.players.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].flags & plat::MSGBOX_ICONERROR, 0u);
     // Written again: the volumes and clear count as read, the slot in use.
