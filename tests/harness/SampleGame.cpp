@@ -50,7 +50,7 @@ int FinishGame(std::unique_ptr<Harness>& game)
     // what it holds goes now, while the engine still runs, as the game's end
     // would have released it (not after Finish has freed the engine's
     // objects under it).
-    if (game && !game->IsRunning())
+    if (game && game->EndedItsProcess())
         ReleaseAfterProcessEnd();
     const int result = game ? game->Finish() : 0;
     game.reset();
