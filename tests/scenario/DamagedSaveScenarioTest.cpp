@@ -10,6 +10,7 @@
 #include "game/field/CField.h"
 #include "game/save/SaveData.h"
 #include "game/save/SaveTrans.h"
+#include "game/shell/ChapterFlow.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/TitleScene.h"
 #include "platform/PlatMessageBox.h"
@@ -217,6 +218,28 @@ TEST_F(DamagedSave, DamagedSummariesShowEmptySlotsAndTheGameGoesOn)
 }
 
 // ---- Loading a damaged slot ----
+
+TEST_F(DamagedSave, AFolderInPlaceOfASlotFileLoadsAsAnEmptySlotANewGame)
+{
+    SaveHome home;
+    std::mt19937 random(kDamageSeed);
+    const int slot = 1;
+    DamageSlot(home.SlotPath(slot), Damage::Folder, random);
+    const std::map<int, std::string> before = SlotBytes(home);
+
+    Player player(home);
+    ASSERT_TRUE(player.Boot());
+    ASSERT_TRUE(player.ChooseSlotToLoad(slot));
+    ASSERT_TRUE(player.Until([] { return g_Scene != SCENE_TITLE; }, 240)) << "nothing was loaded";
+    EXPECT_EQ(g_Chapter, 0) << "a new game starts at chapter 0";
+    EXPECT_EQ(g_ChapterStep, 0);
+    ASSERT_TRUE(player.Idle(30));
+    EXPECT_TRUE(player.Running());
+    EXPECT_TRUE(player.Game().MessageBoxes().empty());
+    EXPECT_EQ(player.Finish(), 0);
+    EXPECT_TRUE(fs::is_directory(home.SlotPath(slot)));
+    EXPECT_EQ(SlotBytes(home), before) << "a slot file changed";
+}
 
 class DamagedSlotLoad : public DamagedSave, public ::testing::WithParamInterface<Damage> {};
 
