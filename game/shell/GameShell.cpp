@@ -138,12 +138,16 @@ void ReleaseFontEntries()
     }
 }
 
-// The end of the run, in this order.
-void ReleaseGame()
+// What holds engine textures without being an engine object.
+void ReleaseTalkAndEffects()
 {
     DestroyEffectSystem();
     DestroyTalkManagers();
-    g_SaveData.WriteGlobal();
+}
+
+// The rest of what the run holds, in the end's order.
+void ReleaseHoldings()
+{
     KestaSurface::Release(g_DepthSurface);
     g_DepthSurface = nullptr;
     DestroyStageObjects();
@@ -156,6 +160,14 @@ void ReleaseGame()
     FinishVersionCheck();
     RemoveCrashDumpHandler(g_CrashHandler);
     g_CrashHandler = nullptr;
+}
+
+// The end of the run, in this order.
+void ReleaseGame()
+{
+    ReleaseTalkAndEffects();
+    g_SaveData.WriteGlobal();
+    ReleaseHoldings();
 }
 
 }  // namespace
@@ -218,6 +230,12 @@ void GameMain()
     while (Kesta::MainLoop(false))
         RunFrame();
     ReleaseGame();
+}
+
+void ReleaseAfterProcessEnd()
+{
+    ReleaseTalkAndEffects();
+    ReleaseHoldings();
 }
 
 void OnDeviceLost()

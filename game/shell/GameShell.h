@@ -20,6 +20,10 @@ void GameMain();
 // blending, the Z test and Z write, counter-clockwise culling, the depth
 // surface g_DepthSurface and the camera g_Camera.
 void SetRenderDefaults();
+// The end's release without the global save, while the engine still runs:
+// for a run whose process ended inside a frame (a failed load) where the
+// process does not really end, as in the test harness.
+void ReleaseAfterProcessEnd();
 // Registered with the engine: called before and after a device reset.
 void OnDeviceLost();
 void OnDeviceReset();

@@ -100,7 +100,7 @@ bool Harness::Boot()
     StartAudio();
     Kesta::SetFrameHook(&OnFrame);
     g_current = this;
-    m_ended = m_exitAsked = false;
+    m_ended = m_exitAsked = m_processEnded = false;
     m_frames = 0;
     m_turn = Turn::Game;
     m_thread = SDL_CreateThread(&Harness::RunGame, "game", this);
@@ -140,6 +140,12 @@ int Harness::Finish()
     StopAudio();
     g_current = nullptr;
     return m_result;
+}
+
+bool Harness::EndedItsProcess() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processEnded;
 }
 
 bool Harness::IsRunning() const
@@ -195,13 +201,16 @@ int Harness::RunGame(void* harness)
 {
     Harness& h = *static_cast<Harness*>(harness);
     int result = 0;
+    bool processEnded = false;
     try {
         result = Kesta::Boot(static_cast<int>(h.m_argStrings.size()), h.m_argv.data(), h.m_game);
     } catch (const ProcessEnded& end) {
         result = end.code;
+        processEnded = true;
     }
     std::lock_guard<std::mutex> lock(h.m_mutex);
     h.m_result = result;
+    h.m_processEnded = processEnded;
     h.m_ended = true;
     h.m_turn = Turn::Test;
     h.m_changed.notify_all();

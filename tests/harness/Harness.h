@@ -96,6 +96,9 @@ public:
     // lists); nothing is started. When the game ends its process, Finish and
     // the failed Boot or Step return its exit code.
     const std::vector<std::vector<std::string>>& Spawns() const { return m_spawns; }
+    // True once the game has ended its process (plat::EndProcess) instead
+    // of returning from its main function: the game's own end did not run.
+    bool EndedItsProcess() const;
     // What the frames drew (read it while the game waits between steps).
     DrawRecorder& Draws() { return m_draws; }
 
@@ -139,6 +142,7 @@ private:
     Turn m_turn = Turn::Test;
     bool m_ended = false;
     bool m_exitAsked = false;
+    bool m_processEnded = false;
     uint64_t m_frames = 0;
     int m_result = 0;
     std::unique_ptr<testfiles::TempFolder> m_privateData;

@@ -1,6 +1,7 @@
 // The harness on the game's own hooks: frames stepped headless, the white
-// screenshot, repeated boots in one process, a refused second instance and
-// the end of the loop at the pump that handles a close.
+// screenshot, repeated boots in one process, a refused second instance, the
+// end of the loop at the pump that handles a close, and a process end told
+// apart from a return.
 #include "tests/harness/Harness.h"
 
 #include "engine/core/Kesta.h"
@@ -92,6 +93,24 @@ TEST(Harness, ACloseEndsTheLoopAtThePumpThatHandlesIt)
     // false without reaching the frame wait.
     EXPECT_EQ(h.FrameCount(), 3u);
     EXPECT_EQ(h.Finish(), 0);
+}
+
+TEST(Harness, AGameThatEndsItsProcessIsToldApartFromOneThatReturns)
+{
+    harness::Harness returns(kGame);
+    ASSERT_TRUE(returns.Boot());
+    ASSERT_TRUE(returns.Step(2));
+    EXPECT_FALSE(returns.EndedItsProcess());
+    EXPECT_EQ(returns.Finish(), 0);
+    EXPECT_FALSE(returns.EndedItsProcess()) << "a quit returns from the main function";
+
+    // "-update" starts the program again and ends this process at once.
+    harness::Options update;
+    update.arguments = {"-update"};
+    harness::Harness ends(kGame, update);
+    EXPECT_FALSE(ends.Boot());
+    EXPECT_TRUE(ends.EndedItsProcess());
+    EXPECT_EQ(ends.Finish(), 0);
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ std::unique_ptr<Harness> BootOnSampleData(const Options& options)
 
 int FinishGame(std::unique_ptr<Harness>& game)
 {
+    // A game that ended its process (an error path) skipped its own end:
+    // what it holds goes now, while the engine still runs, as the game's end
+    // would have released it (not after Finish has freed the engine's
+    // objects under it).
+    if (game && game->EndedItsProcess())
+        ReleaseAfterProcessEnd();
     const int result = game ? game->Finish() : 0;
     game.reset();
     plat::ResetInputInjection();
