@@ -206,6 +206,10 @@ private:
             r_.ScanLine(&s[0], &s[1], &s[2], &s[3], &s[4]);
             for (int k = 0; k < kInventorySlots; ++k)
                 Require(s[k] >= -1 && s[k] < size, kSlotIndexOutOfList);
+            // The file keeps no equipped weapon: the unit takes up the one
+            // its inventory gives it, as after any change of its items, or
+            // it would stay unarmed (no attack, no counter) after a load.
+            unit->PickEquippedWeapon();
         }
     }
 
