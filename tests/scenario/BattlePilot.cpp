@@ -65,6 +65,21 @@ bool BattleOver()
 
 Cell CursorCell() { return {g_MapCursor.cellX, g_MapCursor.cellY}; }
 
+// No unit, object or event on the cell: a decide there opens the system menu.
+bool PlainCell(int32_t x, int32_t y)
+{
+    for (FieldLayer layer : {LAYER_UNIT_KIND, LAYER_OBJECT_KIND, LAYER_EVENT_KIND, LAYER_EVENT2_KIND})
+        if (g_Field.Cell(layer, x, y) != 0)
+            return false;
+    return true;
+}
+
+// The walk itself may end the action (a trap on the way) or the battle.
+bool ActionOver()
+{
+    return BattlePilot::PlayerIdle() || BattleOver();
+}
+
 }  // namespace
 
 bool BattlePilot::Step(int frames) { return m_game.Step(frames); }
@@ -147,7 +162,7 @@ bool BattlePilot::MoveSelected(const CPlayerCharacter& unit, Cell to)
         return false;
     if (!Tap(kKeyDecide))
         return false;
-    return RunUntil([] { return g_BattleMap.subState == BMS_COMMAND_MENU; }, 120) ||
+    return RunUntil([] { return g_BattleMap.subState == BMS_COMMAND_MENU || ActionOver(); }, 600) ||
            Fail("no command menu after the walk");
 }
 
@@ -155,6 +170,8 @@ bool BattlePilot::ChooseCommand(const CPlayerCharacter& unit, int32_t command)
 {
     if (!Step(6))
         return false;
+    if (g_BattleMap.subState != BMS_COMMAND_MENU)
+        return Fail("no command menu for command " + std::to_string(command));
     const int32_t* end = unit.menuCommands + unit.menuCount;
     const int32_t* at = std::find(static_cast<const int32_t*>(unit.menuCommands), end, command);
     if (at == end) {
@@ -183,13 +200,24 @@ bool BattlePilot::EndAction(const CPlayerCharacter& unit)
 {
     if (!Step(6))
         return false;
+    if (ActionOver())
+        return true;
     if (Offered(unit, CMD_ATTACK))
         return Attack(unit, nullptr);
-    return Finish(unit, Offered(unit, CMD_WAIT) ? CMD_WAIT : CMD_STAND_GUARD);
+    return Rest(unit);
+}
+
+bool BattlePilot::Rest(const CPlayerCharacter& unit)
+{
+    if (!Step(6))
+        return false;
+    return ActionOver() || Finish(unit, Offered(unit, CMD_WAIT) ? CMD_WAIT : CMD_STAND_GUARD);
 }
 
 bool BattlePilot::Attack(const CPlayerCharacter& unit, const CEnemyCharacter* foe)
 {
+    if (ActionOver())
+        return true;
     if (!ChooseCommand(unit, CMD_ATTACK))
         return false;
     if (g_BattleMap.subState != BMS_ATTACK || !Step(3))
@@ -203,7 +231,7 @@ bool BattlePilot::Attack(const CPlayerCharacter& unit, const CEnemyCharacter* fo
         // The window found nobody in the weapon's reach: back to the menu.
         if (!Tap(kKeyCancel) || g_BattleMap.subState != BMS_COMMAND_MENU)
             return Fail("the empty target window did not close");
-        return Finish(unit, Offered(unit, CMD_WAIT) ? CMD_WAIT : CMD_STAND_GUARD);
+        return Rest(unit);
     }
     if (!Tap(kKeyDecide))
         return false;
@@ -214,6 +242,8 @@ bool BattlePilot::Attack(const CPlayerCharacter& unit, const CEnemyCharacter* fo
 
 bool BattlePilot::Finish(const CPlayerCharacter& unit, int32_t command)
 {
+    if (ActionOver())
+        return true;  // the walk ended the action already
     if (!ChooseCommand(unit, command))
         return false;
     return RunToPlayerPhase(3000) || Fail("the command did not end the action");
@@ -226,13 +256,13 @@ bool BattlePilot::EndTurn()
         return false;
     if (!PlayerIdle())
         return RunToPlayerPhase();
-    // A cell with nobody on it, nearest the cursor.
+    // A cell with nothing on it, nearest the cursor.
     Cell best{-1, -1};
     int bestDistance = 1 << 30;
     for (int32_t x = 0; x <= g_MapMaxX; ++x)
         for (int32_t y = 0; y <= g_MapMaxY; ++y) {
             const int d = std::abs(x - g_MapCursor.cellX) + std::abs(y - g_MapCursor.cellY);
-            if (g_Field.Cell(LAYER_UNIT_KIND, x, y) == 0 && d < bestDistance) {
+            if (PlainCell(x, y) && d < bestDistance) {
                 best = {x, y};
                 bestDistance = d;
             }
@@ -242,7 +272,9 @@ bool BattlePilot::EndTurn()
     if (!opened && !PlayerIdle())
         return RunToPlayerPhase();  // the phase ended by itself meanwhile
     if (!opened)
-        return Fail("the system menu did not open");
+        return Fail("the system menu did not open (cursor on player " + std::to_string(g_MapCursor.onPlayer) +
+                    ", enemy " + std::to_string(g_MapCursor.onEnemy) + ", other " +
+                    std::to_string(g_MapCursor.onOther) + ")");
     constexpr int32_t kEndTurnRow = 4;
     for (int i = 0; i < 8 && g_BattleMap.systemMenuRow != kEndTurnRow; ++i)
         if (!Tap(kKeyDown))

@@ -65,6 +65,8 @@ public:
     // From the command menu: an attack when one is offered, else wait (or
     // stand guard where wait is not offered).
     bool EndAction(const CPlayerCharacter& unit);
+    // From the command menu: wait (or stand guard where wait is not offered).
+    bool Rest(const CPlayerCharacter& unit);
     static bool Offered(const CPlayerCharacter& unit, int32_t command);
     // A command of the menu that ends the action (wait, seize, withdraw) and
     // the frames until the free cursor or the battle's end.

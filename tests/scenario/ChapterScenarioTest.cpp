@@ -42,7 +42,7 @@ using scenario::BattlePilot;
 using scenario::Cell;
 
 // How the chapter's battle is won.
-enum class Win { Routed, Boss, Seize, Withdraw, Hold };
+enum class Win { Routed, Boss, Seize, Withdraw, Hold, Detonator };
 
 struct ChapterCase {
     int32_t chapter;
@@ -53,6 +53,8 @@ struct ChapterCase {
 std::ostream& operator<<(std::ostream& out, const ChapterCase& c) { return out << "chapter " << c.chapter; }
 
 constexpr int kSlot = 0;
+// The detonator chapter's bridge begins at this column.
+constexpr int32_t kBridgeLeft = 4;
 
 // ---- Reading the map ----
 
@@ -230,6 +232,17 @@ private:
             return false;
         if (m_standStill)
             return m_pilot.EndTurn() || Note(m_pilot.Failure());
+        if (std::getenv("MV_PILOT_TRACE")) {
+            std::cout << "turn " << g_TurnCount << " enemies:";
+            for (const CEnemyCharacter* e : g_Field.enemies)
+                if (Living(e))
+                    std::cout << " " << e->unitId << "@" << e->cellX << "," << e->cellY << "/" << e->hp;
+            std::cout << " players:";
+            for (const CPlayerCharacter* u : g_Field.players)
+                if (Standing(u))
+                    std::cout << " " << u->unitId << "@" << u->cellX << "," << u->cellY << " hp" << u->hp << " eq" << u->equippedItem << " it" << u->items[0];
+            std::cout << std::endl;
+        }
         std::vector<int32_t> tried;
         for (;;) {
             if (!BattlePilot::PlayerIdle())
@@ -250,9 +263,33 @@ private:
         return m_pilot.EndTurn() || Note(m_pilot.Failure());
     }
 
+    // The detonator's switches: one beyond the bridge for the first unit
+    // after the leader, those on the near bank for the next two and the
+    // leader, who sets the charge off once all four are held.
+    std::optional<Cell> SwitchOf(const CPlayerCharacter& unit) const
+    {
+        std::vector<Cell> nearBank, farBank;
+        for (Cell c : EventCells(EVENT_DETONATOR))
+            (c.x < kBridgeLeft ? nearBank : farBank).push_back(c);
+        std::vector<int32_t> order;
+        for (const CPlayerCharacter* u : g_Field.players)
+            if (Standing(u) && u->unitId != 0)
+                order.push_back(u->unitId);
+        order.resize(std::min<size_t>(order.size(), farBank.size() + nearBank.size() - 1));
+        order.push_back(0);
+        const size_t rank = static_cast<size_t>(std::find(order.begin(), order.end(), unit.unitId) - order.begin());
+        if (rank < farBank.size())
+            return farBank[rank];
+        if (rank < order.size() && rank - farBank.size() < nearBank.size())
+            return nearBank[rank - farBank.size()];
+        return std::nullopt;
+    }
+
     // The cell the unit is sent to by the chapter's rule, if any.
     std::optional<Cell> Goal(const CPlayerCharacter& unit) const
     {
+        if (m_case.win == Win::Detonator)
+            return SwitchOf(unit);
         const bool seizer = unit.unitId == 0 || unit.unitId == 1;
         std::vector<Cell> cells;
         if (m_case.win == Win::Seize && seizer)
@@ -266,6 +303,16 @@ private:
                                  [&](Cell a, Cell b) { return Distance(at, a) < Distance(at, b); });
     }
 
+    // The command that ends the action on the goal cell.
+    bool FinishOnGoal(const CPlayerCharacter& unit)
+    {
+        switch (m_case.win) {
+        case Win::Seize: return m_pilot.Finish(unit, CMD_SEIZE);
+        case Win::Withdraw: return m_pilot.Finish(unit, CMD_WITHDRAW);
+        default: return m_pilot.Rest(unit);
+        }
+    }
+
     bool Act(const CPlayerCharacter& unit)
     {
         if (!m_pilot.SelectUnit(unit))
@@ -274,8 +321,11 @@ private:
         const Cell at{unit.cellX, unit.cellY};
         const std::optional<Cell> goal = Goal(unit);
         if (goal && std::find(cells.begin(), cells.end(), *goal) != cells.end())
-            return m_pilot.MoveSelected(unit, *goal) &&
-                   m_pilot.Finish(unit, m_case.win == Win::Seize ? CMD_SEIZE : CMD_WITHDRAW);
+            return m_pilot.MoveSelected(unit, *goal) && FinishOnGoal(unit);
+        // The detonator's guard on the bridge stays unharmed: no fights.
+        const bool fights = m_case.win != Win::Detonator;
+        if (!fights && !goal)
+            return m_pilot.MoveSelected(unit, at) && m_pilot.Rest(unit);
         // An enemy within the weapon's reach of a cell the unit can stop on.
         if (unit.rangeMax > 0 && !goal)
             for (const CEnemyCharacter* foe : Foes(m_case, at))
@@ -295,7 +345,7 @@ private:
         for (Cell c : cells)
             if (DistanceOn(dist, c) < DistanceOn(dist, best))
                 best = c;
-        return m_pilot.MoveSelected(unit, best) && m_pilot.EndAction(unit);
+        return m_pilot.MoveSelected(unit, best) && (fights ? m_pilot.EndAction(unit) : m_pilot.Rest(unit));
     }
 
     bool AttackOrWait(const CPlayerCharacter& unit, const CEnemyCharacter& foe)
@@ -408,16 +458,32 @@ TEST(ChapterDefeat, TheLeaderFallsTheGameIsOverAndTheTitleComesBack)
     EXPECT_EQ(harness::FinishGame(booted.game), 0);
 }
 
-// The chapters the pilot wins; the sanitizer build plays the first alone.
+std::string CaseName(const ::testing::TestParamInfo<ChapterCase>& info)
+{
+    return "Chapter" + std::to_string(info.param.chapter);
+}
+
+// One chapter of each rule kind; the sanitizer build plays chapter 1 alone.
 const ChapterCase kChapters[] = {
-    {8, Win::Hold, 0},
+    {1, Win::Seize, 0},
 #ifndef MV_SCENARIO_ONE_VICTORY
+    {2, Win::Boss, 72}, {3, Win::Routed, 0}, {7, Win::Withdraw, 0}, {8, Win::Hold, 0}, {14, Win::Seize, 0},
 #endif
 };
+INSTANTIATE_TEST_SUITE_P(Chapters, ChapterScenario, ::testing::ValuesIn(kChapters), CaseName);
 
-INSTANTIATE_TEST_SUITE_P(Chapters, ChapterScenario, ::testing::ValuesIn(kChapters),
-                         [](const ::testing::TestParamInfo<ChapterCase>& info) {
-                             return "Chapter" + std::to_string(info.param.chapter);
-                         });
+// The other chapters the pilot wins, each 20 to 50 seconds: left out of the
+// default run for time (--gtest_also_run_disabled_tests plays them).
+const ChapterCase kLongRunChapters[] = {
+    {4, Win::Routed, 0},  {5, Win::Boss, 27},   {9, Win::Routed, 0},     {10, Win::Withdraw, 0}, {11, Win::Routed, 0},
+    {13, Win::Routed, 0}, {16, Win::Routed, 0}, {17, Win::Withdraw, 0}, {20, Win::Boss, 85},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_LongRun, ChapterScenario, ::testing::ValuesIn(kLongRunChapters), CaseName);
+
+// Chapters the pilot does not win yet.
+const ChapterCase kChaptersNotWonYet[] = {
+    {6, Win::Routed, 0}, {12, Win::Withdraw, 0}, {15, Win::Withdraw, 0}, {18, Win::Detonator, 0}, {19, Win::Routed, 0},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_NotWonYet, ChapterScenario, ::testing::ValuesIn(kChaptersNotWonYet), CaseName);
 
 }  // namespace
