@@ -6,6 +6,7 @@
 #include "game/field/CField.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/unit/CEnemyCharacter.h"
+#include "game/unit/COtherCharacter.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/FieldCells.h"
 #include "game/unit/UnitCommands.h"
@@ -65,19 +66,30 @@ bool BattleOver()
 
 Cell CursorCell() { return {g_MapCursor.cellX, g_MapCursor.cellY}; }
 
-// No unit, object or event on the cell: a decide there opens the system menu.
+template <class Unit>
+bool AnyUnitAt(const std::vector<Unit*>& units, int32_t x, int32_t y)
+{
+    return std::any_of(units.begin(), units.end(),
+                       [&](const Unit* u) { return u && u->cellX == x && u->cellY == y; });
+}
+
+// No unit, object or event on the cell: a decide there opens the system
+// menu. Units are looked up in their lists as well (the cursor's hover
+// goes by the units' cells, whatever their state).
 bool PlainCell(int32_t x, int32_t y)
 {
     for (FieldLayer layer : {LAYER_UNIT_KIND, LAYER_OBJECT_KIND, LAYER_EVENT_KIND, LAYER_EVENT2_KIND})
         if (g_Field.Cell(layer, x, y) != 0)
             return false;
-    return true;
+    return !AnyUnitAt(g_Field.players, x, y) && !AnyUnitAt(g_Field.enemies, x, y) &&
+           !AnyUnitAt(g_Field.others, x, y);
 }
 
-// The walk itself may end the action (a trap on the way) or the battle.
+// The walk itself may end the action (a trap on the way), start a talk (an
+// event under the unit) or end the battle.
 bool ActionOver()
 {
-    return BattlePilot::PlayerIdle() || BattleOver();
+    return BattlePilot::PlayerIdle() || BattleOver() || g_BattleMap.subState == BMS_MAP_TALK;
 }
 
 }  // namespace
@@ -94,7 +106,8 @@ bool BattlePilot::Tap(int key)
 
 bool BattlePilot::Fail(const std::string& what)
 {
-    m_failure = what + " (sub-state " + std::to_string(g_BattleMap.subState) + ", cursor " +
+    m_failure = what + " (sub-state " + std::to_string(g_BattleMap.subState) + ", phase end delay " +
+                std::to_string(g_Field.phaseEndDelay) + ", cursor " +
                 std::to_string(g_MapCursor.cellX) + "," + std::to_string(g_MapCursor.cellY) + ")";
     return false;
 }
@@ -249,6 +262,35 @@ bool BattlePilot::Finish(const CPlayerCharacter& unit, int32_t command)
     return RunToPlayerPhase(3000) || Fail("the command did not end the action");
 }
 
+bool BattlePilot::OpenSystemMenu()
+{
+    // Plain cells nearest the cursor first; a few are tried.
+    std::vector<Cell> tried;
+    for (int attempt = 0; attempt < 3 && PlayerIdle(); ++attempt) {
+        Cell best{-1, -1};
+        int bestDistance = 1 << 30;
+        for (int32_t x = 0; x <= g_MapMaxX; ++x)
+            for (int32_t y = 0; y <= g_MapMaxY; ++y) {
+                const int d = std::abs(x - g_MapCursor.cellX) + std::abs(y - g_MapCursor.cellY);
+                if (PlainCell(x, y) && d < bestDistance &&
+                    std::find(tried.begin(), tried.end(), Cell{x, y}) == tried.end()) {
+                    best = {x, y};
+                    bestDistance = d;
+                }
+            }
+        if (best.x < 0)
+            break;
+        tried.push_back(best);
+        if (!CursorTo(best) || !Step(3) || !Tap(kKeyDecide))
+            return false;
+        if (g_BattleMap.subState == BMS_SYSTEM_MENU)
+            return true;
+    }
+    return Fail("the system menu did not open (cursor on player " + std::to_string(g_MapCursor.onPlayer) +
+                ", enemy " + std::to_string(g_MapCursor.onEnemy) + ", other " + std::to_string(g_MapCursor.onOther) +
+                ")");
+}
+
 bool BattlePilot::EndTurn()
 {
     // The phase may have ended by itself once every unit acted.
@@ -256,25 +298,8 @@ bool BattlePilot::EndTurn()
         return false;
     if (!PlayerIdle())
         return RunToPlayerPhase();
-    // A cell with nothing on it, nearest the cursor.
-    Cell best{-1, -1};
-    int bestDistance = 1 << 30;
-    for (int32_t x = 0; x <= g_MapMaxX; ++x)
-        for (int32_t y = 0; y <= g_MapMaxY; ++y) {
-            const int d = std::abs(x - g_MapCursor.cellX) + std::abs(y - g_MapCursor.cellY);
-            if (PlainCell(x, y) && d < bestDistance) {
-                best = {x, y};
-                bestDistance = d;
-            }
-        }
-    const bool opened = best.x >= 0 && CursorTo(best) && Step(3) && Tap(kKeyDecide) &&
-                        g_BattleMap.subState == BMS_SYSTEM_MENU;
-    if (!opened && !PlayerIdle())
-        return RunToPlayerPhase();  // the phase ended by itself meanwhile
-    if (!opened)
-        return Fail("the system menu did not open (cursor on player " + std::to_string(g_MapCursor.onPlayer) +
-                    ", enemy " + std::to_string(g_MapCursor.onEnemy) + ", other " +
-                    std::to_string(g_MapCursor.onOther) + ")");
+    if (!OpenSystemMenu())
+        return PlayerIdle() ? false : RunToPlayerPhase();  // else the phase ended by itself meanwhile
     constexpr int32_t kEndTurnRow = 4;
     for (int i = 0; i < 8 && g_BattleMap.systemMenuRow != kEndTurnRow; ++i)
         if (!Tap(kKeyDown))

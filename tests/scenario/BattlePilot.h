@@ -91,6 +91,8 @@ public:
 private:
     bool Fail(const std::string& what);
     bool WalkPath(const CPlayerCharacter& unit, Cell to);
+    // Decide on a cell without unit, object or event; true in the menu.
+    bool OpenSystemMenu();
 
     harness::Harness& m_game;
     std::string m_failure;

@@ -10,6 +10,7 @@
 #include "tests/scenario/ChapterSave.h"
 
 #include "game/battle/CBattleMap.h"
+#include "game/battle/CMapCursor.h"
 #include "game/camp/Preparation.h"
 #include "game/field/CEventBaseObject.h"
 #include "game/field/CField.h"
@@ -67,9 +68,9 @@ bool Living(const CEnemyCharacter* foe) { return foe && !foe->defeated && foe->h
 
 int Distance(Cell a, Cell b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
 
-// Steps a walker needs from every cell to `goal` over the terrain (units
-// other than the one at the goal left out): INT_MAX where it cannot.
-std::vector<int> WalkDistances(Cell goal)
+// Steps a walker (or a flyer) needs from every cell to `goal` over the
+// terrain, units left out: INT_MAX where it cannot.
+std::vector<int> WalkDistances(Cell goal, bool flying)
 {
     const int w = g_MapMaxX + 1, h = g_MapMaxY + 1;
     std::vector<int> dist(static_cast<size_t>(w * h), INT_MAX);
@@ -83,7 +84,7 @@ std::vector<int> WalkDistances(Cell goal)
             if (n.x < 0 || n.y < 0 || n.x >= w || n.y >= h || dist[static_cast<size_t>(n.x * h + n.y)] <= next)
                 continue;
             const int32_t object = g_Field.Cell(LAYER_OBJECT_KIND, n.x, n.y);
-            if (object == 7 || object == 8 || object == 9)
+            if (object == 8 || (!flying && (object == 7 || object == 9)))
                 continue;
             dist[static_cast<size_t>(n.x * h + n.y)] = next;
             queue.push_back(n);
@@ -101,6 +102,14 @@ std::vector<Cell> EventCells(int32_t typeId)
         if (e && e->typeId == typeId && !e->gone && (typeId != EVENT_WITHDRAWAL || e->value == 0))
             cells.push_back({e->cellX, e->cellY});
     return cells;
+}
+
+bool FirstStanding(const CPlayerCharacter& unit)
+{
+    for (const CPlayerCharacter* u : g_Field.players)
+        if (Standing(u))
+            return u == &unit;
+    return false;
 }
 
 // The enemies in the order the pilot goes for them: the boss first, then
@@ -121,6 +130,24 @@ std::vector<const CEnemyCharacter*> Foes(const ChapterCase& c, Cell from)
 }
 
 // ---- The chapter's play ----
+
+// MV_PILOT_TRACE=1 prints every turn's units and every action's start.
+bool Tracing() { return std::getenv("MV_PILOT_TRACE") != nullptr; }
+
+void TraceTurn()
+{
+    if (!Tracing())
+        return;
+    std::cout << "turn " << g_TurnCount << " enemies:";
+    for (const CEnemyCharacter* e : g_Field.enemies)
+        if (Living(e))
+            std::cout << " " << e->unitId << "@" << e->cellX << "," << e->cellY << "/" << e->hp;
+    std::cout << " players:";
+    for (const CPlayerCharacter* u : g_Field.players)
+        if (Standing(u))
+            std::cout << " " << u->unitId << "@" << u->cellX << "," << u->cellY << " hp" << u->hp;
+    std::cout << std::endl;
+}
 
 class ChapterPlay {
 public:
@@ -232,17 +259,7 @@ private:
             return false;
         if (m_standStill)
             return m_pilot.EndTurn() || Note(m_pilot.Failure());
-        if (std::getenv("MV_PILOT_TRACE")) {
-            std::cout << "turn " << g_TurnCount << " enemies:";
-            for (const CEnemyCharacter* e : g_Field.enemies)
-                if (Living(e))
-                    std::cout << " " << e->unitId << "@" << e->cellX << "," << e->cellY << "/" << e->hp;
-            std::cout << " players:";
-            for (const CPlayerCharacter* u : g_Field.players)
-                if (Standing(u))
-                    std::cout << " " << u->unitId << "@" << u->cellX << "," << u->cellY << " hp" << u->hp << " eq" << u->equippedItem << " it" << u->items[0];
-            std::cout << std::endl;
-        }
+        TraceTurn();
         std::vector<int32_t> tried;
         for (;;) {
             if (!BattlePilot::PlayerIdle())
@@ -264,17 +281,20 @@ private:
     }
 
     // The detonator's switches: one beyond the bridge for the first unit
-    // after the leader, those on the near bank for the next two and the
-    // leader, who sets the charge off once all four are held.
+    // after the leader (a flyer if there is one), those on the near bank for
+    // the next two and the leader, who sets the charge off once all four
+    // are held.
     std::optional<Cell> SwitchOf(const CPlayerCharacter& unit) const
     {
         std::vector<Cell> nearBank, farBank;
         for (Cell c : EventCells(EVENT_DETONATOR))
             (c.x < kBridgeLeft ? nearBank : farBank).push_back(c);
+        // A flyer crosses first: the guard blocks the bridge's narrow part.
         std::vector<int32_t> order;
-        for (const CPlayerCharacter* u : g_Field.players)
-            if (Standing(u) && u->unitId != 0)
-                order.push_back(u->unitId);
+        for (bool flyers : {true, false})
+            for (const CPlayerCharacter* u : g_Field.players)
+                if (Standing(u) && u->unitId != 0 && (u->flying != 0) == flyers)
+                    order.push_back(u->unitId);
         order.resize(std::min<size_t>(order.size(), farBank.size() + nearBank.size() - 1));
         order.push_back(0);
         const size_t rank = static_cast<size_t>(std::find(order.begin(), order.end(), unit.unitId) - order.begin());
@@ -296,6 +316,10 @@ private:
             cells = EventCells(EVENT_SEIZE);
         else if (m_case.win == Win::Withdraw)
             cells = EventCells(EVENT_WITHDRAWAL);
+        // Closed withdrawal points open once the first unit holds the
+        // stage's magic circle.
+        if (m_case.win == Win::Withdraw && cells.empty() && FirstStanding(unit))
+            cells = EventCells(EVENT_MAGIC_CIRCLE);
         if (cells.empty())
             return std::nullopt;
         const Cell at{unit.cellX, unit.cellY};
@@ -308,13 +332,21 @@ private:
     {
         switch (m_case.win) {
         case Win::Seize: return m_pilot.Finish(unit, CMD_SEIZE);
-        case Win::Withdraw: return m_pilot.Finish(unit, CMD_WITHDRAW);
+        case Win::Withdraw:
+            // On a magic circle there is nothing to withdraw by: the unit holds it.
+            if (!m_pilot.Step(6))
+                return false;
+            return BattlePilot::Offered(unit, CMD_WITHDRAW) ? m_pilot.Finish(unit, CMD_WITHDRAW) : m_pilot.Rest(unit);
         default: return m_pilot.Rest(unit);
         }
     }
 
     bool Act(const CPlayerCharacter& unit)
     {
+        if (Tracing())
+            std::cout << "act " << unit.unitId << " at " << unit.cellX << "," << unit.cellY << " frame "
+                      << m_game.FrameCount() << " cursor " << g_MapCursor.cellX << "," << g_MapCursor.cellY
+                      << std::endl;
         if (!m_pilot.SelectUnit(unit))
             return false;
         const std::vector<Cell> cells = BattlePilot::Destinations(unit);
@@ -340,7 +372,7 @@ private:
             target = *goal;
         else if (const auto foes = Foes(m_case, at); !foes.empty())
             target = {foes.front()->cellX, foes.front()->cellY};
-        const std::vector<int> dist = WalkDistances(target);
+        const std::vector<int> dist = WalkDistances(target, unit.flying != 0);
         Cell best = at;
         for (Cell c : cells)
             if (DistanceOn(dist, c) < DistanceOn(dist, best))
@@ -463,26 +495,30 @@ std::string CaseName(const ::testing::TestParamInfo<ChapterCase>& info)
     return "Chapter" + std::to_string(info.param.chapter);
 }
 
-// One chapter of each rule kind; the sanitizer build plays chapter 1 alone.
+// One chapter of each rule kind (seize, boss, routed, withdraw, turn, the
+// detonator's event); the sanitizer build plays chapter 1 alone.
 const ChapterCase kChapters[] = {
     {1, Win::Seize, 0},
 #ifndef MV_SCENARIO_ONE_VICTORY
-    {2, Win::Boss, 72}, {3, Win::Routed, 0}, {7, Win::Withdraw, 0}, {8, Win::Hold, 0}, {14, Win::Seize, 0},
+    {2, Win::Boss, 72}, {3, Win::Routed, 0}, {7, Win::Withdraw, 0}, {8, Win::Hold, 0}, {18, Win::Detonator, 0},
 #endif
 };
 INSTANTIATE_TEST_SUITE_P(Chapters, ChapterScenario, ::testing::ValuesIn(kChapters), CaseName);
 
-// The other chapters the pilot wins, each 20 to 50 seconds: left out of the
+// The other chapters the pilot wins, each 10 to 50 seconds: left out of the
 // default run for time (--gtest_also_run_disabled_tests plays them).
 const ChapterCase kLongRunChapters[] = {
-    {4, Win::Routed, 0},  {5, Win::Boss, 27},   {9, Win::Routed, 0},     {10, Win::Withdraw, 0}, {11, Win::Routed, 0},
-    {13, Win::Routed, 0}, {16, Win::Routed, 0}, {17, Win::Withdraw, 0}, {20, Win::Boss, 85},
+    {4, Win::Routed, 0},     {5, Win::Boss, 27},     {6, Win::Routed, 0},     {9, Win::Routed, 0},
+    {10, Win::Withdraw, 0},  {11, Win::Routed, 0},   {13, Win::Routed, 0},    {14, Win::Seize, 0},
+    {15, Win::Withdraw, 0},  {16, Win::Routed, 0},   {17, Win::Withdraw, 0},  {19, Win::Routed, 0},
+    {20, Win::Boss, 85},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_LongRun, ChapterScenario, ::testing::ValuesIn(kLongRunChapters), CaseName);
 
-// Chapters the pilot does not win yet.
+// Not won yet: after the last withdrawal of the first turn the free cursor
+// takes no arrow key (it stays on its cell), so the turn cannot be ended.
 const ChapterCase kChaptersNotWonYet[] = {
-    {6, Win::Routed, 0}, {12, Win::Withdraw, 0}, {15, Win::Withdraw, 0}, {18, Win::Detonator, 0}, {19, Win::Routed, 0},
+    {12, Win::Withdraw, 0},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotWonYet, ChapterScenario, ::testing::ValuesIn(kChaptersNotWonYet), CaseName);
 
