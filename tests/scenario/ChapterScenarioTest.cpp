@@ -515,8 +515,9 @@ const ChapterCase kLongRunChapters[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_LongRun, ChapterScenario, ::testing::ValuesIn(kLongRunChapters), CaseName);
 
-// Not won yet: after the last withdrawal of the first turn the free cursor
-// takes no arrow key (it stays on its cell), so the turn cannot be ended.
+// Not won yet: after the withdrawals of the first turn the free cursor keeps
+// coming back to one cell while the pilot moves it (the free-cursor state is
+// entered again and again), so it never reaches a cell to end the turn on.
 const ChapterCase kChaptersNotWonYet[] = {
     {12, Win::Withdraw, 0},
 };
