@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +199,31 @@ TEST_F(SlotFile, ChapterSaveEndsWithTheMoneyAndGoesOnPastTheSavePrompt)
     slottest::ExpectSameState(before, GameStateText());
     EXPECT_EQ(g_ChapterStepDone, 1);
     EXPECT_TRUE(g_Field.enemies.empty());
+}
+
+// The file keeps the inventories but no equipped weapon: a loaded unit
+// takes up the first weapon it can use, one that can use none stays unarmed.
+TEST_F(SlotFile, LoadedUnitsTakeUpTheWeaponTheyHold)
+{
+    MakeChapterGame();
+    CPlayerCharacter& armed = *g_Field.players[0];
+    const int32_t weapon = armed.equippedItem;
+    ASSERT_GE(weapon, 0);
+    for (CPlayerCharacter* unit : g_Field.players)
+        unit->equippedItem = -1;
+    g_SaveData.slot = kSlot;
+    g_SaveData.menuMode = SAVEMENU_SAVE;
+    ASSERT_TRUE(g_SaveData.WriteSlot());
+
+    LoadFromTitle(kSlot);
+    EXPECT_EQ(armed.equippedItem, weapon);
+    armed.UpdateDerivedStats();
+    EXPECT_GT(armed.rangeMax, 0) << "the loaded unit can attack";
+    for (const CPlayerCharacter* unit : g_Field.players) {
+        if (std::all_of(std::begin(unit->items), std::end(unit->items), [](int32_t i) { return i < 0; })) {
+            EXPECT_EQ(unit->equippedItem, -1) << unit->unitId;
+        }
+    }
 }
 
 TEST_F(SlotFile, SaveWithoutItemsHasTheSingleCountLine)

@@ -1,0 +1,328 @@
+#include "tests/scenario/BattlePilot.h"
+
+#include "game/battle/CBattleMap.h"
+#include "game/battle/CBattleScene.h"
+#include "game/battle/CMapCursor.h"
+#include "game/field/CField.h"
+#include "game/shell/SceneDispatcher.h"
+#include "game/unit/CEnemyCharacter.h"
+#include "game/unit/COtherCharacter.h"
+#include "game/unit/CPlayerCharacter.h"
+#include "game/unit/FieldCells.h"
+#include "game/unit/UnitCommands.h"
+#include "tests/harness/HarnessInput.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace scenario {
+
+namespace {
+
+struct DirKey {
+    int32_t dir;
+    int key;
+    int32_t back;  // the opposite direction
+};
+constexpr DirKey kDirKeys[] = {{DIR_UP, kKeyUp, DIR_DOWN},
+                               {DIR_DOWN, kKeyDown, DIR_UP},
+                               {DIR_LEFT, kKeyLeft, DIR_RIGHT},
+                               {DIR_RIGHT, kKeyRight, DIR_LEFT}};
+
+const DirKey* KeyOf(int32_t dir)
+{
+    for (const DirKey& k : kDirKeys)
+        if (k.dir == dir)
+            return &k;
+    return nullptr;
+}
+
+// States in which a decide may be read as a choice of the free cursor or
+// of a unit: the pilot presses none there while it waits.
+bool DecideUnsafe(int32_t state)
+{
+    switch (state) {
+    case BMS_TURN_START:
+    case BMS_PLAYER_BANNER:
+    case BMS_TURN_START_STATUS:
+    case BMS_PLAYER_IDLE:
+    case BMS_AFTER_FIGHT_TALK_CHECK:
+    case BMS_FIGHT_FLAGS:
+    case BMS_FIGHT_FLAGS_NEXT:
+    case BMS_NEXT_TURN:
+    case BMS_STAGE_CLEAR:
+    case BMS_GAME_OVER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool BattleOver()
+{
+    return g_Scene != SCENE_BATTLE_MAP || g_BattleMap.subState == BMS_STAGE_CLEAR ||
+           g_BattleMap.subState == BMS_GAME_OVER || g_BattleMap.subState == BMS_LEAVING;
+}
+
+Cell CursorCell() { return {g_MapCursor.cellX, g_MapCursor.cellY}; }
+
+template <class Unit>
+bool AnyUnitAt(const std::vector<Unit*>& units, int32_t x, int32_t y)
+{
+    return std::any_of(units.begin(), units.end(),
+                       [&](const Unit* u) { return u && u->cellX == x && u->cellY == y; });
+}
+
+// No unit, object or event on the cell: a decide there opens the system
+// menu. Units are looked up in their lists as well (the cursor's hover
+// goes by the units' cells, whatever their state).
+bool PlainCell(int32_t x, int32_t y)
+{
+    for (FieldLayer layer : {LAYER_UNIT_KIND, LAYER_OBJECT_KIND, LAYER_EVENT_KIND, LAYER_EVENT2_KIND})
+        if (g_Field.Cell(layer, x, y) != 0)
+            return false;
+    return !AnyUnitAt(g_Field.players, x, y) && !AnyUnitAt(g_Field.enemies, x, y) &&
+           !AnyUnitAt(g_Field.others, x, y);
+}
+
+// The walk itself may end the action (a trap on the way), start a talk (an
+// event under the unit) or end the battle.
+bool ActionOver()
+{
+    return BattlePilot::PlayerIdle() || BattleOver() || g_BattleMap.subState == BMS_MAP_TALK;
+}
+
+}  // namespace
+
+bool BattlePilot::Step(int frames) { return m_game.Step(frames); }
+
+bool BattlePilot::Tap(int key)
+{
+    harness::PressKey(key);
+    const bool ran = Step(2);
+    harness::ReleaseKey(key);
+    return ran && Step(1);
+}
+
+bool BattlePilot::Fail(const std::string& what)
+{
+    m_failure = what + " (sub-state " + std::to_string(g_BattleMap.subState) + ", phase end delay " +
+                std::to_string(g_Field.phaseEndDelay) + ", cursor " +
+                std::to_string(g_MapCursor.cellX) + "," + std::to_string(g_MapCursor.cellY) + ")";
+    return false;
+}
+
+bool BattlePilot::PlayerIdle() { return g_Scene == SCENE_BATTLE_MAP && g_BattleMap.subState == BMS_PLAYER_IDLE; }
+
+bool BattlePilot::CursorTo(Cell cell)
+{
+    for (int i = 0; i < 200 && !(CursorCell() == cell); ++i) {
+        const Cell at = CursorCell();
+        const int key = at.x < cell.x ? kKeyRight : at.x > cell.x ? kKeyLeft : at.y < cell.y ? kKeyDown : kKeyUp;
+        if (!Tap(key))
+            return Fail("the game ended while the cursor moved");
+    }
+    return CursorCell() == cell || Fail("the cursor did not reach " + std::to_string(cell.x) + "," +
+                                        std::to_string(cell.y));
+}
+
+std::vector<Cell> BattlePilot::Destinations(const CPlayerCharacter& unit)
+{
+    std::vector<Cell> cells;
+    const int32_t move = unit.effStats[STAT_MOVE];
+    for (int32_t x = 0; x <= g_MapMaxX; ++x)
+        for (int32_t y = 0; y <= g_MapMaxY; ++y) {
+            const bool own = x == unit.cellX && y == unit.cellY;
+            if (unit.moveCostGrid[x][y] <= move && (own || g_Field.Cell(LAYER_UNIT_KIND, x, y) == 0))
+                cells.push_back({x, y});
+        }
+    return cells;
+}
+
+// The path back from `to` along the search's directions, walked forwards
+// with the arrows.
+bool BattlePilot::WalkPath(const CPlayerCharacter& unit, Cell to)
+{
+    std::vector<int> keys;
+    Cell at = to;
+    for (int guard = 0; guard < 2 * kGridSize && !(at == Cell{unit.cellX, unit.cellY}); ++guard) {
+        const DirKey* back = KeyOf(unit.fromDirGrid[at.x][at.y]);
+        Cell from;
+        if (!back || !NeighbourCell(at.x, at.y, back->dir, from.x, from.y))
+            return Fail("no path to " + std::to_string(to.x) + "," + std::to_string(to.y));
+        keys.push_back(KeyOf(back->back)->key);
+        at = from;
+    }
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+        if (!Tap(*key))
+            return Fail("the game ended on the path");
+    return CursorCell() == to || Fail("the path did not lead to " + std::to_string(to.x) + "," +
+                                      std::to_string(to.y));
+}
+
+bool BattlePilot::SelectUnit(const CPlayerCharacter& unit)
+{
+    if (!CursorTo({unit.cellX, unit.cellY}) || !Step(3))
+        return false;
+    if (!Tap(kKeyDecide) || g_BattleMap.subState != BMS_MOVE_SELECT)
+        return Fail("unit " + std::to_string(unit.unitId) + " was not selected");
+    return true;
+}
+
+bool BattlePilot::MoveSelected(const CPlayerCharacter& unit, Cell to)
+{
+    if (!(to == Cell{unit.cellX, unit.cellY}) && !WalkPath(unit, to))
+        return false;
+    if (!Tap(kKeyDecide))
+        return false;
+    return RunUntil([] { return g_BattleMap.subState == BMS_COMMAND_MENU || ActionOver(); }, 600) ||
+           Fail("no command menu after the walk");
+}
+
+bool BattlePilot::ChooseCommand(const CPlayerCharacter& unit, int32_t command)
+{
+    if (!Step(6))
+        return false;
+    if (g_BattleMap.subState != BMS_COMMAND_MENU)
+        return Fail("no command menu for command " + std::to_string(command));
+    const int32_t* end = unit.menuCommands + unit.menuCount;
+    const int32_t* at = std::find(static_cast<const int32_t*>(unit.menuCommands), end, command);
+    if (at == end) {
+        std::string offered;
+        for (const int32_t* c = unit.menuCommands; c != end; ++c)
+            offered += " " + std::to_string(*c);
+        return Fail("command " + std::to_string(command) + " is not offered to unit " +
+                    std::to_string(unit.unitId) + ", only" + offered);
+    }
+    const int32_t index = static_cast<int32_t>(at - unit.menuCommands);
+    for (int i = 0; i < kCommandPositions && unit.menuCursor != index; ++i)
+        if (!Tap(unit.menuCursor < index ? kKeyDown : kKeyUp))
+            return false;
+    if (unit.menuCursor != index)
+        return Fail("the menu cursor did not reach command " + std::to_string(command));
+    return Tap(kKeyDecide);
+}
+
+bool BattlePilot::Offered(const CPlayerCharacter& unit, int32_t command)
+{
+    const int32_t* end = unit.menuCommands + unit.menuCount;
+    return std::find(static_cast<const int32_t*>(unit.menuCommands), end, command) != end;
+}
+
+bool BattlePilot::EndAction(const CPlayerCharacter& unit)
+{
+    if (!Step(6))
+        return false;
+    if (ActionOver())
+        return true;
+    if (Offered(unit, CMD_ATTACK))
+        return Attack(unit, nullptr);
+    return Rest(unit);
+}
+
+bool BattlePilot::Rest(const CPlayerCharacter& unit)
+{
+    if (!Step(6))
+        return false;
+    return ActionOver() || Finish(unit, Offered(unit, CMD_WAIT) ? CMD_WAIT : CMD_STAND_GUARD);
+}
+
+bool BattlePilot::Attack(const CPlayerCharacter& unit, const CEnemyCharacter* foe)
+{
+    if (ActionOver())
+        return true;
+    if (!ChooseCommand(unit, CMD_ATTACK))
+        return false;
+    if (g_BattleMap.subState != BMS_ATTACK || !Step(3))
+        return Fail("no target window");
+    for (int i = 0; foe && i < 12 && g_BattleScene.enemyUnit != foe->serial; ++i)
+        if (!Tap(kKeyRight))
+            return false;
+    if (foe && g_BattleScene.enemyUnit != foe->serial)
+        return Fail("the target window never showed enemy " + std::to_string(foe->serial));
+    if (g_BattleScene.enemyUnit < 0) {
+        // The window found nobody in the weapon's reach: back to the menu.
+        if (!Tap(kKeyCancel) || g_BattleMap.subState != BMS_COMMAND_MENU)
+            return Fail("the empty target window did not close");
+        return Rest(unit);
+    }
+    if (!Tap(kKeyDecide))
+        return false;
+    return RunUntil([] { return PlayerIdle() || BattleOver(); }, 3000, true) ||
+           Fail("the fight did not end (target " + std::to_string(g_BattleScene.enemyUnit) + ", window " +
+                std::to_string(g_BattleScene.leftSide) + ")");
+}
+
+bool BattlePilot::Finish(const CPlayerCharacter& unit, int32_t command)
+{
+    if (ActionOver())
+        return true;  // the walk ended the action already
+    if (!ChooseCommand(unit, command))
+        return false;
+    return RunToPlayerPhase(3000) || Fail("the command did not end the action");
+}
+
+bool BattlePilot::OpenSystemMenu()
+{
+    // Plain cells nearest the cursor first; a few are tried.
+    std::vector<Cell> tried;
+    for (int attempt = 0; attempt < 3 && PlayerIdle(); ++attempt) {
+        Cell best{-1, -1};
+        int bestDistance = 1 << 30;
+        for (int32_t x = 0; x <= g_MapMaxX; ++x)
+            for (int32_t y = 0; y <= g_MapMaxY; ++y) {
+                const int d = std::abs(x - g_MapCursor.cellX) + std::abs(y - g_MapCursor.cellY);
+                if (PlainCell(x, y) && d < bestDistance &&
+                    std::find(tried.begin(), tried.end(), Cell{x, y}) == tried.end()) {
+                    best = {x, y};
+                    bestDistance = d;
+                }
+            }
+        if (best.x < 0)
+            break;
+        tried.push_back(best);
+        if (!CursorTo(best) || !Step(3) || !Tap(kKeyDecide))
+            return false;
+        if (g_BattleMap.subState == BMS_SYSTEM_MENU)
+            return true;
+    }
+    return Fail("the system menu did not open (cursor on player " + std::to_string(g_MapCursor.onPlayer) +
+                ", enemy " + std::to_string(g_MapCursor.onEnemy) + ", other " + std::to_string(g_MapCursor.onOther) +
+                ")");
+}
+
+bool BattlePilot::EndTurn()
+{
+    // The phase may have ended by itself once every unit acted.
+    if (!Step(3))
+        return false;
+    if (!PlayerIdle())
+        return RunToPlayerPhase();
+    if (!OpenSystemMenu())
+        return PlayerIdle() ? false : RunToPlayerPhase();  // else the phase ended by itself meanwhile
+    constexpr int32_t kEndTurnRow = 4;
+    for (int i = 0; i < 8 && g_BattleMap.systemMenuRow != kEndTurnRow; ++i)
+        if (!Tap(kKeyDown))
+            return false;
+    if (!Step(2) || !Tap(kKeyDecide))
+        return false;
+    if (g_BattleMap.systemMenuConfirmOpen && !(Tap(kKeyLeft) && Tap(kKeyDecide)))
+        return false;
+    if (g_BattleMap.subState == BMS_SYSTEM_MENU)
+        return Fail("the turn did not end");
+    return RunToPlayerPhase();
+}
+
+bool BattlePilot::RunToPlayerPhase(int limit)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (PlayerIdle() || BattleOver())
+            return true;
+        const bool decide = i % 6 == 5 && !DecideUnsafe(g_BattleMap.subState);
+        if (!(decide ? Tap(kKeyDecide) : Step()))
+            return Fail("the game ended");
+    }
+    return PlayerIdle() || BattleOver() || Fail("no player phase after " + std::to_string(limit) + " frames");
+}
+
+}  // namespace scenario
