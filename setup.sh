@@ -42,5 +42,11 @@ if [ "${1:-}" = "--deps-only" ]; then
   exit 0
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# MV_BUILD_FLAGS, when set, replaces the compile flags of the build type
+# (CI asks for lighter debug information).
+flags=()
+if [ -n "${MV_BUILD_FLAGS:-}" ]; then
+  flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$MV_BUILD_FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$MV_BUILD_FLAGS")
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}"
 cmake --build build

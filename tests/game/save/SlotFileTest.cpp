@@ -206,8 +206,7 @@ TEST_F(SlotFile, ChapterSaveEndsWithTheMoneyAndGoesOnPastTheSavePrompt)
 TEST_F(SlotFile, LoadedUnitsTakeUpTheWeaponTheyHold)
 {
     MakeChapterGame();
-    CPlayerCharacter& armed = *g_Field.players[0];
-    const int32_t weapon = armed.equippedItem;
+    const int32_t weapon = g_Field.players[0]->equippedItem;
     ASSERT_GE(weapon, 0);
     for (CPlayerCharacter* unit : g_Field.players)
         unit->equippedItem = -1;
@@ -215,7 +214,10 @@ TEST_F(SlotFile, LoadedUnitsTakeUpTheWeaponTheyHold)
     g_SaveData.menuMode = SAVEMENU_SAVE;
     ASSERT_TRUE(g_SaveData.WriteSlot());
 
+    // The load makes the units anew.
     LoadFromTitle(kSlot);
+    ASSERT_FALSE(g_Field.players.empty());
+    CPlayerCharacter& armed = *g_Field.players[0];
     EXPECT_EQ(armed.equippedItem, weapon);
     armed.UpdateDerivedStats();
     EXPECT_GT(armed.rangeMax, 0) << "the loaded unit can attack";

@@ -4,6 +4,7 @@
 // battle map's frame around the scene the test hands it.
 #pragma once
 
+#include "game/shell/WipeManager.h"
 #include "tests/game/unit/UnitTestWorld.h"
 #include "tests/harness/DrawRecorder.h"
 #include "tests/harness/Harness.h"
@@ -13,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-// The wipe the battle-map frame draws last, every frame.
-constexpr int kWipeSlot = 86;
+// The battle-map frame draws the wipe (kWipeSlot, WipeManager.h) last,
+// every frame.
 
 // The shared sprite slot that holds `sprite`; -1 for none.
 int SpriteSlotOf(const void* sprite);
