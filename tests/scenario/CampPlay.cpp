@@ -2,12 +2,10 @@
 
 #include "game/battle/CBattleMap.h"
 #include "game/camp/Preparation.h"
-#include "game/save/SaveData.h"
 #include "game/save/SaveFolder.h"
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/TitleScene.h"
-#include "tests/harness/HarnessInput.h"
 #include "tests/harness/SampleGame.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +20,8 @@ namespace campplay {
 
 namespace {
 
-// The load menu's grid: boxes numbered down each column, then across.
-constexpr int kGridRows = 4;
+// Frames a camp tap leaves the key up.
+constexpr int kTapReleaseFrames = 2;
 // Frames the title waits before the menu's guarded entries take a decide.
 constexpr int kTitleSettleFrames = 10;
 // Frames the preparation screen's uncovering wipe takes.
@@ -66,120 +64,80 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-Player::~Player()
-{
-    scenario::KeepLastScreenIfFailed(m_game.get());
-    harness::FinishGame(m_game);
-}
+Player::Player(const SaveHome& home) : m_home(home) { SetTapRelease(kTapReleaseFrames); }
 
-bool Player::Boot()
+Player::~Player() { Finish(); }
+
+::testing::AssertionResult Player::Boot()
 {
     harness::Options options;
     options.dataHome = m_home.Path();
-    m_game = harness::BootOnSampleData(options);
-    if (!m_game)
-        return false;
-    const bool atTitle = Until([] { return g_Scene == SCENE_TITLE && g_TitleState == TITLE_MENU; }, 120);
-    EXPECT_TRUE(atTitle) << "the title never came";
-    return atTitle && Idle(kTitleSettleFrames);
+    m_run = harness::BootOnSampleData(options);
+    if (!m_run)
+        return ::testing::AssertionFailure() << "the game did not boot";
+    Attach(m_run.get());
+    if (auto r = StepUntil([] { return g_Scene == SCENE_TITLE && g_TitleState == TITLE_MENU; }, 120, "the title");
+        !r)
+        return r;
+    return Step(kTitleSettleFrames);
 }
 
 int Player::Finish()
 {
-    scenario::KeepLastScreenIfFailed(m_game.get());
-    return harness::FinishGame(m_game);
+    Attach(nullptr);
+    scenario::KeepLastScreenIfFailed(m_run.get());
+    return harness::FinishGame(m_run);
 }
 
-bool Player::Idle(int frames) { return m_game && m_game->Step(frames); }
-
-bool Player::Press(int key)
-{
-    harness::PressKey(key);
-    const bool held = Idle(2);
-    harness::ReleaseKey(key);
-    return held && Idle(2);
-}
-
-bool Player::PressTimes(int key, int times)
-{
-    for (int i = 0; i < times; ++i)
-        if (!Press(key))
-            return false;
-    return true;
-}
-
-bool Player::Until(const std::function<bool()>& done, int maxFrames)
-{
-    for (int i = 0; i < maxFrames; ++i) {
-        if (done())
-            return true;
-        if (!Idle(1))
-            return false;
-    }
-    return done();
-}
-
-bool Player::DecideUntil(const std::function<bool()>& done, int maxFrames)
+::testing::AssertionResult Player::DecideUntil(const std::function<bool()>& done, int maxFrames)
 {
     constexpr int kReadingFrames = 20;
-    for (int i = 0; i < maxFrames; i += kReadingFrames) {
-        if (done())
-            return true;
-        if (!Press(m_decideKey))
-            return done();
-        if (Until(done, kReadingFrames - 4))
-            return true;
+    const int tapFrames = 2 + kTapReleaseFrames;
+    for (int i = 0; i < maxFrames && !done(); i += kReadingFrames) {
+        if (::testing::AssertionResult r = Tap(play::DecideKey()); !r)
+            return done() ? ::testing::AssertionSuccess() : r;
+        if (StepUntil(done, kReadingFrames - tapFrames))
+            return ::testing::AssertionSuccess();
         if (!Running())
-            return false;
+            return ::testing::AssertionFailure() << "the game ended";
     }
-    return done();
+    return done() ? ::testing::AssertionSuccess()
+                  : Fail("not reached within " + std::to_string(maxFrames) + " frames of reading");
 }
 
-bool Player::ChooseTitleEntry(int entry)
+::testing::AssertionResult Player::ChooseSlotToLoad(int slot)
 {
-    EXPECT_EQ(g_TitleState, TITLE_MENU);
-    const int steps = entry - g_TitleRecord.cursor;
-    if (!PressTimes(steps >= 0 ? kKeyDown : kKeyUp, steps >= 0 ? steps : -steps))
-        return false;
-    EXPECT_EQ(g_TitleRecord.cursor, entry);
-    return Press(m_decideKey);
-}
-
-bool Player::ChooseSlotToLoad(int slot)
-{
-    if (!ChooseTitleEntry(0))
-        return false;
-    EXPECT_EQ(g_TitleState, TITLE_LOAD_MENU);
+    if (auto r = ChooseTitleEntry(0, TITLE_LOAD_MENU); !r)
+        return r;
     // Let the menu settle on its opening box before moving.
-    if (!Idle(20))
-        return false;
-    const int box = slot % kSaveSlotsPerPage;
-    const bool moved = PressTimes(kKeyRight, box / kGridRows - g_SaveData.cursor / kGridRows) &&
-                       PressTimes(kKeyDown, box % kGridRows - g_SaveData.cursor % kGridRows);
-    if (!moved)
-        return false;
-    EXPECT_EQ(g_SaveData.page * kSaveSlotsPerPage + g_SaveData.cursor, slot) << "the cursor is not on the slot";
-    return Press(m_decideKey);
+    if (auto r = Step(20); !r)
+        return r;
+    return DecideSlot(slot);
 }
 
-bool Player::LoadToPreparation(int slot)
+::testing::AssertionResult Player::LoadToPreparation(int slot)
 {
-    if (!ChooseSlotToLoad(slot))
-        return false;
-    const bool reached = DecideUntil([] { return g_Scene == SCENE_PREPARATION; }, 3000);
-    EXPECT_TRUE(reached) << "no preparation screen (scene " << g_Scene << ", step " << g_ChapterStep << ")";
-    return reached && Idle(kPrepUncoverFrames) && g_PrepScreen == PREP_TOP_MENU;
+    if (auto r = ChooseSlotToLoad(slot); !r)
+        return r;
+    if (auto r = DecideUntil([] { return g_Scene == SCENE_PREPARATION; }, 3000); !r)
+        return r << " (no preparation screen: scene " << g_Scene << ", step " << g_ChapterStep << ")";
+    if (auto r = Step(kPrepUncoverFrames); !r)
+        return r;
+    if (g_PrepScreen != PREP_TOP_MENU)
+        return ::testing::AssertionFailure() << "the preparation screen is on " << g_PrepScreen
+                                             << ", not its top menu";
+    return ::testing::AssertionSuccess();
 }
 
-bool Player::SortieToPlayerPhase()
+::testing::AssertionResult Player::SortieToPlayerPhase()
 {
-    if (!PressTimes(kKeyDown, kPrepTopSortieEntry - g_PrepTopCursor) || !Press(m_decideKey))
-        return false;
-    const bool battle = DecideUntil([] { return g_Scene == SCENE_BATTLE_MAP; }, 3000);
-    EXPECT_TRUE(battle) << "no battle (scene " << g_Scene << ")";
-    const bool phase = battle && Until([] { return g_BattleMap.subState == BMS_PLAYER_IDLE; }, 600);
-    EXPECT_TRUE(phase) << "no player phase (state " << g_BattleMap.subState << ")";
-    return phase;
+    if (auto r = TapTimes(play::Key(KEYMAP_DOWN), kPrepTopSortieEntry - g_PrepTopCursor); !r)
+        return r;
+    if (auto r = Tap(play::DecideKey()); !r)
+        return r;
+    if (auto r = DecideUntil([] { return g_Scene == SCENE_BATTLE_MAP; }, 3000); !r)
+        return r << " (no battle: scene " << g_Scene << ")";
+    return StepUntil([] { return g_BattleMap.subState == BMS_PLAYER_IDLE; }, 600, "the player phase");
 }
 
 }  // namespace campplay

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tests/harness/Harness.h"
+#include "tests/scenario/PlayInput.h"
 #include "tests/scenario/LastScreenOnFailure.h"
 #include "tests/support/TempFolder.h"
 
@@ -14,10 +15,6 @@
 #include <string>
 
 namespace campplay {
-
-// The default key map's keys (engine key codes).
-constexpr int kKeyEscape = 0x01, kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205;
-constexpr int kKeyDecide = 44, kKeyCancel = 45;
 
 // The sample saves: slot 0 chapter 2, slot 1 chapter 9, slot 2 after the
 // ending, slot 3 the older format (chapter 5), slot 4 at chapter 2's save step.
@@ -52,52 +49,39 @@ private:
 std::string FileBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
-class Player {
+// The scenarios' hands (play::Player: taps by the live key map, title rows,
+// the slot grid) on a game booted on the save folder of a SaveHome. A camp
+// tap leaves the key up for two frames, the rhythm the camp screens were
+// played at.
+class Player : public play::Player {
 public:
-    explicit Player(const SaveHome& home) : m_home(home) {}
+    explicit Player(const SaveHome& home);
     // A failed test's last frame is saved first (LastScreenOnFailure.h).
-    ~Player();
+    ~Player() override;
 
-    // Boots and waits at the title's main menu until it takes input; false
-    // (with the failure recorded) when it never gets there.
-    bool Boot();
+    // Boots and waits at the title's main menu until it takes input.
+    ::testing::AssertionResult Boot();
     // Ends the run (as the quit entry would) and returns its exit code.
     int Finish();
-    harness::Harness& Game() { return *m_game; }
-    bool Running() const { return m_game && m_game->IsRunning(); }
+    bool Running() const { return m_run && m_run->IsRunning(); }
 
-    // Frames with nothing new pressed; false when the program ended.
-    bool Idle(int frames);
-    // A key held for two frames, then let go for two.
-    bool Press(int key);
-    bool PressTimes(int key, int times);
-    // Frames until `done` holds (checked before each frame); false when the
-    // program ended or `maxFrames` passed first.
-    bool Until(const std::function<bool()>& done, int maxFrames);
-    // As a player reads through titles and talks: decide pressed every
-    // twentieth frame until `done` holds; false as Until.
-    bool DecideUntil(const std::function<bool()>& done, int maxFrames);
+    // As a player reads through titles and talks: decide tapped every
+    // twentieth frame until `done` holds, at most `maxFrames` frames.
+    ::testing::AssertionResult DecideUntil(const std::function<bool()>& done, int maxFrames);
 
-    // The key the helpers below press to decide (kKeyDecide until a new key
-    // map binds another).
-    void UseDecideKey(int key) { m_decideKey = key; }
-
-    // From the title's main menu: moves the cursor to `entry` and decides.
-    bool ChooseTitleEntry(int entry);
     // From the title's main menu into the load menu, onto the box of `slot`
-    // (on the first page) by arrows, and decide.
-    bool ChooseSlotToLoad(int slot);
+    // by arrows, and decide.
+    ::testing::AssertionResult ChooseSlotToLoad(int slot);
     // ChooseSlotToLoad, then the chapter's title and talks read through to
     // the preparation screen, past its uncovering wipe.
-    bool LoadToPreparation(int slot);
+    ::testing::AssertionResult LoadToPreparation(int slot);
     // From the preparation screen's top menu: the sortie, the map talk read
     // through, until the player phase takes input.
-    bool SortieToPlayerPhase();
+    ::testing::AssertionResult SortieToPlayerPhase();
 
 private:
     const SaveHome& m_home;
-    std::unique_ptr<harness::Harness> m_game;
-    int m_decideKey = kKeyDecide;
+    std::unique_ptr<harness::Harness> m_run;
 };
 
 }  // namespace campplay

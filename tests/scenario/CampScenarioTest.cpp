@@ -30,10 +30,6 @@
 
 namespace {
 
-using campplay::kKeyCancel;
-using campplay::kKeyDecide;
-using campplay::kKeyDown;
-using campplay::kKeyRight;
 using campplay::Player;
 using campplay::SaveHome;
 
@@ -68,26 +64,26 @@ protected:
     void OpenTopEntry(int entry)
     {
         ASSERT_EQ(g_PrepScreen, PREP_TOP_MENU);
-        ASSERT_TRUE(m_player.PressTimes(kKeyDown, entry - g_PrepTopCursor));
+        ASSERT_TRUE(m_player.TapTimes(play::Key(KEYMAP_DOWN), entry - g_PrepTopCursor));
         ASSERT_EQ(g_PrepTopCursor, entry);
-        ASSERT_TRUE(m_player.Press(kKeyDecide));
+        ASSERT_TRUE(m_player.Tap(play::DecideKey()));
         ASSERT_EQ(g_PrepScreen, entry);
     }
     // Cancel until the top menu is back.
     void BackToTopMenu()
     {
         for (int i = 0; i < 4 && g_PrepScreen != PREP_TOP_MENU; ++i)
-            ASSERT_TRUE(m_player.Press(kKeyCancel));
-        ASSERT_TRUE(m_player.Until([] { return g_PrepScreen == PREP_TOP_MENU; }, 60));
+            ASSERT_TRUE(m_player.Tap(play::CancelKey()));
+        ASSERT_TRUE(m_player.StepUntil([] { return g_PrepScreen == PREP_TOP_MENU; }, 60));
     }
     // The item screen's command list of the first unit on it, onto `command`.
     void ItemCommand(int32_t command)
     {
         ASSERT_EQ(g_PrepItemMode, ITEM_MODE_COMMAND);
         const int steps = command - g_PrepItemCommand;
-        ASSERT_TRUE(m_player.PressTimes(steps >= 0 ? kKeyDown : campplay::kKeyUp, steps >= 0 ? steps : -steps));
+        ASSERT_TRUE(m_player.TapTimes(steps >= 0 ? play::Key(KEYMAP_DOWN) : play::Key(KEYMAP_UP), steps >= 0 ? steps : -steps));
         ASSERT_EQ(g_PrepItemCommand, command);
-        ASSERT_TRUE(m_player.Press(kKeyDecide));
+        ASSERT_TRUE(m_player.Tap(play::DecideKey()));
     }
 
     SaveHome m_home;
@@ -101,13 +97,13 @@ TEST_F(CampScenario, ABondTalkChosenInTheBondMenuRunsToItsEndAndRaisesTheBond)
     const size_t itemsBefore = g_ItemPool.playerItems.size();
     OpenTopEntry(PREP_BONDS);
     EXPECT_EQ(g_BondMenuState, 0);
-    ASSERT_TRUE(m_player.Press(kKeyDecide));  // the first unit
+    ASSERT_TRUE(m_player.Tap(play::DecideKey()));  // the first unit
     ASSERT_EQ(g_BondMenuState, 1);
     ASSERT_EQ(g_PrepUnit, 0);
-    ASSERT_TRUE(m_player.Press(kKeyDown));
+    ASSERT_TRUE(m_player.Tap(play::Key(KEYMAP_DOWN)));
     ASSERT_EQ(g_PrepPartner, 1);
-    ASSERT_TRUE(m_player.Press(kKeyDecide));
-    ASSERT_TRUE(m_player.Until([] { return g_Scene == SCENE_PREPARATION_TALK; }, 10)) << "the talk did not start";
+    ASSERT_TRUE(m_player.Tap(play::DecideKey()));
+    ASSERT_TRUE(m_player.StepUntil([] { return g_Scene == SCENE_PREPARATION_TALK; }, 10)) << "the talk did not start";
 
     // The player reads the talk to its end; the screen comes back.
     ASSERT_TRUE(m_player.DecideUntil([] { return g_Scene == SCENE_PREPARATION; }, 6000)) << "the talk never ended";
@@ -120,10 +116,10 @@ TEST_F(CampScenario, ABondTalkChosenInTheBondMenuRunsToItsEndAndRaisesTheBond)
     // The talk's grant: a new item held by the first unit.
     ASSERT_EQ(g_ItemPool.playerItems.size(), itemsBefore + 1);
     EXPECT_TRUE(Holds(0, static_cast<int32_t>(itemsBefore)));
-    ASSERT_TRUE(m_player.Idle(30));
+    ASSERT_TRUE(m_player.Step(30));
     EXPECT_TRUE(TextDrawn(m_player, "強い絆が結ばれた！ 罠も作った！"));
     // The note goes with decide; the menus lead back to the top.
-    ASSERT_TRUE(m_player.Press(kKeyDecide));
+    ASSERT_TRUE(m_player.Tap(play::DecideKey()));
     EXPECT_EQ(g_Scene, SCENE_PREPARATION);
     EXPECT_EQ(GetBondRank(0, 1), 1) << "a second decide must start nothing";
     BackToTopMenu();
@@ -133,17 +129,17 @@ TEST_F(CampScenario, AnItemDepositedIntoTheBagIsTakenBack)
 {
     OpenTopEntry(PREP_ITEMS);
     ASSERT_EQ(g_PrepItemMode, ITEM_MODE_UNIT);
-    ASSERT_TRUE(m_player.Press(kKeyDecide));  // the first unit
+    ASSERT_TRUE(m_player.Tap(play::DecideKey()));  // the first unit
     const int32_t item = Unit(0).items[0];
     ASSERT_GE(item, 0);
     ASSERT_EQ(g_ItemPool.PlayerItem(item)->holder, 1);
 
     ItemCommand(ITEM_CMD_DEPOSIT);
     ASSERT_EQ(g_PrepItemMode, ITEM_MODE_DEPOSIT);
-    ASSERT_TRUE(m_player.Press(kKeyDecide));  // slot 0
+    ASSERT_TRUE(m_player.Tap(play::DecideKey()));  // slot 0
     EXPECT_EQ(g_ItemPool.PlayerItem(item)->holder, 0) << "not in the bag";
     EXPECT_FALSE(Holds(0, item));
-    ASSERT_TRUE(m_player.Press(kKeyCancel));
+    ASSERT_TRUE(m_player.Tap(play::CancelKey()));
 
     ItemCommand(ITEM_CMD_RECEIVE);
     ASSERT_EQ(g_PrepItemMode, ITEM_MODE_RECEIVE);
@@ -156,10 +152,10 @@ TEST_F(CampScenario, AnItemDepositedIntoTheBagIsTakenBack)
                 row = r;
             }
     ASSERT_GE(tab, 0) << "the bag does not list the item";
-    ASSERT_TRUE(m_player.PressTimes(kKeyRight, (tab - g_BagTab + kBagTabCount) % kBagTabCount));
-    ASSERT_TRUE(m_player.PressTimes(kKeyDown, row));
+    ASSERT_TRUE(m_player.TapTimes(play::Key(KEYMAP_RIGHT), (tab - g_BagTab + kBagTabCount) % kBagTabCount));
+    ASSERT_TRUE(m_player.TapTimes(play::Key(KEYMAP_DOWN), row));
     ASSERT_EQ(g_ItemPool.selectedSerial, item);
-    ASSERT_TRUE(m_player.Press(kKeyDecide));
+    ASSERT_TRUE(m_player.Tap(play::DecideKey()));
     EXPECT_TRUE(Holds(0, item));
     EXPECT_EQ(g_ItemPool.PlayerItem(item)->holder, 1);
     EXPECT_NE(g_ItemPool.selectedSerial, item) << "the taken entry is still offered";
@@ -185,18 +181,18 @@ TEST(CampShopScenario, ALeaderWalkedOntoTheShopBuysIntoHisSlotsThenIntoTheBag)
 
     // The leader chosen, the cursor onto the shop's cell, the walk.
     constexpr int kShopX = 14, kShopY = 6;
-    ASSERT_TRUE(player.Press(kKeyDecide));
+    ASSERT_TRUE(player.Tap(play::DecideKey()));
     ASSERT_EQ(g_BattleMap.subState, BMS_MOVE_SELECT);
     // Down to the row above the shop, whose cells are open all the way
     // across, then along it and down onto the shop.
-    ASSERT_TRUE(player.PressTimes(kKeyDown, kShopY - 1 - g_MapCursor.cellY));
-    ASSERT_TRUE(player.PressTimes(kKeyRight, kShopX - g_MapCursor.cellX));
-    ASSERT_TRUE(player.Press(kKeyDown));
+    ASSERT_TRUE(player.TapTimes(play::Key(KEYMAP_DOWN), kShopY - 1 - g_MapCursor.cellY));
+    ASSERT_TRUE(player.TapTimes(play::Key(KEYMAP_RIGHT), kShopX - g_MapCursor.cellX));
+    ASSERT_TRUE(player.Tap(play::Key(KEYMAP_DOWN)));
     ASSERT_EQ(g_MapCursor.cellX, kShopX);
     ASSERT_EQ(g_MapCursor.cellY, kShopY);
-    ASSERT_TRUE(player.Press(kKeyDecide));
-    ASSERT_TRUE(player.Until([] { return g_BattleMap.subState == BMS_COMMAND_MENU; }, 300)) << "no command menu";
-    ASSERT_TRUE(player.Idle(8));
+    ASSERT_TRUE(player.Tap(play::DecideKey()));
+    ASSERT_TRUE(player.StepUntil([] { return g_BattleMap.subState == BMS_COMMAND_MENU; }, 300)) << "no command menu";
+    ASSERT_TRUE(player.Step(8));
     EXPECT_EQ(leader.cellX, kShopX);
     EXPECT_EQ(leader.cellY, kShopY);
 
@@ -204,11 +200,11 @@ TEST(CampShopScenario, ALeaderWalkedOntoTheShopBuysIntoHisSlotsThenIntoTheBag)
     const int32_t* commands = leader.menuCommands;
     const int32_t* shop = std::find(commands, commands + leader.menuCount, int32_t{CMD_SHOP});
     ASSERT_NE(shop, commands + leader.menuCount) << "no shop command";
-    ASSERT_TRUE(player.PressTimes(kKeyDown, static_cast<int>(shop - commands) - leader.menuCursor));
+    ASSERT_TRUE(player.TapTimes(play::Key(KEYMAP_DOWN), static_cast<int>(shop - commands) - leader.menuCursor));
     ASSERT_EQ(commands[leader.menuCursor], CMD_SHOP);
-    ASSERT_TRUE(player.Press(kKeyDecide));
-    ASSERT_TRUE(player.Until([] { return g_BattleMap.subState == BMS_SHOP; }, 30)) << "no shop";
-    ASSERT_TRUE(player.Idle(60));
+    ASSERT_TRUE(player.Tap(play::DecideKey()));
+    ASSERT_TRUE(player.StepUntil([] { return g_BattleMap.subState == BMS_SHOP; }, 30)) << "no shop";
+    ASSERT_TRUE(player.Step(60));
     ASSERT_EQ(g_ShopCursor, 0);
     const int32_t price = g_ShopPrices[0];
     const int32_t number = ShopGoodsItemNumber(g_ShopGoods[0]);
@@ -223,7 +219,7 @@ TEST(CampShopScenario, ALeaderWalkedOntoTheShopBuysIntoHisSlotsThenIntoTheBag)
         const bool full = std::count_if(leader.items, leader.items + kInventorySlots,
                                         [](int32_t i) { return i >= 0; }) == kInventorySlots;
         const size_t items = g_ItemPool.playerItems.size();
-        ASSERT_TRUE(player.Press(kKeyDecide));
+        ASSERT_TRUE(player.Tap(play::DecideKey()));
         EXPECT_EQ(g_BattleMap.money, money - price) << "purchase " << purchase;
         ASSERT_EQ(g_ItemPool.playerItems.size(), items + 1) << "purchase " << purchase;
         const int32_t bought = static_cast<int32_t>(items);
@@ -234,8 +230,8 @@ TEST(CampShopScenario, ALeaderWalkedOntoTheShopBuysIntoHisSlotsThenIntoTheBag)
             break;
     }
     // Leaving: back to the command menu.
-    ASSERT_TRUE(player.Press(kKeyCancel));
-    EXPECT_TRUE(player.Until([] { return g_BattleMap.subState == BMS_COMMAND_MENU; }, 30));
+    ASSERT_TRUE(player.Tap(play::CancelKey()));
+    EXPECT_TRUE(player.StepUntil([] { return g_BattleMap.subState == BMS_COMMAND_MENU; }, 30));
 }
 
 }  // namespace

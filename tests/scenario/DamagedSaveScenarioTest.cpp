@@ -193,9 +193,9 @@ TEST_F(DamagedSave, DamagedSummariesShowEmptySlotsAndTheGameGoesOn)
 
     Player player(home);
     ASSERT_TRUE(player.Boot());
-    ASSERT_TRUE(player.ChooseTitleEntry(0));
+    ASSERT_TRUE(player.ChooseTitleEntry(0, TITLE_LOAD_MENU));
     ASSERT_EQ(g_TitleState, TITLE_LOAD_MENU);
-    ASSERT_TRUE(player.Idle(20));
+    ASSERT_TRUE(player.Step(20));
     for (const auto& [slot, damage] : damages)
         EXPECT_EQ(g_SaveData.slotDifficulty[slot], 0) << "slot " << slot << ": " << Name(damage);
     const std::pair<int, int> intact[] = {{0, 2}, {2, 25}};
@@ -204,12 +204,12 @@ TEST_F(DamagedSave, DamagedSummariesShowEmptySlotsAndTheGameGoesOn)
         EXPECT_EQ(g_SaveData.slotChapter[slot], chapter) << "slot " << slot;
     }
     // The menu moves over the damaged boxes and closes again.
-    ASSERT_TRUE(player.PressTimes(campplay::kKeyDown, 3));
-    ASSERT_TRUE(player.PressTimes(campplay::kKeyRight, 1));
+    ASSERT_TRUE(player.TapTimes(play::Key(KEYMAP_DOWN), 3));
+    ASSERT_TRUE(player.TapTimes(play::Key(KEYMAP_RIGHT), 1));
     EXPECT_EQ(g_SaveData.cursor, 7);
-    ASSERT_TRUE(player.Press(campplay::kKeyCancel));
-    ASSERT_TRUE(player.Until([] { return g_TitleState == TITLE_MENU; }, 60));
-    ASSERT_TRUE(player.Idle(30));
+    ASSERT_TRUE(player.Tap(play::CancelKey()));
+    ASSERT_TRUE(player.StepUntil([] { return g_TitleState == TITLE_MENU; }, 60));
+    ASSERT_TRUE(player.Step(30));
     EXPECT_EQ(g_Scene, SCENE_TITLE);
     EXPECT_TRUE(player.Game().MessageBoxes().empty());
     EXPECT_EQ(player.Finish(), 0);
@@ -230,10 +230,10 @@ TEST_F(DamagedSave, AFolderInPlaceOfASlotFileLoadsAsAnEmptySlotANewGame)
     Player player(home);
     ASSERT_TRUE(player.Boot());
     ASSERT_TRUE(player.ChooseSlotToLoad(slot));
-    ASSERT_TRUE(player.Until([] { return g_Scene != SCENE_TITLE; }, 240)) << "nothing was loaded";
+    ASSERT_TRUE(player.StepUntil([] { return g_Scene != SCENE_TITLE; }, 240)) << "nothing was loaded";
     EXPECT_EQ(g_Chapter, 0) << "a new game starts at chapter 0";
     EXPECT_EQ(g_ChapterStep, 0);
-    ASSERT_TRUE(player.Idle(30));
+    ASSERT_TRUE(player.Step(30));
     EXPECT_TRUE(player.Running());
     EXPECT_TRUE(player.Game().MessageBoxes().empty());
     EXPECT_EQ(player.Finish(), 0);
@@ -261,7 +261,7 @@ TEST_P(DamagedSlotLoad, TakesTheErrorPathAndLosesNothingElse)
     // The global save goes, so that the error path has to write it again.
     fs::remove(home.GlobalPath());
     ASSERT_TRUE(player.ChooseSlotToLoad(slot));
-    const bool ended = !player.Until([] { return false; }, 240);
+    const bool ended = !static_cast<bool>(player.Step(240));
     EXPECT_TRUE(ended) << "the program went on after a failed load (scene " << g_Scene << ")";
     const std::vector<plat::MessageBoxRecord> boxes = player.Game().MessageBoxes();
     EXPECT_EQ(player.Finish(), 1);

@@ -151,15 +151,9 @@ protected:
     // From the title's menu: the entry decided, then the slot's box decided.
     ::testing::AssertionResult TitleEntryThenSlot(int entry, int32_t menuState, int slot)
     {
-        if (auto r = P().ChooseRow([] { return g_TitleRecord.cursor; }, entry, kTitleEntryCount, "the title menu");
-            !r)
+        if (auto r = P().ChooseTitleEntry(entry, menuState); !r)
             return r;
-        if (auto r = P().TapUntil(play::DecideKey(), [&] { return g_TitleState == menuState; }, 3, "the title entry");
-            !r)
-            return r;
-        if (auto r = P().SlotTo(slot); !r)
-            return r;
-        return P().Tap(play::DecideKey());
+        return P().DecideSlot(slot);
     }
 
     testfiles::TempFolder m_home{"mv_scenario_newgame"};

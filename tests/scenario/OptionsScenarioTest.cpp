@@ -57,15 +57,15 @@ Volumes DrawnVolumes(Player& player) { return {DrawnVolume(player, 0), DrawnVolu
 // Opens the options from the title and lets the panel settle.
 void OpenOptions(Player& player)
 {
-    ASSERT_TRUE(player.ChooseTitleEntry(2));
+    ASSERT_TRUE(player.ChooseTitleEntry(2, TITLE_OPTIONS));
     ASSERT_EQ(g_TitleState, TITLE_OPTIONS);
-    ASSERT_TRUE(player.Idle(30));
+    ASSERT_TRUE(player.Step(30));
 }
 
 // Left or right `steps` times (negative: left) on the current row.
 void StepRow(Player& player, int steps)
 {
-    ASSERT_TRUE(player.PressTimes(steps < 0 ? campplay::kKeyLeft : campplay::kKeyRight, steps < 0 ? -steps : steps));
+    ASSERT_TRUE(player.TapTimes(steps < 0 ? play::Key(KEYMAP_LEFT) : play::Key(KEYMAP_RIGHT), steps < 0 ? -steps : steps));
 }
 
 TEST(OptionsScenario, VolumesChangedByKeysAreKeptAcrossARestartShownAndUsed)
@@ -84,12 +84,12 @@ TEST(OptionsScenario, VolumesChangedByKeysAreKeptAcrossARestartShownAndUsed)
             ASSERT_EQ(g_OptionsRow, row);
             StepRow(player, steps[row]);
             changed[row] = VolumeShown(before[row] + steps[row] * kVolumeStep);
-            ASSERT_TRUE(player.Press(campplay::kKeyDown));
+            ASSERT_TRUE(player.Tap(play::Key(KEYMAP_DOWN)));
         }
         EXPECT_EQ(Stored(), changed);
-        ASSERT_TRUE(player.Idle(2));
+        ASSERT_TRUE(player.Step(2));
         EXPECT_EQ(DrawnVolumes(player), changed);
-        ASSERT_TRUE(player.Press(campplay::kKeyCancel));
+        ASSERT_TRUE(player.Tap(play::CancelKey()));
         EXPECT_EQ(g_TitleState, TITLE_MENU);
         EXPECT_EQ(player.Finish(), 0);
     }
@@ -106,12 +106,12 @@ TEST(OptionsScenario, VolumesChangedByKeysAreKeptAcrossARestartShownAndUsed)
     EXPECT_FLOAT_EQ(musicVolume, static_cast<float>(changed[0]) / 100.0f);
     // A cursor move sounds at the kept effect volume.
     const size_t mark = player.Game().SoundCalls().size();
-    ASSERT_TRUE(player.Press(campplay::kKeyDown));
+    ASSERT_TRUE(player.Tap(play::Key(KEYMAP_DOWN)));
     const std::vector<plat::SoundCall>& sounds = player.Game().SoundCalls();
     ASSERT_GT(sounds.size(), mark);
     for (size_t i = mark; i < sounds.size(); ++i)
         EXPECT_FLOAT_EQ(sounds[i].volume, static_cast<float>(changed[1])) << sounds[i].file;
-    ASSERT_TRUE(player.Press(campplay::kKeyUp));
+    ASSERT_TRUE(player.Tap(play::Key(KEYMAP_UP)));
     OpenOptions(player);
     EXPECT_EQ(DrawnVolumes(player), changed);
     EXPECT_EQ(player.Finish(), 0);
@@ -120,7 +120,7 @@ TEST(OptionsScenario, VolumesChangedByKeysAreKeptAcrossARestartShownAndUsed)
 // ---- The key configuration ----
 
 constexpr int kKeyJ = 36, kKeyK = 37, kKeyC = 46, kKeyV = 47, kKeyA = 30, kKeyS = 31, kKeySpace = 57, kKeyQ = 16;
-constexpr int kKeyZ = campplay::kKeyDecide;
+constexpr int kKeyZ = 44;  // decide in the default key map
 
 TEST(OptionsScenario, DecideBoundToAnotherKeySelectsAUnitInTheNextBattle)
 {
@@ -128,49 +128,51 @@ TEST(OptionsScenario, DecideBoundToAnotherKeySelectsAUnitInTheNextBattle)
     home.PutSlot(campplay::BondTalkReadySave(), campplay::kScenarioSlot);
     Player player(home);
     ASSERT_TRUE(player.Boot());
+    ASSERT_EQ(play::DecideKey(), kKeyZ) << "the save folder's key map is not the default one";
     OpenOptions(player);
-    ASSERT_TRUE(player.PressTimes(campplay::kKeyDown, OPTIONS_KEYS));
-    ASSERT_TRUE(player.Press(kKeyZ));
+    ASSERT_TRUE(player.TapTimes(play::Key(KEYMAP_DOWN), OPTIONS_KEYS));
+    ASSERT_TRUE(player.Tap(kKeyZ));
     ASSERT_EQ(g_TitleState, TITLE_KEY_CONFIG);
-    ASSERT_TRUE(player.Idle(40));
+    ASSERT_TRUE(player.Step(40));
 
     // The keyboard binding: the arrows as they were, decide on J, cancel on
     // K, the other six buttons on keys of their own.
-    ASSERT_TRUE(player.Press(kKeyZ));
-    ASSERT_TRUE(player.Idle(1));
+    ASSERT_TRUE(player.Tap(kKeyZ));
+    ASSERT_TRUE(player.Step(1));
     ASSERT_EQ(g_KeyConfigManager.mode, KEYCONFIG_BINDING);
-    const std::vector<int> bound = {campplay::kKeyUp, campplay::kKeyDown, campplay::kKeyLeft, campplay::kKeyRight,
-                                    kKeyJ, kKeyK, kKeyC, kKeyV, kKeyA, kKeyS, kKeySpace, kKeyQ};
+    const std::vector<int> bound = {play::Key(KEYMAP_UP), play::Key(KEYMAP_DOWN), play::Key(KEYMAP_LEFT),
+                                    play::Key(KEYMAP_RIGHT), kKeyJ, kKeyK, kKeyC, kKeyV, kKeyA, kKeyS, kKeySpace,
+                                    kKeyQ};
     for (int key : bound)
-        ASSERT_TRUE(player.Press(key));
+        ASSERT_TRUE(player.Tap(key));
     EXPECT_EQ(std::vector<int>(std::begin(g_KeyboardKeyMap), std::end(g_KeyboardKeyMap)), bound);
-    ASSERT_TRUE(player.Idle(1));
+    ASSERT_TRUE(player.Step(1));
     ASSERT_EQ(g_KeyConfigManager.mode, KEYCONFIG_MENU);
     // The old decide does nothing now; the new one leaves by the third item.
-    ASSERT_TRUE(player.Press(kKeyZ));
+    ASSERT_TRUE(player.Tap(kKeyZ));
     EXPECT_EQ(g_TitleState, TITLE_KEY_CONFIG);
-    ASSERT_TRUE(player.Press(kKeyJ));
+    ASSERT_TRUE(player.Tap(kKeyJ));
     ASSERT_EQ(g_TitleState, TITLE_OPTIONS);
-    ASSERT_TRUE(player.Press(kKeyK));
+    ASSERT_TRUE(player.Tap(kKeyK));
     ASSERT_EQ(g_TitleState, TITLE_MENU);
 
     // The next battle: the chapter-9 save loaded, its preparation screen's
     // sortie, the map talk read through, all with the new decide.
-    player.UseDecideKey(kKeyJ);
+    ASSERT_EQ(play::DecideKey(), kKeyJ) << "the hands would not decide with the new key";
     ASSERT_TRUE(player.LoadToPreparation(campplay::kScenarioSlot));
     ASSERT_TRUE(player.SortieToPlayerPhase());
     const CPlayerCharacter& leader = *g_Field.players[0];
     ASSERT_EQ(g_MapCursor.cellX, leader.cellX);
     ASSERT_EQ(g_MapCursor.cellY, leader.cellY);
     // Z, decide before, is no button now: the unit stays unselected.
-    ASSERT_TRUE(player.Press(kKeyZ));
+    ASSERT_TRUE(player.Tap(kKeyZ));
     EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
     // J selects the unit under the cursor and shows where it may go; K,
     // the new cancel, puts it back.
-    ASSERT_TRUE(player.Press(kKeyJ));
+    ASSERT_TRUE(player.Tap(kKeyJ));
     EXPECT_EQ(g_BattleMap.subState, BMS_MOVE_SELECT);
-    ASSERT_TRUE(player.Press(kKeyK));
-    EXPECT_TRUE(player.Until([] { return g_BattleMap.subState == BMS_PLAYER_IDLE; }, 30));
+    ASSERT_TRUE(player.Tap(kKeyK));
+    EXPECT_TRUE(player.StepUntil([] { return g_BattleMap.subState == BMS_PLAYER_IDLE; }, 30));
     EXPECT_EQ(player.Finish(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "game/save/SaveData.h"
 #include "game/save/SaveMenuLayout.h"
 #include "game/shell/SceneDispatcher.h"
+#include "game/shell/TitleScene.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/FieldCells.h"
 #include "tests/harness/HarnessInput.h"
@@ -55,7 +56,10 @@ bool InStoryScene()
 ::testing::AssertionResult Player::Fail(const std::string& what) const
 {
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
-    failure << what << " (frame " << Frame() << ", scene " << g_Scene;
+    failure << what << " (";
+    if (m_game)
+        failure << "frame " << Frame() << ", ";
+    failure << "scene " << g_Scene;
     if (g_Scene == SCENE_BATTLE_MAP)
         failure << ", map state " << g_BattleMap.subState << " for " << g_BattleMap.stateFrames << " frames";
     return failure << ")";
@@ -63,6 +67,8 @@ bool InStoryScene()
 
 ::testing::AssertionResult Player::Step(int frames)
 {
+    if (!m_game)
+        return ::testing::AssertionFailure() << "no game was booted";
     if (!m_game->Step(frames))
         return Fail("the game ended");
     return ::testing::AssertionSuccess();
@@ -78,7 +84,15 @@ bool InStoryScene()
         return r;
     }
     harness::ReleaseKey(key);
-    return Step(1);
+    return Step(m_tapRelease);
+}
+
+::testing::AssertionResult Player::TapTimes(int key, int times)
+{
+    for (int i = 0; i < times; ++i)
+        if (::testing::AssertionResult r = Tap(key); !r)
+            return r;
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult Player::Hold(int key, int frames)
@@ -116,6 +130,23 @@ bool InStoryScene()
     const int down = ((target - row()) % rows + rows) % rows;
     const int key = down <= rows - down ? Key(KEYMAP_DOWN) : Key(KEYMAP_UP);
     return TapUntil(key, [&] { return row() == target; }, rows, what + ": row " + std::to_string(target));
+}
+
+::testing::AssertionResult Player::ChooseTitleEntry(int entry, int32_t menuState)
+{
+    if (g_TitleState != TITLE_MENU)
+        return Fail("not at the title's main menu");
+    if (auto r = ChooseRow([] { return g_TitleRecord.cursor; }, entry, kTitleEntryCount, "the title menu"); !r)
+        return r;
+    return TapUntil(DecideKey(), [&] { return g_TitleState == menuState; }, 3,
+                    "the title entry " + std::to_string(entry));
+}
+
+::testing::AssertionResult Player::DecideSlot(int slot)
+{
+    if (::testing::AssertionResult r = SlotTo(slot); !r)
+        return r;
+    return Tap(DecideKey());
 }
 
 ::testing::AssertionResult Player::SlotTo(int slot)

@@ -32,6 +32,7 @@ inline int CancelKey() { return Key(static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 1)
 class Player {
 public:
     explicit Player(harness::Harness& game) : m_game(&game) {}
+    virtual ~Player() = default;
 
     harness::Harness& Game() const { return *m_game; }
     uint64_t Frame() const { return m_game->FrameCount(); }
@@ -39,14 +40,19 @@ public:
     // `frames` frames without a change of input.
     ::testing::AssertionResult Step(int frames = 1);
     // One press as a player makes it: the key down until the game has polled
-    // it once (a trigger), then up for one poll, so that the next tap is a
-    // trigger of its own. Three frames.
+    // it once (a trigger), then up for one poll (or the frames SetTapRelease
+    // gives), so that the next tap is a trigger of its own. Three frames by
+    // default.
     ::testing::AssertionResult Tap(int key);
+    // `key` tapped `times` times.
+    ::testing::AssertionResult TapTimes(int key, int times);
     // The key down for `frames` frames, then released (not yet polled up).
     ::testing::AssertionResult Hold(int key, int frames);
 
-    // Frames until `done` holds, at most `limit`; the failure says `what`.
-    ::testing::AssertionResult StepUntil(const std::function<bool()>& done, int limit, const std::string& what);
+    // Frames until `done` holds (checked before each frame), at most
+    // `limit`; the failure says `what`.
+    ::testing::AssertionResult StepUntil(const std::function<bool()>& done, int limit,
+                                         const std::string& what = "the state waited for");
     // Taps `key` until `done` holds, at most `limit` taps.
     ::testing::AssertionResult TapUntil(int key, const std::function<bool()>& done, int limit,
                                         const std::string& what);
@@ -56,9 +62,15 @@ public:
     ::testing::AssertionResult ChooseRow(const std::function<int()>& row, int target, int rows,
                                          const std::string& what);
 
+    // From the title's main menu: the cursor onto `entry` and decide taps
+    // until the title is in `menuState` (the entry's screen).
+    ::testing::AssertionResult ChooseTitleEntry(int entry, int32_t menuState);
+
     // The save and load menus' grid cursor to the box of `slot`, by the
     // arrows (page turns at the grid's edges included).
     ::testing::AssertionResult SlotTo(int slot);
+    // SlotTo, then the box decided.
+    ::testing::AssertionResult DecideSlot(int slot);
 
     // The battle map's free cursor to a cell by the arrows.
     ::testing::AssertionResult CursorTo(int32_t x, int32_t y);
@@ -72,10 +84,19 @@ public:
     // decided. At most `limit` frames.
     ::testing::AssertionResult PassStory(int limit = 3000);
 
-private:
+protected:
+    // Hands without a game yet: Attach gives them the one booted (nullptr
+    // once it has ended).
+    Player() = default;
+    void Attach(harness::Harness* game) { m_game = game; }
+    // Frames a tap leaves the key up before the next input (at least one).
+    void SetTapRelease(int frames) { m_tapRelease = frames < 1 ? 1 : frames; }
+    // A failure naming the frame and scene where the hands gave up.
     ::testing::AssertionResult Fail(const std::string& what) const;
 
-    harness::Harness* m_game;
+private:
+    harness::Harness* m_game = nullptr;
+    int m_tapRelease = 1;
 };
 
 // True while the scene is one of the story scenes PassStory goes through.
