@@ -114,9 +114,18 @@ bool BattlePilot::Fail(const std::string& what)
 
 bool BattlePilot::PlayerIdle() { return g_Scene == SCENE_BATTLE_MAP && g_BattleMap.subState == BMS_PLAYER_IDLE; }
 
+bool BattlePilot::PhaseEnding() { return PlayerIdle() && g_Field.phaseEndDelay > 0; }
+
+bool BattlePilot::FreeCursorTakesInput() { return PlayerIdle() && !PhaseEnding(); }
+
 bool BattlePilot::CursorTo(Cell cell)
 {
     for (int i = 0; i < 200 && !(CursorCell() == cell); ++i) {
+        // Arrows pressed past the end of the player phase would steer
+        // nothing and use up the tries.
+        if (!FreeCursorTakesInput())
+            return Fail("the free cursor took no input on the way to " + std::to_string(cell.x) + "," +
+                        std::to_string(cell.y));
         const Cell at = CursorCell();
         const int key = at.x < cell.x ? kKeyRight : at.x > cell.x ? kKeyLeft : at.y < cell.y ? kKeyDown : kKeyUp;
         if (!Tap(key))
@@ -296,10 +305,10 @@ bool BattlePilot::EndTurn()
     // The phase may have ended by itself once every unit acted.
     if (!Step(3))
         return false;
-    if (!PlayerIdle())
-        return RunToPlayerPhase();
+    if (!FreeCursorTakesInput())
+        return EndTurnByItself();
     if (!OpenSystemMenu())
-        return PlayerIdle() ? false : RunToPlayerPhase();  // else the phase ended by itself meanwhile
+        return FreeCursorTakesInput() ? false : EndTurnByItself();
     constexpr int32_t kEndTurnRow = 4;
     for (int i = 0; i < 8 && g_BattleMap.systemMenuRow != kEndTurnRow; ++i)
         if (!Tap(kKeyDown))
@@ -310,6 +319,13 @@ bool BattlePilot::EndTurn()
         return false;
     if (g_BattleMap.subState == BMS_SYSTEM_MENU)
         return Fail("the turn did not end");
+    return RunToPlayerPhase();
+}
+
+bool BattlePilot::EndTurnByItself()
+{
+    if (PhaseEnding() && !RunUntil([] { return !PhaseEnding(); }, 60))
+        return Fail("the player phase did not end by itself");
     return RunToPlayerPhase();
 }
 

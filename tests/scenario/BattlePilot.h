@@ -84,6 +84,11 @@ public:
     static std::vector<Cell> Destinations(const CPlayerCharacter& unit);
     // Whether the player phase is waiting for a choice on the free cursor.
     static bool PlayerIdle();
+    // Every unit has acted: the phase ends by itself after a few frames, and
+    // the free cursor reads no input meanwhile.
+    static bool PhaseEnding();
+    // The free cursor moves and decides by the keys.
+    static bool FreeCursorTakesInput();
 
     // What the last failed action was doing.
     const std::string& Failure() const { return m_failure; }
@@ -93,6 +98,9 @@ private:
     bool WalkPath(const CPlayerCharacter& unit, Cell to);
     // Decide on a cell without unit, object or event; true in the menu.
     bool OpenSystemMenu();
+    // The phase that ends by itself let end, then on to the next player
+    // phase or the battle's end.
+    bool EndTurnByItself();
 
     harness::Harness& m_game;
     std::string m_failure;

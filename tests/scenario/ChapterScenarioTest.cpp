@@ -509,18 +509,10 @@ INSTANTIATE_TEST_SUITE_P(Chapters, ChapterScenario, ::testing::ValuesIn(kChapter
 // default run for time (--gtest_also_run_disabled_tests plays them).
 const ChapterCase kLongRunChapters[] = {
     {4, Win::Routed, 0},     {5, Win::Boss, 27},     {6, Win::Routed, 0},     {9, Win::Routed, 0},
-    {10, Win::Withdraw, 0},  {11, Win::Routed, 0},   {13, Win::Routed, 0},    {14, Win::Seize, 0},
-    {15, Win::Withdraw, 0},  {16, Win::Routed, 0},   {17, Win::Withdraw, 0},  {19, Win::Routed, 0},
-    {20, Win::Boss, 85},
+    {10, Win::Withdraw, 0},  {11, Win::Routed, 0},   {12, Win::Withdraw, 0},  {13, Win::Routed, 0},
+    {14, Win::Seize, 0},     {15, Win::Withdraw, 0}, {16, Win::Routed, 0},    {17, Win::Withdraw, 0},
+    {19, Win::Routed, 0},    {20, Win::Boss, 85},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_LongRun, ChapterScenario, ::testing::ValuesIn(kLongRunChapters), CaseName);
-
-// Not won yet: after the withdrawals of the first turn the free cursor keeps
-// coming back to one cell while the pilot moves it (the free-cursor state is
-// entered again and again), so it never reaches a cell to end the turn on.
-const ChapterCase kChaptersNotWonYet[] = {
-    {12, Win::Withdraw, 0},
-};
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotWonYet, ChapterScenario, ::testing::ValuesIn(kChaptersNotWonYet), CaseName);
 
 }  // namespace
