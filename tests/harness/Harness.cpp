@@ -8,6 +8,7 @@
 #include "engine/gfx/KestaDrawRecorder.h"
 #include "platform/GfxScreenshot.h"
 #include "platform/PlatProcess.h"
+#include "platform/PlatRand.h"
 #include "tests/harness/SessionRecorder.h"
 
 #include <SDL.h>
@@ -87,6 +88,10 @@ bool Harness::Boot()
     UsePrivateLockFolder();
     Kesta::ResetEngine();
     ResetGameShell();
+    // A boot is a fresh process: the runtime library's generator (the map's
+    // jitter, the movement search's tie-breaks) starts from its first number,
+    // so a scenario plays the same whatever ran before it in the binary.
+    plat::CrtRandReset();
     StartInput();
     m_spawns.clear();
     plat::SetSpawnRecorder(&m_spawns, m_options.spawnsStart);
