@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace gfxtest {
 
@@ -74,7 +77,10 @@ Image ReadPng(const std::string& path)
 
 ::testing::AssertionResult MatchesGolden(GfxSurface* surface, const std::string& name)
 {
-    const std::string written = (std::filesystem::temp_directory_path() / ("mv_" + name + ".png")).string();
+    // The process id keeps test programs (and build trees) that check the
+    // same golden frame at once from overwriting each other's frame.
+    const std::string written =
+        (std::filesystem::temp_directory_path() / ("mv_" + name + "_" + std::to_string(getpid()) + ".png")).string();
     if (Failed(SaveSurfacePng(surface, written)))
         return ::testing::AssertionFailure() << "cannot write " << written;
     return MatchesGoldenFile(written, name);
