@@ -13,6 +13,7 @@
 #include "tests/scenario/PadPlay.h"
 #include "tests/support/TempFolder.h"
 
+#include "game/adv/ADVManager.h"
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CMapCursor.h"
 #include "game/camp/Preparation.h"
@@ -51,11 +52,19 @@ constexpr int kMapRestFrames = 10;
 
 const KeyMapEntry kDecide = KEYMAP_BUTTON1;
 const KeyMapEntry kCancel = static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 1);
+// Button 8 opens the battle map's sub menu and fast-forwards a talk.
 const KeyMapEntry kSubMenu = static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 7);
+const KeyMapEntry kFastForward = kSubMenu;
 
 bool PlayerIdle()
 {
     return g_Scene == SCENE_BATTLE_MAP && g_BattleMap.subState == BMS_PLAYER_IDLE && g_Field.phaseEndDelay == 0;
+}
+
+// A full-screen talk whose script runs.
+bool TalkRunning()
+{
+    return g_Scene == SCENE_TALK && ADVManager::getInstance()->layer() && !ADVManager::getInstance()->isFinished();
 }
 
 // Battle-map states that wait on a talk.
@@ -230,6 +239,11 @@ TEST_F(PadScenario, FromTheTitleToTheEndOfATurnWithThePadAlone)
     ASSERT_TRUE(P().Tap(kDecide));
     ASSERT_TRUE(P().StepUntil([] { return g_Scene != SCENE_TITLE; }, 200, "the slot loaded"));
     EXPECT_EQ(g_Chapter, kChapter);
+    // The story so far and the title card by decide; the first talk
+    // fast-forwarded to its end by the button bound to button 8.
+    ASSERT_TRUE(P().TapUntil(kDecide, TalkRunning, 60, "chapter 1's first talk"));
+    ASSERT_TRUE(P().Tap(kFastForward));
+    ASSERT_TRUE(P().StepUntil([] { return !TalkRunning(); }, 10, "the talk fast-forwarded"));
     ASSERT_TRUE(P().PassStory());
     // The story's save prompt, left by the cancel button without a save.
     if (g_Scene == SCENE_SAVE) {
