@@ -72,14 +72,20 @@ void PadPlayer::Set(KeyMapEntry entry, bool down) const
 
 ::testing::AssertionResult PadPlayer::Tap(KeyMapEntry entry)
 {
-    if (entry < KEYMAP_UP || entry >= KEYMAP_BUTTON1 + kKeyMapPadButtonCount)
-        return Fail("no pad input for key-map entry " + std::to_string(entry));
     // As a key tap: read by the next pump, polled the frame after, then up
     // for one poll so that the next tap is a trigger of its own.
-    Set(entry, true);
-    ::testing::AssertionResult r = Step(2);
-    Set(entry, false);
+    ::testing::AssertionResult r = Hold(entry, 2);
     return r ? Step(1) : r;
+}
+
+::testing::AssertionResult PadPlayer::Hold(KeyMapEntry entry, int frames)
+{
+    if (entry < KEYMAP_UP || entry >= KEYMAP_BUTTON1 + kKeyMapPadButtonCount)
+        return Fail("no pad input for key-map entry " + std::to_string(entry));
+    Set(entry, true);
+    ::testing::AssertionResult r = Step(frames);
+    Set(entry, false);
+    return r;
 }
 
 ::testing::AssertionResult PadPlayer::TapUntil(KeyMapEntry entry, const std::function<bool()>& done, int limit,

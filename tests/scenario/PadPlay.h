@@ -41,6 +41,9 @@ public:
     // button, down until the game has polled it once, then let go (three
     // frames, as a keyboard tap).
     ::testing::AssertionResult Tap(KeyMapEntry entry);
+    // The entry held on the pad for `frames` frames, then let go (not yet
+    // polled up).
+    ::testing::AssertionResult Hold(KeyMapEntry entry, int frames);
     ::testing::AssertionResult TapUntil(KeyMapEntry entry, const std::function<bool()>& done, int limit,
                                         const std::string& what);
     // A wrapping vertical menu of `rows`: up or down, whichever is shorter,

@@ -330,6 +330,15 @@ TEST_F(PadScenario, FromTheTitleToTheEndOfATurnWithThePadAlone)
     EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
     EXPECT_TRUE(PlayedSince(sounds, "SE/focus_cancel.wav")) << SoundsSince(sounds);
 
+    // The hat held: the free cursor runs on by the map's key repeat.
+    const int32_t heldFromX = g_MapCursor.cellX;
+    const KeyMapEntry run = heldFromX < g_MapMaxX / 2 ? KEYMAP_RIGHT : KEYMAP_LEFT;
+    P().UseWay(PadWay::Hat);
+    ASSERT_TRUE(P().Hold(run, g_MapCursor.repeatDelay + 4 * (g_MapCursor.repeatInterval + 1) + 2));
+    ASSERT_TRUE(P().Step(1));
+    EXPECT_GE(std::abs(g_MapCursor.cellX - heldFromX), 3) << "repeat delay " << g_MapCursor.repeatDelay
+                                                           << ", interval " << g_MapCursor.repeatInterval;
+
     // The system menu from a plain cell; its last row ends the turn once
     // the prompt (other units could still act) is answered yes.
     int32_t plainX = 0, plainY = 0;
