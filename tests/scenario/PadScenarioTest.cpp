@@ -23,7 +23,6 @@
 #include "game/shell/GameShell.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/TitleScene.h"
-#include "game/shell/VirtualButtons.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/UnitCommands.h"
 
@@ -237,20 +236,14 @@ TEST_F(PadScenario, FromTheTitleToTheEndOfATurnWithThePadAlone)
     // The slot loaded: chapter 1's story, passed by the pad.
     ASSERT_EQ(g_SaveData.cursor, kSlot);
     ASSERT_TRUE(P().Tap(kDecide));
-    ASSERT_TRUE(P().StepUntil([] { return g_Scene != SCENE_TITLE; }, 200, "the slot loaded"));
+    ASSERT_TRUE(P().StepUntil(play::InStoryScene, 200, "the slot loaded"));
     EXPECT_EQ(g_Chapter, kChapter);
-    // The story so far and the title card by decide; the first talk
-    // fast-forwarded to its end by the button bound to button 8.
+    // The story's screens by decide; the first talk fast-forwarded to its
+    // end by the button bound to button 8.
     ASSERT_TRUE(P().TapUntil(kDecide, TalkRunning, 60, "chapter 1's first talk"));
     ASSERT_TRUE(P().Tap(kFastForward));
     ASSERT_TRUE(P().StepUntil([] { return !TalkRunning(); }, 10, "the talk fast-forwarded"));
     ASSERT_TRUE(P().PassStory());
-    // The story's save prompt, left by the cancel button without a save.
-    if (g_Scene == SCENE_SAVE) {
-        ASSERT_TRUE(P().Step(20));
-        ASSERT_TRUE(P().TapUntil(kCancel, [] { return g_Scene != SCENE_SAVE; }, 3, "the save prompt left"));
-        ASSERT_TRUE(P().PassStory());
-    }
     ASSERT_EQ(g_Scene, SCENE_PREPARATION);
 
     // The sortie entry of the preparation's top menu.
@@ -264,6 +257,7 @@ TEST_F(PadScenario, FromTheTitleToTheEndOfATurnWithThePadAlone)
     ASSERT_TRUE(P().ChooseRow([] { return g_PrepTopCursor; }, kPrepTopSortieEntry, kPrepTopEntryCount, "the sortie"));
     ASSERT_TRUE(P().TapUntil(kDecide, [] { return g_Scene == SCENE_BATTLE_MAP; }, 3, "the battle map"));
     ASSERT_TRUE(SettleMap(3000));
+    EXPECT_EQ(g_Chapter, kChapter);
     EXPECT_EQ(g_TurnCount, 1);
 
     // A unit picked on the free cursor and walked as far as it goes.
