@@ -3,7 +3,8 @@
 // menu opened, closed by the cancel button and opened again, a chapter-1 slot
 // loaded, the story passed and the sortie chosen, then on the battle map a
 // unit picked, moved, its command window closed by cancel and opened again,
-// told to wait, the sub menu opened by its button and closed by cancel, and
+// told to wait, the unit's status, the minimap and the sub menu each opened
+// by its button and closed by cancel, the cursor run on by the held hat, and
 // the turn ended from the system menu. No key goes down all along.
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/HarnessInput.h"
@@ -54,6 +55,21 @@ const KeyMapEntry kCancel = static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 1);
 // Button 8 opens the battle map's sub menu and fast-forwards a talk.
 const KeyMapEntry kSubMenu = static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 7);
 const KeyMapEntry kFastForward = kSubMenu;
+
+// Windows of the free cursor: the pad button (of the default map) that
+// opens each, the state it shows, and whether its closing sounds.
+struct PadWindow {
+    const char* name;
+    KeyMapEntry opens;
+    int32_t state;
+    bool cancelSound;
+};
+const PadWindow kPadWindows[] = {
+    {"the status of the unit under the cursor (pad 2)", static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 2), BMS_UNIT_STATUS,
+     true},
+    {"the minimap (pad 7)", static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 5), BMS_MINIMAP, false},
+    {"the sub menu (pad 9)", kSubMenu, BMS_SUB_MENU, true},
+};
 
 bool PlayerIdle()
 {
@@ -315,14 +331,21 @@ TEST_F(PadScenario, FromTheTitleToTheEndOfATurnWithThePadAlone)
     EXPECT_EQ(g_MapCursor.cellY, toY);
     EXPECT_TRUE(harness::FrameMatchesFontGolden("scenario_pad_battle_map"));
 
-    // The sub menu by its button, closed by cancel.
-    sounds = SoundMark();
-    ASSERT_TRUE(P().Tap(kSubMenu));
-    ASSERT_EQ(g_BattleMap.subState, BMS_SUB_MENU);
-    ASSERT_TRUE(P().Step(3));
-    ASSERT_TRUE(P().Tap(kCancel));
-    EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
-    EXPECT_TRUE(PlayedSince(sounds, "SE/focus_cancel.wav")) << SoundsSince(sounds);
+    // The free cursor's windows, each opened by its pad button and closed
+    // by the cancel button.
+    for (const PadWindow& w : kPadWindows) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(P().Tap(w.opens));
+        ASSERT_EQ(g_BattleMap.subState, w.state);
+        ASSERT_TRUE(P().Step(3));
+        sounds = SoundMark();
+        ASSERT_TRUE(P().Tap(kCancel));
+        EXPECT_EQ(g_BattleMap.subState, BMS_PLAYER_IDLE);
+        EXPECT_EQ(PlayedSince(sounds, "SE/focus_cancel.wav"), w.cancelSound) << SoundsSince(sounds);
+        ASSERT_TRUE(P().Step(kMapRestFrames));
+    }
+    EXPECT_EQ(g_MapCursor.cellX, toX);
+    EXPECT_EQ(g_MapCursor.cellY, toY);
 
     // The hat held: the free cursor runs on by the map's key repeat.
     const int32_t heldFromX = g_MapCursor.cellX;
