@@ -18,7 +18,7 @@ constexpr int32_t kStickRest = kPadRange.min + (kPadRange.max - kPadRange.min) /
 // The hat angle (hundredths of a degree) and the stick's push of each
 // direction entry.
 struct PadDirection {
-    KeyMapEntry entry;
+    int entry;
     uint32_t hat;
     int axis;
     int32_t push;
@@ -30,7 +30,7 @@ constexpr PadDirection kDirections[] = {
     {KEYMAP_RIGHT, 9000, 0, kPadRange.max},
 };
 
-const PadDirection* DirectionOf(KeyMapEntry entry)
+const PadDirection* DirectionOf(int entry)
 {
     for (const PadDirection& d : kDirections)
         if (d.entry == entry)
@@ -39,10 +39,10 @@ const PadDirection* DirectionOf(KeyMapEntry entry)
 }
 
 // The key-map entry a keyboard code of the live map stands for.
-KeyMapEntry EntryOfKey(int key)
+int EntryOfKey(int key)
 {
     const uint8_t* at = std::find(std::begin(g_KeyboardKeyMap), std::end(g_KeyboardKeyMap), key);
-    return static_cast<KeyMapEntry>(at - std::begin(g_KeyboardKeyMap));
+    return static_cast<int>(at - std::begin(g_KeyboardKeyMap));
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ plat::VirtualPadDesc ScenarioPadDesc()
 
 PadPlayer::PadPlayer(harness::Harness& game, int pad) : Player(game), m_pad(pad) {}
 
-void PadPlayer::Set(KeyMapEntry entry, bool down) const
+void PadPlayer::Set(int entry, bool down) const
 {
     if (const PadDirection* d = DirectionOf(entry)) {
         if (m_way == PadWay::Hat)
@@ -67,10 +67,10 @@ void PadPlayer::Set(KeyMapEntry entry, bool down) const
             harness::SetPadAxis(m_pad, d->axis, down ? d->push : kStickRest);
         return;
     }
-    harness::SetPadButton(m_pad, g_PadButtonMap[entry - KEYMAP_BUTTON1], down);
+    harness::SetPadButton(m_pad, g_PadButtonMap[entry - ButtonEntry(1)], down);
 }
 
-::testing::AssertionResult PadPlayer::Tap(KeyMapEntry entry)
+::testing::AssertionResult PadPlayer::Tap(int entry)
 {
     // As a key tap: read by the next pump, polled the frame after, then up
     // for one poll so that the next tap is a trigger of its own.
@@ -78,9 +78,9 @@ void PadPlayer::Set(KeyMapEntry entry, bool down) const
     return r ? Step(1) : r;
 }
 
-::testing::AssertionResult PadPlayer::Hold(KeyMapEntry entry, int frames)
+::testing::AssertionResult PadPlayer::Hold(int entry, int frames)
 {
-    if (entry < KEYMAP_UP || entry >= KEYMAP_BUTTON1 + kKeyMapPadButtonCount)
+    if (entry < KEYMAP_UP || entry > ButtonEntry(kKeyMapPadButtonCount))
         return Fail("no pad input for key-map entry " + std::to_string(entry));
     Set(entry, true);
     ::testing::AssertionResult r = Step(frames);
@@ -88,7 +88,7 @@ void PadPlayer::Set(KeyMapEntry entry, bool down) const
     return r;
 }
 
-::testing::AssertionResult PadPlayer::TapUntil(KeyMapEntry entry, const std::function<bool()>& done, int limit,
+::testing::AssertionResult PadPlayer::TapUntil(int entry, const std::function<bool()>& done, int limit,
                                                const std::string& what)
 {
     for (int i = 0; i < limit && !done(); ++i)
@@ -114,7 +114,7 @@ void PadPlayer::Set(KeyMapEntry entry, bool down) const
     const auto there = [&] { return c.cellX == x && c.cellY == y; };
     // One cell a tap; the map's edge stops the cursor.
     for (int i = 0; i < 2 * (kGridSize + kGridSize) && !there(); ++i) {
-        const KeyMapEntry entry = c.cellX < x   ? KEYMAP_RIGHT
+        const int entry = c.cellX < x   ? KEYMAP_RIGHT
                                   : c.cellX > x ? KEYMAP_LEFT
                                   : c.cellY < y ? KEYMAP_DOWN
                                                 : KEYMAP_UP;
@@ -142,7 +142,7 @@ void PadPlayer::Set(KeyMapEntry entry, bool down) const
 
 ::testing::AssertionResult PadPlayer::PassStory(int limit)
 {
-    const KeyMapEntry fastForward = static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 7);
+    const int fastForward = ButtonEntry(8);
     const uint64_t start = Frame();
     bool forward = true;
     while (InStoryScene()) {

@@ -20,6 +20,11 @@ namespace play {
 // default map uses buttons up to 9).
 plat::VirtualPadDesc ScenarioPadDesc();
 
+// A virtual button's entry in the key map (g_KeyboardKeyMap's index) for
+// buttons 1 to 8: KeyMapEntry names only the first, and its type holds no
+// value past 7, so the pad's hands take entries as numbers.
+constexpr int ButtonEntry(int button) { return KEYMAP_BUTTON1 + button - 1; }
+
 // Which part of the pad gives the directions.
 enum class PadWay { Hat, Stick };
 
@@ -36,15 +41,16 @@ public:
     // Directions from now on by the hat or by the stick.
     void UseWay(PadWay way) { m_way = way; }
 
-    // A tap of a key-map entry on the pad: a direction pushed on the hat or
+    // A tap of a key-map entry (KEYMAP_UP to KEYMAP_RIGHT, or ButtonEntry)
+    // on the pad: a direction pushed on the hat or
     // the stick, or the pad button g_PadButtonMap binds to a virtual
     // button, down until the game has polled it once, then let go (three
     // frames, as a keyboard tap).
-    ::testing::AssertionResult Tap(KeyMapEntry entry);
+    ::testing::AssertionResult Tap(int entry);
     // The entry held on the pad for `frames` frames, then let go (not yet
     // polled up).
-    ::testing::AssertionResult Hold(KeyMapEntry entry, int frames);
-    ::testing::AssertionResult TapUntil(KeyMapEntry entry, const std::function<bool()>& done, int limit,
+    ::testing::AssertionResult Hold(int entry, int frames);
+    ::testing::AssertionResult TapUntil(int entry, const std::function<bool()>& done, int limit,
                                         const std::string& what);
     // A wrapping vertical menu of `rows`: up or down, whichever is shorter,
     // until `row()` reads `target`.
@@ -61,7 +67,7 @@ public:
 
 private:
     // The pad's state for `entry` down or back at rest.
-    void Set(KeyMapEntry entry, bool down) const;
+    void Set(int entry, bool down) const;
 
     int m_pad;
     PadWay m_way = PadWay::Hat;

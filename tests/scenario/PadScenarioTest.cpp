@@ -50,24 +50,23 @@ constexpr int32_t kChoiceYes = 0;
 constexpr int kTitleRestFrames = 60;
 constexpr int kMapRestFrames = 10;
 
-const KeyMapEntry kDecide = KEYMAP_BUTTON1;
-const KeyMapEntry kCancel = static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 1);
+constexpr int kDecide = play::ButtonEntry(1);
+constexpr int kCancel = play::ButtonEntry(2);
 // Button 8 opens the battle map's sub menu and fast-forwards a talk.
-const KeyMapEntry kSubMenu = static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 7);
-const KeyMapEntry kFastForward = kSubMenu;
+constexpr int kSubMenu = play::ButtonEntry(8);
+constexpr int kFastForward = kSubMenu;
 
 // Windows of the free cursor: the pad button (of the default map) that
 // opens each, the state it shows, and whether its closing sounds.
 struct PadWindow {
     const char* name;
-    KeyMapEntry opens;
+    int opens;
     int32_t state;
     bool cancelSound;
 };
 const PadWindow kPadWindows[] = {
-    {"the status of the unit under the cursor (pad 2)", static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 2), BMS_UNIT_STATUS,
-     true},
-    {"the minimap (pad 7)", static_cast<KeyMapEntry>(KEYMAP_BUTTON1 + 5), BMS_MINIMAP, false},
+    {"the status of the unit under the cursor (pad 2)", play::ButtonEntry(3), BMS_UNIT_STATUS, true},
+    {"the minimap (pad 7)", play::ButtonEntry(6), BMS_MINIMAP, false},
     {"the sub menu (pad 9)", kSubMenu, BMS_SUB_MENU, true},
 };
 
@@ -349,7 +348,7 @@ TEST_F(PadScenario, FromTheTitleToTheEndOfATurnWithThePadAlone)
 
     // The hat held: the free cursor runs on by the map's key repeat.
     const int32_t heldFromX = g_MapCursor.cellX;
-    const KeyMapEntry run = heldFromX < g_MapMaxX / 2 ? KEYMAP_RIGHT : KEYMAP_LEFT;
+    const int run = heldFromX < g_MapMaxX / 2 ? KEYMAP_RIGHT : KEYMAP_LEFT;
     P().UseWay(PadWay::Hat);
     ASSERT_TRUE(P().Hold(run, g_MapCursor.repeatDelay + 4 * (g_MapCursor.repeatInterval + 1) + 2));
     ASSERT_TRUE(P().Step(1));
