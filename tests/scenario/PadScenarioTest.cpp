@@ -4,7 +4,8 @@
 // loaded, the story passed and the sortie chosen, then on the battle map a
 // unit picked, moved, its command window closed by cancel and opened again,
 // told to wait, the unit's status, the minimap and the sub menu each opened
-// by its button and closed by cancel, the cursor run on by the held hat, and
+// by its button and closed by cancel, the enemies' ranges shown and hidden,
+// the jump to the next ready unit, the cursor run on by the held hat, and
 // the turn ended from the system menu. No key goes down all along.
 #include "tests/harness/FontGolden.h"
 #include "tests/harness/HarnessInput.h"
@@ -345,6 +346,18 @@ TEST_F(PadScenario, FromTheTitleToTheEndOfATurnWithThePadAlone)
     }
     EXPECT_EQ(g_MapCursor.cellX, toX);
     EXPECT_EQ(g_MapCursor.cellY, toY);
+
+    // Pad 3 shows the enemies' ranges and hides them again; pad 6 takes the
+    // cursor from the unit that has acted to one that is ready.
+    for (uint8_t shown : {1, 0}) {
+        ASSERT_TRUE(P().Tap(play::ButtonEntry(4)));
+        EXPECT_EQ(g_MapCursor.showEnemyRanges, shown);
+    }
+    ASSERT_TRUE(P().Tap(play::ButtonEntry(5)));
+    const int32_t nextX = g_MapCursor.cellX, nextY = g_MapCursor.cellY;
+    EXPECT_TRUE(std::any_of(g_Field.players.begin(), g_Field.players.end(), [&](const CPlayerCharacter* u) {
+        return u && u->actionState == ACTION_READY && u->cellX == nextX && u->cellY == nextY;
+    })) << "the cursor went to " << nextX << "," << nextY;
 
     // The hat held: the free cursor runs on by the map's key repeat.
     const int32_t heldFromX = g_MapCursor.cellX;
