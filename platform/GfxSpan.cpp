@@ -293,9 +293,11 @@ uint32_t NextRun(const uint64_t* bits, uint32_t from, uint32_t end, bool set)
 }
 
 // Pixels of one row of a job, from u, that lie on runs of clear texels, as
-// stretches [first, second) in pixels, at least kMinSkip long (shorter ones
-// cost more split than they save); returns how many were found, up to max.
-constexpr int32_t kMinSkip = 8;
+// stretches [first, second) in pixels, at least kMinSkip long: a stretch in
+// the middle of a span costs one more kernel call, about what shading a few
+// dozen pixels does (sprite sheets' small gaps are cheaper shaded); returns
+// how many were found, up to max.
+constexpr int32_t kMinSkip = 32;
 
 int32_t ClearStretches(const uint64_t* bits, int64_t u, int64_t du, int32_t count, std::pair<int32_t, int32_t>* out,
                        int32_t max)
