@@ -258,13 +258,18 @@ bool ShadesNothing(const Pipeline& p) { return (p.fast.job.diffuse >> 24) == 0 &
 
 void NoSpan(const Pipeline&, const SpanStart&, int32_t, int32_t, int32_t) {}
 
+// Spans narrower than this are shaded whole: looking their rows up costs
+// sprites more than the few clear pixels they hold would save. Layers
+// stretched over the screen are far wider.
+constexpr int32_t kMinClearSpan = 256;
+
 // The texture's map of texels with alpha 0, when pixels on them change
 // nothing and the job reads each span along one texture row, inside it,
 // stepping forward; null otherwise.
 const PixelBuffer* ClearRunSource(const Pipeline& p, const SpanJob& j, SpanFetch fetch)
 {
     const bool rowFetch = fetch == SpanFetch::Contiguous || fetch == SpanFetch::Near || fetch == SpanFetch::Row;
-    if (!rowFetch || j.uMask != ~0u || j.du <= 0 || (j.texelOr & 0xFF000000u) != 0 ||
+    if (!rowFetch || j.count < kMinClearSpan || j.uMask != ~0u || j.du <= 0 || (j.texelOr & 0xFF000000u) != 0 ||
         p.sampler.texture == p.target || !ZeroAlphaChangesNothing(p))
         return nullptr;
     return p.sampler.texture;

@@ -39,8 +39,11 @@ public:
     {
         std::mt19937 rng = rng_;  // every rendering sees the same scene
         gfx::UseSpanKernels(kernels);
+        // Layers are wide: the device looks clear texels up only along
+        // spans of a few hundred pixels.
+        const uint32_t width = layers_ ? 331 : 97;
         PresentParameters pp;
-        pp.backBufferWidth = 97;
+        pp.backBufferWidth = width;
         pp.backBufferHeight = 61;
         pp.backBufferFormat = Pick(rng, {FMT_A8R8G8B8, FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5});
         GfxRef<GfxDevice> device;
@@ -49,7 +52,7 @@ public:
         static_cast<gfx::DeviceImpl*>(device.Get())->SetFastPaths(fast);
         GfxRef<GfxSurface> back, depth;
         device->GetBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, back.Put());
-        device->CreateDepthStencilSurface(97, 61, FMT_D16, MULTISAMPLE_NONE, 0, false, depth.Put());
+        device->CreateDepthStencilSurface(width, 61, FMT_D16, MULTISAMPLE_NONE, 0, false, depth.Put());
         device->SetDepthStencilSurface(depth.Get());
         device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, Random32(rng), Unit(rng), 0);
         device->SetFVF(kVertexFvf);
@@ -308,7 +311,7 @@ private:
     static void AddLayerQuad(std::vector<Vertex>* out, uint32_t w, uint32_t h, std::mt19937& rng)
     {
         const float l = std::floor(Unit(rng) * 60 - 20) - 0.5f, t = std::floor(Unit(rng) * 40 - 15) - 0.5f;
-        const float width = Pick<float>(rng, {8, 31, 60, 97, 120}), height = Pick<float>(rng, {3, 20, 61, 70});
+        const float width = Pick<float>(rng, {31, 97, 255, 256, 300, 331, 360}), height = Pick<float>(rng, {3, 20, 61, 70});
         const float scale = Pick<float>(rng, {1, 0.5f, 0.8f, 1.6f, 1.6f, 2.0f, 3, -1});
         const float u0 = std::floor(Unit(rng) * w * 0.5f) / w, v0 = std::floor(Unit(rng) * h) / h;
         const float vScale = Chance(rng, 0.8) ? 0.0f : Pick<float>(rng, {0.5f, 1});
@@ -329,7 +332,7 @@ private:
         Layer layers[3];
         for (int k = 0; k < 3; ++k) {
             Layer& layer = layers[k];
-            layer.w = Pick<uint32_t>(rng, {16, 40, 64, 100, 130}), layer.h = Pick<uint32_t>(rng, {1, 8, 16, 33});
+            layer.w = Pick<uint32_t>(rng, {16, 40, 100, 130, 300, 520}), layer.h = Pick<uint32_t>(rng, {1, 8, 16, 33});
             layer.target = k == 2;
             d->CreateTexture(layer.w, layer.h, 1, layer.target ? USAGE_RENDERTARGET : 0, FMT_A8R8G8B8,
                              layer.target ? POOL_DEFAULT : POOL_MANAGED, layer.texture.Put());
@@ -550,7 +553,7 @@ enum class Change { Lock, ColorFill, UpdateTexture, StretchRect, Draw };
 // by `change` and drawn once more below: the frame as the layer shows.
 Image DrawChangedLayer(GfxSystem* system, bool fast, Change change)
 {
-    constexpr uint32_t kW = 64, kH = 16;
+    constexpr uint32_t kW = 320, kH = 16;  // wide enough for the device to look clear texels up
     PresentParameters pp;
     pp.backBufferWidth = kW;
     pp.backBufferHeight = 3 * kH;
