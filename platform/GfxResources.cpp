@@ -34,6 +34,48 @@ PixelBuffer::PixelBuffer(const FormatLayout& layout, uint32_t width, uint32_t he
 {
 }
 
+void PixelBuffer::NoteSampled() const
+{
+    if (clear_.stale) {
+        clear_.stale = false;
+        clear_.draws = 0;
+        std::fill(clear_.known.begin(), clear_.known.end(), uint8_t{0});
+    }
+    if (clear_.draws < 2)
+        ++clear_.draws;
+}
+
+const uint64_t* PixelBuffer::ClearRuns(uint32_t y) const
+{
+    const bool alphaOnTop = layout_->bytesPerPixel == 4 && layout_->a.bits == 8 && layout_->a.shift == 24;
+    if (!alphaOnTop || clear_.stale || clear_.draws < 2 || y >= height_)
+        return nullptr;
+    if (clear_.known.empty()) {
+        clear_.wordsPerRow = (width_ + 64 * kClearRunTexels - 1) / (64 * kClearRunTexels);
+        clear_.bits.assign(static_cast<size_t>(clear_.wordsPerRow) * height_, 0);
+        clear_.known.assign(height_, 0);
+    }
+    if (!clear_.known[y])
+        WorkOutClearRuns(y);
+    return clear_.bits.data() + static_cast<size_t>(y) * clear_.wordsPerRow;
+}
+
+void PixelBuffer::WorkOutClearRuns(uint32_t y) const
+{
+    const uint32_t* texels = words_.data() + static_cast<size_t>(y) * (pitch_ / 4);
+    uint64_t* bits = clear_.bits.data() + static_cast<size_t>(y) * clear_.wordsPerRow;
+    std::fill(bits, bits + clear_.wordsPerRow, uint64_t{0});
+    for (uint32_t x = 0, run = 0; x < width_; x += kClearRunTexels, ++run) {
+        const uint32_t end = std::min(width_, x + kClearRunTexels);
+        uint32_t alpha = 0;
+        for (uint32_t i = x; i < end; ++i)
+            alpha |= texels[i];
+        if ((alpha & 0xFF000000u) == 0)
+            bits[run / 64] |= uint64_t{1} << (run % 64);
+    }
+    clear_.known[y] = 1;
+}
+
 bool PixelBuffer::Contains(const Rect& r) const
 {
     return !IsEmpty(r) && r.left >= 0 && r.top >= 0 && r.right <= static_cast<int32_t>(width_) &&
@@ -113,6 +155,7 @@ Result SurfaceImpl::UnlockRect()
     if (!locked_)
         return GFXERR_INVALIDCALL;
     locked_ = false;
+    pixels_.ForgetClearRuns();  // written through the lock's pointer
     return RESULT_OK;
 }
 

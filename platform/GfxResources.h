@@ -18,6 +18,13 @@ class DeviceImpl;
 
 // Pixels of one surface. Rows are `pitch` bytes apart; the pitch is a
 // multiple of four bytes.
+//
+// A 32-bit buffer whose alpha is its top byte also knows, row by row, which
+// stretches of kClearRunTexels texels have alpha 0 throughout, so that
+// drawing can pass over them. The map is worked out lazily, row by row, and
+// forgotten whenever the pixels may change: every writable access (Row, At)
+// forgets it, and a writer that keeps a pointer past the access (a lock)
+// calls ForgetClearRuns when it is done.
 class PixelBuffer {
 public:
     PixelBuffer(const FormatLayout& layout, uint32_t width, uint32_t height);
@@ -36,7 +43,11 @@ public:
     uint32_t Width() const { return width_; }
     uint32_t Height() const { return height_; }
     int32_t Pitch() const { return pitch_; }
-    uint8_t* Row(uint32_t y) { return reinterpret_cast<uint8_t*>(words_.data()) + static_cast<size_t>(y) * pitch_; }
+    uint8_t* Row(uint32_t y)
+    {
+        ForgetClearRuns();
+        return reinterpret_cast<uint8_t*>(words_.data()) + static_cast<size_t>(y) * pitch_;
+    }
     const uint8_t* Row(uint32_t y) const
     {
         return reinterpret_cast<const uint8_t*>(words_.data()) + static_cast<size_t>(y) * pitch_;
@@ -46,11 +57,37 @@ public:
     size_t Bytes() const { return words_.size() * 4; }
     bool Contains(const Rect& r) const;
 
+    static constexpr uint32_t kClearRunTexels = 16;
+
+    // The pixels may have changed: the map of clear runs is out of date.
+    void ForgetClearRuns() { clear_.stale = true; }
+    // One more draw samples the buffer. The map is kept only for buffers
+    // drawn at least twice without a change in between, so that one drawn
+    // once after each change (a render target shown every frame) never
+    // pays for working it out.
+    void NoteSampled() const;
+    // Row y's map, bit k of word k / 64 set when texels 16 k .. 16 k + 15
+    // (those of them inside the row) all have alpha 0; null when the buffer
+    // keeps no map now (no 8-bit alpha in the top byte, not yet sampled
+    // twice unchanged, or written since it was last sampled).
+    const uint64_t* ClearRuns(uint32_t y) const;
+
 private:
+    struct ClearMap {
+        std::vector<uint64_t> bits;  // wordsPerRow a row
+        std::vector<uint8_t> known;  // rows worked out since the last change
+        uint32_t wordsPerRow = 0;
+        uint32_t draws = 0;  // draws sampling the buffer since the last change
+        bool stale = true;
+    };
+
+    void WorkOutClearRuns(uint32_t y) const;
+
     const FormatLayout* layout_;
     uint32_t width_, height_;
     int32_t pitch_;
     std::vector<uint32_t> words_;  // 32-bit words keep every row aligned
+    mutable ClearMap clear_;
 };
 
 // What a surface is and who owns it.

@@ -1,7 +1,9 @@
 #include "platform/GfxSpan.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace plat::gfx {
 
@@ -234,6 +236,143 @@ void LinearSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, in
     }
 }
 
+// ---- Pixels that change nothing -------------------------------------------------------
+
+// Whether a pixel whose shaded alpha is 0 leaves the target and the depth
+// buffer as they were: the alpha test rejects it, or a blend by source
+// alpha gives back the target's bytes (x 255 / 255 is exact) and no depth
+// is written. A target without alpha is left out: the kernels set its
+// unused byte.
+bool ZeroAlphaChangesNothing(const Pipeline& p)
+{
+    const SpanJob& j = p.fast.job;
+    if (j.alphaTesting && !(j.alphaTest.low < 0 && j.alphaTest.high > 0))
+        return true;
+    return p.fast.blend != SpanBlend::None && !j.depthWrite && j.targetOr == 0;
+}
+
+// Whether every pixel of the primitive FastSpanFor was last given shades
+// to alpha 0 and so changes nothing: its diffuse alpha 0 is the alpha or
+// multiplies it.
+bool ShadesNothing(const Pipeline& p) { return (p.fast.job.diffuse >> 24) == 0 && ZeroAlphaChangesNothing(p); }
+
+void NoSpan(const Pipeline&, const SpanStart&, int32_t, int32_t, int32_t) {}
+
+// Spans narrower than this are shaded whole: looking their rows up costs
+// sprites more than the few clear pixels they hold would save. Layers
+// stretched over the screen are far wider.
+constexpr int32_t kMinClearSpan = 256;
+
+// The texture's map of texels with alpha 0, when pixels on them change
+// nothing and the job reads each span along one texture row, inside it,
+// stepping forward; null otherwise.
+const PixelBuffer* ClearRunSource(const Pipeline& p, const SpanJob& j, SpanFetch fetch)
+{
+    const bool rowFetch = fetch == SpanFetch::Contiguous || fetch == SpanFetch::Near || fetch == SpanFetch::Row;
+    if (!rowFetch || j.count < kMinClearSpan || j.uMask != ~0u || j.du <= 0 || (j.texelOr & 0xFF000000u) != 0 ||
+        p.sampler.texture == p.target || !ZeroAlphaChangesNothing(p))
+        return nullptr;
+    return p.sampler.texture;
+}
+
+// The first pixel of a span from u stepping by du > 0 whose texel column
+// is `column` or beyond, within 0 .. count.
+int32_t PixelAtColumn(int64_t u, int64_t du, int64_t column, int32_t count)
+{
+    const int64_t ahead = (column << kTexelBits) - u;
+    if (ahead <= 0)
+        return 0;
+    return static_cast<int32_t>(std::min<int64_t>(count, (ahead + du - 1) / du));
+}
+
+// The first run at or after `from` and before `end` whose bit is `set`, or end.
+uint32_t NextRun(const uint64_t* bits, uint32_t from, uint32_t end, bool set)
+{
+    while (from < end) {
+        const uint64_t word = (set ? bits[from / 64] : ~bits[from / 64]) >> (from % 64);
+        if (word != 0)
+            return std::min(end, from + static_cast<uint32_t>(__builtin_ctzll(word)));
+        from = (from / 64 + 1) * 64;
+    }
+    return end;
+}
+
+// Pixels of one row of a job, from u, that lie on runs of clear texels, as
+// stretches [first, second) in pixels, at least kMinSkip long: a stretch in
+// the middle of a span costs one more kernel call, about what shading a few
+// dozen pixels does (sprite sheets' small gaps are cheaper shaded); returns
+// how many were found, up to max.
+constexpr int32_t kMinSkip = 32;
+
+int32_t ClearStretches(const uint64_t* bits, int64_t u, int64_t du, int32_t count, std::pair<int32_t, int32_t>* out,
+                       int32_t max)
+{
+    constexpr int64_t kRun = PixelBuffer::kClearRunTexels;
+    const uint32_t first = static_cast<uint32_t>((u >> kTexelBits) / kRun);
+    const uint32_t end = static_cast<uint32_t>(((u + du * (count - 1)) >> kTexelBits) / kRun) + 1;
+    int32_t found = 0;
+    for (uint32_t run = first; run < end && found < max;) {
+        const uint32_t clear = NextRun(bits, run, end, true);
+        if (clear == end)
+            break;
+        run = NextRun(bits, clear, end, false);
+        const int32_t a = PixelAtColumn(u, du, clear * kRun, count), b = PixelAtColumn(u, du, run * kRun, count);
+        if (b - a >= kMinSkip)
+            out[found++] = {a, b};
+    }
+    return found;
+}
+
+// Runs the job row by row, leaving out the stretches whose texels all have
+// alpha 0 (they change nothing); rows with no such stretch go to the kernel
+// together.
+void RunPassingClearTexels(const PixelBuffer& texture, const SpanJob& job, SpanKernel kernel)
+{
+    constexpr int32_t kMaxStretches = 64;
+    std::pair<int32_t, int32_t> clear[kMaxStretches];
+    int32_t pending = 0;  // rows before `row` not yet drawn
+    const auto drawRows = [&](int32_t firstRow, int32_t rows, int32_t from, int32_t to) {
+        if (rows == 0 || from >= to)
+            return;
+        SpanJob j = job;
+        j.rows = rows, j.count = to - from;
+        j.u += j.uRow * firstRow + j.du * from, j.v += j.vRow * firstRow;
+        j.target += static_cast<ptrdiff_t>(j.targetPitch) * firstRow + from;
+        if (j.depth)
+            j.depth += static_cast<ptrdiff_t>(j.depthPitch) * firstRow + from;
+        kernel(j);
+    };
+    for (int32_t row = 0; row < job.rows; ++row) {
+        const int64_t u = job.u + job.uRow * row, v = job.v + job.vRow * row;
+        const uint64_t* bits = texture.ClearRuns(static_cast<uint32_t>(v >> kTexelBits) & job.vMask);
+        const int32_t found = bits ? ClearStretches(bits, u, job.du, job.count, clear, kMaxStretches) : 0;
+        if (found == 0) {
+            ++pending;
+            continue;
+        }
+        drawRows(row - pending, pending, 0, job.count);
+        pending = 0;
+        int32_t from = 0;
+        for (int32_t k = 0; k < found; ++k) {
+            drawRows(row, 1, from, clear[k].first);
+            from = clear[k].second;
+        }
+        drawRows(row, 1, from, job.count);
+    }
+    drawRows(job.rows - pending, pending, 0, job.count);
+}
+
+// Shades a prepared job with the kernels, passing over clear texels where
+// that changes no byte.
+void RunJob(const Pipeline& p, const SpanJob& j, SpanFetch fetch)
+{
+    const SpanKernel kernel = p.fast.kernels->Get(fetch, p.fast.blend);
+    if (const PixelBuffer* texture = ClearRunSource(p, j, fetch))
+        RunPassingClearTexels(*texture, j, kernel);
+    else
+        kernel(j);
+}
+
 void FastSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, int32_t x1)
 {
     SpanJob j;
@@ -242,7 +381,7 @@ void FastSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, int3
         GenericSpan(p, s, y, x0, x1);
         return;
     }
-    p.fast.kernels->Get(fetch, p.fast.blend)(j);
+    RunJob(p, j, fetch);
 }
 
 }  // namespace
@@ -318,6 +457,8 @@ void PrepareFastSpans(Pipeline* p)
         return;
     f.kernels = &ActiveSpanKernels();
     f.usable = true;
+    if (p->usesTexture)
+        p->sampler.texture->NoteSampled();
 }
 
 SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints)
@@ -334,19 +475,23 @@ SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints)
     j.modulate = j.diffuse == ~0u                    ? SpanModulate::None
                  : (j.diffuse & 0x00FFFFFF) == 0x00FFFFFF ? SpanModulate::Alpha
                                                           : SpanModulate::All;
+    if (ShadesNothing(*p))
+        return NoSpan;
     return p->usesTexture && p->sampler.linear ? LinearSpan : FastSpan;
 }
 
 bool DrawFastRect(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep, int32_t y0, int32_t y1,
                   int32_t x0, int32_t x1)
 {
+    if (ShadesNothing(p))
+        return true;
     if (p.usesTexture && p.sampler.linear)
         return false;  // filtered span by span
     SpanJob j;
     SpanFetch fetch;
     if (!PrepareJob(p, first, rowStep.u, rowStep.v, y0, x0, x1 - x0, y1 - y0, &j, &fetch))
         return false;
-    p.fast.kernels->Get(fetch, p.fast.blend)(j);
+    RunJob(p, j, fetch);
     return true;
 }
 

@@ -26,13 +26,24 @@ public:
     // viewport smaller than the target.
     explicit Scene(uint32_t seed, bool untransformed = false) : rng_(seed), untransformed_(untransformed) {}
 
+    // A scene of layers: textures with clear blocks drawn again and again.
+    static Scene Layers(uint32_t seed)
+    {
+        Scene scene(seed);
+        scene.layers_ = true;
+        return scene;
+    }
+
     // Draws the scene on a fresh device and returns its frame.
     Image Render(GfxSystem* system, bool fast, const gfx::SpanKernelTable* kernels)
     {
         std::mt19937 rng = rng_;  // every rendering sees the same scene
         gfx::UseSpanKernels(kernels);
+        // Layers are wide: the device looks clear texels up only along
+        // spans of a few hundred pixels.
+        const uint32_t width = layers_ ? 331 : 97;
         PresentParameters pp;
-        pp.backBufferWidth = 97;
+        pp.backBufferWidth = width;
         pp.backBufferHeight = 61;
         pp.backBufferFormat = Pick(rng, {FMT_A8R8G8B8, FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5});
         GfxRef<GfxDevice> device;
@@ -41,13 +52,16 @@ public:
         static_cast<gfx::DeviceImpl*>(device.Get())->SetFastPaths(fast);
         GfxRef<GfxSurface> back, depth;
         device->GetBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, back.Put());
-        device->CreateDepthStencilSurface(97, 61, FMT_D16, MULTISAMPLE_NONE, 0, false, depth.Put());
+        device->CreateDepthStencilSurface(width, 61, FMT_D16, MULTISAMPLE_NONE, 0, false, depth.Put());
         device->SetDepthStencilSurface(depth.Get());
         device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, Random32(rng), Unit(rng), 0);
         device->SetFVF(kVertexFvf);
         device->BeginScene();
-        if (untransformed_) {
-            DrawUntransformed(device.Get(), rng);
+        if (untransformed_ || layers_) {
+            if (untransformed_)
+                DrawUntransformed(device.Get(), rng);
+            else
+                DrawLayers(device.Get(), back.Get(), rng);
             device->EndScene();
             Image frame = ReadSurface(device.Get(), back.Get());
             gfx::UseSpanKernels(nullptr);
@@ -184,6 +198,166 @@ private:
                             color, Unit(rng) * 3 - 1, Unit(rng) * 3 - 1});
     }
 
+    // ---- Layers ----
+
+    // Texels in square blocks, each clear (alpha 0 throughout, any colour),
+    // clear but for one texel, opaque, or random as sprite texels are.
+    static std::vector<uint32_t> BlockTexels(std::mt19937& rng, uint32_t w, uint32_t h)
+    {
+        const uint32_t block = Pick<uint32_t>(rng, {5, 8, 16, 20, 32});
+        const uint32_t across = (w + block - 1) / block, down = (h + block - 1) / block;
+        std::vector<int> kinds(static_cast<size_t>(across) * down);
+        for (int& k : kinds)
+            k = Pick(rng, {0, 0, 0, 1, 2, 3});
+        std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const int kind = kinds[(y / block) * across + x / block];
+                const uint32_t rgb = static_cast<uint32_t>(rng()) & 0xFFFFFF;
+                texels[y * w + x] = kind == 0 || kind == 1 ? rgb : kind == 2 ? 0xFF000000u | rgb : Texel(rng);
+            }
+        for (uint32_t by = 0; by < down; ++by)  // the one texel of the almost clear blocks
+            for (uint32_t bx = 0; bx < across; ++bx)
+                if (kinds[by * across + bx] == 1) {
+                    const uint32_t x = std::min(w - 1, bx * block + static_cast<uint32_t>(rng() % block));
+                    const uint32_t y = std::min(h - 1, by * block + static_cast<uint32_t>(rng() % block));
+                    texels[y * w + x] |= Pick<uint32_t>(rng, {0x01, 0x80, 0xFF}) << 24;
+                }
+        return texels;
+    }
+
+    static void WriteTexels(GfxTexture* t, const Rect& area, const std::vector<uint32_t>& texels, uint32_t w)
+    {
+        LockedRect l{};
+        ASSERT_EQ(t->LockRect(0, &l, &area, 0), RESULT_OK);
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(l.bits) + (y - area.top) * l.pitch)[x - area.left] =
+                    texels[y * w + x];
+        t->UnlockRect(0);
+    }
+
+    static Rect SomeArea(std::mt19937& rng, uint32_t w, uint32_t h)
+    {
+        const int32_t l = static_cast<int32_t>(rng() % w), t = static_cast<int32_t>(rng() % h);
+        return {l, t, l + 1 + static_cast<int32_t>(rng() % (w - l)), t + 1 + static_cast<int32_t>(rng() % (h - t))};
+    }
+
+    // Changes a layer by one of the ways a texture's texels change: a lock
+    // of part of it, a copy from system memory, a colour fill, a stretched
+    // copy or drawing into it as a render target.
+    static void ChangeLayer(GfxDevice* d, GfxSurface* back, GfxTexture* t, bool target, std::mt19937& rng)
+    {
+        SurfaceDesc desc{};
+        t->GetLevelDesc(0, &desc);
+        const std::vector<uint32_t> texels = BlockTexels(rng, desc.width, desc.height);
+        if (!target) {
+            WriteTexels(t, SomeArea(rng, desc.width, desc.height), texels, desc.width);
+            return;
+        }
+        GfxRef<GfxSurface> level;
+        t->GetSurfaceLevel(0, level.Put());
+        const Rect area = SomeArea(rng, desc.width, desc.height);
+        switch (rng() % 4) {
+        case 0: {
+            GfxRef<GfxTexture> source;
+            d->CreateTexture(desc.width, desc.height, 1, 0, FMT_A8R8G8B8, POOL_SYSTEMMEM, source.Put());
+            WriteTexels(source.Get(), area, texels, desc.width);
+            EXPECT_EQ(d->UpdateTexture(source.Get(), t), RESULT_OK);
+            break;
+        }
+        case 1: EXPECT_EQ(d->ColorFill(level.Get(), &area, Chance(rng, 0.5) ? 0x00123456u : Random32(rng)), RESULT_OK); break;
+        case 2: d->StretchRect(back, nullptr, level.Get(), &area, TEXF_POINT); break;
+        default: {
+            GfxRef<GfxTexture> sprite = MakeTexture(d, rng);
+            d->SetTexture(0, sprite.Get());
+            SetStates(d, rng);
+            d->SetRenderTarget(0, level.Get());
+            std::vector<Vertex> v;
+            for (int i = 0; i < 3; ++i)
+                AddPrimitive(&v, rng);
+            d->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(), sizeof(Vertex));
+            d->SetRenderTarget(0, back);
+            break;
+        }
+        }
+    }
+
+    // States as layers are drawn: mostly the alpha test passing alpha above
+    // 0, blending by source alpha, texture times diffuse and point sampling.
+    static void SetLayerStates(GfxDevice* d, std::mt19937& rng)
+    {
+        SetStates(d, rng);
+        if (Chance(rng, 0.7)) {
+            d->SetRenderState(RS_ALPHATESTENABLE, 1);
+            d->SetRenderState(RS_ALPHAFUNC, Chance(rng, 0.8) ? CMP_GREATER : CMP_GREATEREQUAL);
+            d->SetRenderState(RS_ALPHAREF, Pick<uint32_t>(rng, {0, 0, 1, 0x80}));
+        }
+        if (Chance(rng, 0.7)) {
+            d->SetTextureStageState(0, TSS_COLOROP, Pick<uint32_t>(rng, {TOP_MODULATE, TOP_SELECTARG1}));
+            d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+            d->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+            d->SetTextureStageState(0, TSS_ALPHAOP, Pick<uint32_t>(rng, {TOP_MODULATE, TOP_SELECTARG1}));
+            d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+            d->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
+        }
+        for (uint32_t s : {SAMP_MAGFILTER, SAMP_MINFILTER})
+            d->SetSamplerState(0, s, Chance(rng, 0.9) ? TEXF_POINT : TEXF_LINEAR);
+    }
+
+    // A quad over much of the target showing a stretch of the texture
+    // magnified, one to one, minified or flipped; its diffuse alpha now
+    // and then 0.
+    static void AddLayerQuad(std::vector<Vertex>* out, uint32_t w, uint32_t h, std::mt19937& rng)
+    {
+        const float l = std::floor(Unit(rng) * 60 - 20) - 0.5f, t = std::floor(Unit(rng) * 40 - 15) - 0.5f;
+        const float width = Pick<float>(rng, {31, 97, 255, 256, 300, 331, 360}), height = Pick<float>(rng, {3, 20, 61, 70});
+        const float scale = Pick<float>(rng, {1, 0.5f, 0.8f, 1.6f, 1.6f, 2.0f, 3, -1});
+        const float u0 = std::floor(Unit(rng) * w * 0.5f) / w, v0 = std::floor(Unit(rng) * h) / h;
+        const float vScale = Chance(rng, 0.8) ? 0.0f : Pick<float>(rng, {0.5f, 1});
+        const uint32_t color = Pick<uint32_t>(rng, {0xFFFFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x80FFFFFF, Random32(rng)});
+        AppendQuad(out, {l, t, l + width, t + height, color, Chance(rng, 0.5) ? 0.5f : Unit(rng), u0, v0,
+                         u0 + width * scale / w, v0 + height * vScale / h});
+    }
+
+    // Layers drawn batch after batch, as a stage's are frame after frame,
+    // and changed now and then between the batches.
+    void DrawLayers(GfxDevice* d, GfxSurface* back, std::mt19937& rng)
+    {
+        struct Layer {
+            GfxRef<GfxTexture> texture;
+            uint32_t w, h;
+            bool target;
+        };
+        Layer layers[3];
+        for (int k = 0; k < 3; ++k) {
+            Layer& layer = layers[k];
+            layer.w = Pick<uint32_t>(rng, {16, 40, 100, 130, 300, 520}), layer.h = Pick<uint32_t>(rng, {1, 8, 16, 33});
+            layer.target = k == 2;
+            d->CreateTexture(layer.w, layer.h, 1, layer.target ? USAGE_RENDERTARGET : 0, FMT_A8R8G8B8,
+                             layer.target ? POOL_DEFAULT : POOL_MANAGED, layer.texture.Put());
+            GfxRef<GfxSurface> level;
+            layer.texture->GetSurfaceLevel(0, level.Put());
+            if (layer.target)  // no depth buffer fits it: drawn into without one
+                d->ColorFill(level.Get(), nullptr, 0);
+            else
+                WriteTexels(layer.texture.Get(), {0, 0, static_cast<int32_t>(layer.w), static_cast<int32_t>(layer.h)},
+                            BlockTexels(rng, layer.w, layer.h), layer.w);
+        }
+        for (int batch = 0; batch < 12; ++batch) {
+            Layer& layer = layers[rng() % 3];
+            if (batch >= 3 && Chance(rng, 0.3))
+                ChangeLayer(d, back, layer.texture.Get(), layer.target, rng);
+            d->SetTexture(0, layer.texture.Get());
+            SetLayerStates(d, rng);
+            std::vector<Vertex> v;
+            const int count = 1 + static_cast<int>(rng() % 3);
+            for (int i = 0; i < count; ++i)
+                AddLayerQuad(&v, layer.w, layer.h, rng);
+            d->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(), sizeof(Vertex));
+        }
+    }
+
 public:
     // The viewport, kept for the caller's check that nothing was drawn
     // outside it.
@@ -270,6 +444,7 @@ private:
 
     std::mt19937 rng_;
     bool untransformed_ = false;
+    bool layers_ = false;
     Viewport viewport_{};
 };
 
@@ -311,6 +486,175 @@ TEST(FastPaths, GiveTheGenericPathsBytes)
     for (uint32_t seed = 1; seed <= 400 && !HasFailure(); ++seed) {
         Scene scene(seed);
         RenderEveryWay(scene, system.Get(), seed);
+    }
+}
+
+// Layers whose textures have clear blocks, partly clear blocks and
+// texels changed after the device mapped them, drawn again and again as a
+// stage's layers are: the fast paths pass over pixels on clear texels,
+// which must change no byte.
+TEST(FastPaths, LayersWithClearTexelsGiveTheGenericPathsBytes)
+{
+    GfxRef<GfxSystem> system(CreateGfxSystem());
+    for (uint32_t seed = 1; seed <= 300 && !HasFailure(); ++seed) {
+        Scene scene = Scene::Layers(seed);
+        RenderEveryWay(scene, system.Get(), seed);
+    }
+}
+
+// The map of clear runs: which 16-texel runs of a row have alpha 0
+// throughout, kept only for 32-bit buffers with alpha on top that were
+// sampled twice since they last changed, and worked out again after a
+// write.
+TEST(FastPaths, ClearRunsFollowTheTexels)
+{
+    using gfx::PixelBuffer;
+    PixelBuffer buffer(*gfx::FindLayout(FMT_A8R8G8B8), 1100, 3);  // 69 runs, the last of 12 texels
+    const auto texels = [&](uint32_t y) { return reinterpret_cast<uint32_t*>(buffer.Row(y)); };
+    for (uint32_t y = 0; y < 3; ++y)
+        std::fill(texels(y), texels(y) + 1100, 0x00FFFFFFu);  // colour without alpha is clear
+    texels(0)[17] = 0x01000000u;                               // run 1
+    texels(0)[1099] = 0x80000000u;                             // run 68
+    std::fill(texels(1), texels(1) + 1100, 0xFF000000u);
+    texels(1)[64 * 16 + 3] = 0x00000000u;  // one clear texel keeps run 64 opaque
+    EXPECT_EQ(buffer.ClearRuns(0), nullptr) << "not sampled yet";
+    buffer.NoteSampled();
+    EXPECT_EQ(buffer.ClearRuns(0), nullptr) << "sampled once";
+    buffer.NoteSampled();
+    const uint64_t* row0 = buffer.ClearRuns(0);
+    ASSERT_NE(row0, nullptr);
+    EXPECT_EQ(row0[0], ~uint64_t{0} & ~uint64_t{2});
+    EXPECT_EQ(row0[1], uint64_t{0x0F});  // runs 64 to 67 clear, 68 not
+    const uint64_t* row1 = buffer.ClearRuns(1);
+    EXPECT_EQ(row1[0], 0u);
+    EXPECT_EQ(row1[1], 0u);
+    EXPECT_EQ(buffer.ClearRuns(2)[1], uint64_t{0x1F});
+    EXPECT_EQ(buffer.ClearRuns(3), nullptr) << "past the last row";
+
+    texels(2)[5] = 0xFF000000u;  // a write forgets the map until two more draws
+    EXPECT_EQ(buffer.ClearRuns(2), nullptr);
+    buffer.NoteSampled();
+    buffer.NoteSampled();
+    EXPECT_EQ(buffer.ClearRuns(2)[0], ~uint64_t{1});
+
+    for (const Format format : {FMT_X8R8G8B8, FMT_A4R4G4B4, FMT_R5G6B5}) {
+        PixelBuffer other(*gfx::FindLayout(format), 64, 2);
+        other.NoteSampled();
+        other.NoteSampled();
+        EXPECT_EQ(other.ClearRuns(0), nullptr) << "format " << format;
+    }
+}
+
+// The ways a texture's texels change after the device has mapped its
+// clear runs.
+enum class Change { Lock, ColorFill, UpdateTexture, StretchRect, Draw };
+
+// A clear layer drawn twice (the device maps it), then made partly opaque
+// by `change` and drawn once more below: the frame as the layer shows.
+Image DrawChangedLayer(GfxSystem* system, bool fast, Change change)
+{
+    constexpr uint32_t kW = 320, kH = 16;  // wide enough for the device to look clear texels up
+    PresentParameters pp;
+    pp.backBufferWidth = kW;
+    pp.backBufferHeight = 3 * kH;
+    pp.backBufferFormat = FMT_A8R8G8B8;
+    GfxRef<GfxDevice> d;
+    EXPECT_EQ(system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &pp, d.Put()), RESULT_OK);
+    static_cast<gfx::DeviceImpl*>(d.Get())->SetFastPaths(fast);
+    GfxRef<GfxSurface> back;
+    d->GetBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, back.Put());
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    const Rect whole{0, 0, kW, kH}, part{8, 2, 40, 12};
+    d->Clear(1, &part, CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);  // what the stretched copy takes
+    const bool target = change != Change::Lock;
+    GfxRef<GfxTexture> layer;
+    d->CreateTexture(kW, kH, 1, target ? USAGE_RENDERTARGET : 0, FMT_A8R8G8B8, target ? POOL_DEFAULT : POOL_MANAGED,
+                     layer.Put());
+    GfxRef<GfxSurface> level;
+    layer->GetSurfaceLevel(0, level.Put());
+    const auto fill = [&](GfxTexture* t, const Rect& area, uint32_t argb) {
+        LockedRect l{};
+        ASSERT_EQ(t->LockRect(0, &l, &area, 0), RESULT_OK);
+        for (int32_t y = 0; y < area.bottom - area.top; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(l.bits) + y * l.pitch), area.right - area.left,
+                        argb);
+        t->UnlockRect(0);
+    };
+    if (target)
+        d->ColorFill(level.Get(), nullptr, 0x00FFFFFFu);
+    else
+        fill(layer.Get(), whole, 0x00FFFFFFu);
+    d->SetFVF(kVertexFvf);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    d->SetRenderState(RS_ALPHATESTENABLE, 1);
+    d->SetRenderState(RS_ALPHAFUNC, CMP_GREATER);
+    d->SetRenderState(RS_ALPHAREF, 0);
+    d->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    const auto drawLayer = [&](float top) {
+        d->SetTexture(0, layer.Get());
+        std::vector<Vertex> v;
+        AppendQuad(&v, {-0.5f, top - 0.5f, kW - 0.5f, top + kH - 0.5f});
+        d->DrawPrimitiveUP(PT_TRIANGLELIST, 2, v.data(), sizeof(Vertex));
+    };
+    d->BeginScene();
+    drawLayer(0);
+    drawLayer(kH);
+    switch (change) {
+    case Change::Lock: fill(layer.Get(), part, 0xFF00FF00u); break;
+    case Change::ColorFill: EXPECT_EQ(d->ColorFill(level.Get(), &part, 0xFF00FF00u), RESULT_OK); break;
+    case Change::UpdateTexture: {
+        GfxRef<GfxTexture> source;
+        d->CreateTexture(kW, kH, 1, 0, FMT_A8R8G8B8, POOL_SYSTEMMEM, source.Put());
+        fill(source.Get(), whole, 0x00FFFFFFu);
+        fill(source.Get(), part, 0xFF00FF00u);
+        EXPECT_EQ(d->UpdateTexture(source.Get(), layer.Get()), RESULT_OK);
+        break;
+    }
+    case Change::StretchRect: EXPECT_EQ(d->StretchRect(back.Get(), &part, level.Get(), &part, TEXF_POINT), RESULT_OK); break;
+    case Change::Draw: {
+        d->SetRenderTarget(0, level.Get());
+        d->SetTexture(0, nullptr);
+        d->SetRenderState(RS_ALPHABLENDENABLE, 0);
+        std::vector<Vertex> v;
+        AppendQuad(&v, {8, 2, 40, 12, 0xFF00FF00u});
+        d->DrawPrimitiveUP(PT_TRIANGLELIST, 2, v.data(), sizeof(Vertex));
+        d->SetRenderTarget(0, back.Get());
+        d->SetRenderState(RS_ALPHABLENDENABLE, 1);
+        break;
+    }
+    }
+    drawLayer(2 * kH);
+    d->EndScene();
+    return ReadSurface(d.Get(), back.Get());
+}
+
+// Every way of writing a texture makes the device forget what it knew of
+// its clear texels: the new texels show in the fast paths as in the
+// generic path.
+TEST(FastPaths, ChangedTexelsShowAfterTheLayerWasMapped)
+{
+    GfxRef<GfxSystem> system(CreateGfxSystem());
+    const std::pair<Change, const char*> changes[] = {{Change::Lock, "lock"},
+                                                      {Change::ColorFill, "colour fill"},
+                                                      {Change::UpdateTexture, "update from system memory"},
+                                                      {Change::StretchRect, "stretched copy"},
+                                                      {Change::Draw, "drawn into as a render target"}};
+    for (const auto& [change, name] : changes) {
+        const Image generic = DrawChangedLayer(system.Get(), false, change);
+        ASSERT_NE(generic.At(20, 2 * 16 + 5), 0xFF204060u) << name << ": the change shows in the generic path";
+        ASSERT_EQ(generic.At(20, 16 + 5), 0xFF204060u) << name << ": the clear layer left the target as it was";
+        for (const gfx::SpanKernelTable* kernels : {&gfx::Sse2SpanKernels(), &gfx::Avx2SpanKernels()}) {
+            if (kernels == &gfx::Avx2SpanKernels() && !__builtin_cpu_supports("avx2"))
+                continue;
+            gfx::UseSpanKernels(kernels);
+            EXPECT_EQ(DrawChangedLayer(system.Get(), true, change).argb, generic.argb) << name;
+            gfx::UseSpanKernels(nullptr);
+        }
     }
 }
 
