@@ -5,6 +5,7 @@
 #include "platform/GfxImageFilter.h"
 #include "platform/GfxScreenshot.h"
 
+#include <cstring>
 #include <new>
 
 namespace plat {
@@ -172,6 +173,23 @@ void ApplyColorKey(DecodedImage* image, uint32_t colorKey)
             p = 0;
 }
 
+// One row of ARGB pixels in the surface's format. The 32-bit formats take
+// the words as they are (alpha set where the format has none), in one loop
+// the compiler vectorises; the 16-bit ones cut each channel.
+void StoreRow(const gfx::FormatLayout& layout, const uint32_t* argb, uint32_t width, uint8_t* p)
+{
+    if (layout.bytesPerPixel == 4) {
+        const uint32_t opaque = layout.a.bits ? 0 : 0xFF000000u;
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t v = argb[x] | opaque;
+            std::memcpy(p + size_t{x} * 4, &v, 4);
+        }
+        return;
+    }
+    for (uint32_t x = 0; x < width; ++x, p += layout.bytesPerPixel)
+        gfx::StorePixel(layout, p, gfx::PackArgb(layout, argb[x]));
+}
+
 }  // namespace
 
 Result LoadSurfaceFromFileInMemory(GfxSurface* surface, const Rect* destRect, const void* data, size_t size,
@@ -207,9 +225,7 @@ Result LoadSurfaceFromFileInMemory(GfxSurface* surface, const Rect* destRect, co
     img::ScaleImage(image, from, width, height,
                     filter == IMAGE_FILTER_DEFAULT ? IMAGE_FILTER_TRIANGLE : static_cast<ImageFilter>(filter),
                     [&](uint32_t y, const uint32_t* argb) {
-                        uint8_t* p = bits + static_cast<ptrdiff_t>(y) * locked.pitch;
-                        for (uint32_t x = 0; x < width; ++x, p += layout->bytesPerPixel)
-                            gfx::StorePixel(*layout, p, gfx::PackArgb(*layout, argb[x]));
+                        StoreRow(*layout, argb, width, bits + static_cast<ptrdiff_t>(y) * locked.pitch);
                     });
     surface->UnlockRect();
     if (sourceInfo)
