@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace plat::img {
 
@@ -150,26 +150,66 @@ __m128i MulLow32(__m128i a, __m128i w)
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-// Sums `count` scaled rows weighted by `weights` into 8-bit ARGB pixels,
-// rounded: sums in 1/4096^2 steps. Both axes' weights sum to 4096, so a sum
-// and its rounding stay below 256 x 4096^2 = 2^32 and no channel passes 255.
-void ScaleDown(const uint32_t* const* rows, const uint32_t* weights, uint32_t count, uint32_t paddedWidth,
-               uint32_t* out)
+// The down pass: sums `count` scaled rows weighted by `weights` into 8-bit
+// ARGB pixels, rounded, four pixels at a time. Sums are in 1/4096^2 steps;
+// both axes' weights sum to 4096, so a sum and its rounding stay below
+// 256 x 4096^2 = 2^32 and no channel passes 255.
+using DownPass = void (*)(const uint32_t* const* rows, const uint32_t* weights, uint32_t count,
+                          uint32_t paddedWidth, uint32_t* out);
+
+constexpr uint32_t kHalf = 1u << (2 * kWeightBits - 1);
+
+// Four pixels' channel sums as 8-bit ARGB words.
+__m128i PackSums(__m128i p0, __m128i p1, __m128i p2, __m128i p3)
 {
-    const __m128i half = _mm_set1_epi32(1 << (2 * kWeightBits - 1));
+    const int shift = 2 * kWeightBits;
+    return _mm_packus_epi16(_mm_packs_epi32(_mm_srli_epi32(p0, shift), _mm_srli_epi32(p1, shift)),
+                            _mm_packs_epi32(_mm_srli_epi32(p2, shift), _mm_srli_epi32(p3, shift)));
+}
+
+void DownSse2(const uint32_t* const* rows, const uint32_t* weights, uint32_t count, uint32_t paddedWidth,
+              uint32_t* out)
+{
     for (uint32_t x = 0; x < paddedWidth; x += 4) {
         __m128i pixel[4];
         for (int p = 0; p < 4; ++p) {
-            __m128i sum = half;
+            __m128i sum = _mm_set1_epi32(static_cast<int>(kHalf));
             for (uint32_t k = 0; k < count; ++k) {
                 const __m128i scaled = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + (x + p) * 4));
                 sum = _mm_add_epi32(sum, MulLow32(scaled, _mm_set1_epi32(static_cast<int>(weights[k]))));
             }
-            pixel[p] = _mm_srli_epi32(sum, 2 * kWeightBits);
+            pixel[p] = sum;
         }
-        const __m128i words = _mm_packus_epi16(_mm_packs_epi32(pixel[0], pixel[1]), _mm_packs_epi32(pixel[2], pixel[3]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), words);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), PackSums(pixel[0], pixel[1], pixel[2], pixel[3]));
     }
+}
+
+// The same on 256-bit vectors, two pixels a register, for processors with
+// AVX2 (its 32-bit multiply saves the SSE2 pass's shuffles). Only intrinsics
+// are used inside, so nothing shared is compiled for AVX2.
+__attribute__((target("avx2"))) void DownAvx2(const uint32_t* const* rows, const uint32_t* weights, uint32_t count,
+                                              uint32_t paddedWidth, uint32_t* out)
+{
+    for (uint32_t x = 0; x < paddedWidth; x += 4) {
+        __m256i low = _mm256_set1_epi32(static_cast<int>(kHalf));
+        __m256i high = low;
+        for (uint32_t k = 0; k < count; ++k) {
+            const __m256i w = _mm256_set1_epi32(static_cast<int>(weights[k]));
+            const __m256i* scaled = reinterpret_cast<const __m256i*>(rows[k] + x * 4);
+            low = _mm256_add_epi32(low, _mm256_mullo_epi32(_mm256_loadu_si256(scaled), w));
+            high = _mm256_add_epi32(high, _mm256_mullo_epi32(_mm256_loadu_si256(scaled + 1), w));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         PackSums(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1),
+                                  _mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1)));
+    }
+}
+
+DownPass PickDownPass(ScaleVectors vectors)
+{
+    if (vectors == ScaleVectors::kAuto)
+        vectors = __builtin_cpu_supports("avx2") ? ScaleVectors::kAvx2 : ScaleVectors::kSse2;
+    return vectors == ScaleVectors::kAvx2 ? DownAvx2 : DownSse2;
 }
 
 // The source rows scaled across, kept while destination rows use them. The
@@ -215,7 +255,7 @@ private:
 }  // namespace
 
 void ScaleImage(const DecodedImage& image, const Rect& from, uint32_t width, uint32_t height, ImageFilter filter,
-                const RowSink& sink)
+                const RowSink& sink, ScaleVectors vectors)
 {
     const uint32_t sourceWidth = static_cast<uint32_t>(from.right - from.left);
     const uint32_t sourceHeight = static_cast<uint32_t>(from.bottom - from.top);
@@ -231,13 +271,14 @@ void ScaleImage(const DecodedImage& image, const Rect& from, uint32_t width, uin
     const TapTable xs = PadTaps(BuildTaps(sourceWidth, width, filter), width, 2);
     const TapTable ys = PadTaps(BuildTaps(sourceHeight, height, filter), height, 1);
     ScaledRows scaled(image, from, xs, ys, width);
+    const DownPass down = PickDownPass(vectors);
     std::vector<const uint32_t*> rows(ys.count);
     std::vector<uint32_t> row(PaddedWidth(width));
     for (uint32_t y = 0; y < height; ++y) {
         const uint32_t* weights = &ys.weight[size_t{y} * ys.count];
         for (uint32_t k = 0; k < ys.count; ++k)
             rows[k] = scaled.Row(ys.index[size_t{y} * ys.count + k]);
-        ScaleDown(rows.data(), weights, ys.count, PaddedWidth(width), row.data());
+        down(rows.data(), weights, ys.count, PaddedWidth(width), row.data());
         sink(y, row.data());
     }
 }

@@ -1,12 +1,15 @@
 // The image scaler against the straightforward per-channel loops it was
 // first written as: the vector passes must give the same bytes for every
-// filter, enlarging, shrinking, odd widths and rectangles inside the image.
+// filter, enlarging, shrinking, odd widths and rectangles inside the image,
+// with either vector width.
 #include "platform/GfxImageFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -175,10 +178,19 @@ DecodedImage RandomImage(uint32_t width, uint32_t height, std::mt19937& random)
     return image;
 }
 
-std::vector<uint32_t> Collect(void (*scale)(const DecodedImage&, const Rect&, uint32_t, uint32_t, ImageFilter,
-                                            const RowSink&),
-                              const DecodedImage& image, const Rect& from, uint32_t width, uint32_t height,
-                              ImageFilter filter)
+using Scaler = std::function<void(const DecodedImage&, const Rect&, uint32_t, uint32_t, ImageFilter,
+                                   const RowSink&)>;
+
+Scaler WithVectors(ScaleVectors vectors)
+{
+    return [vectors](const DecodedImage& image, const Rect& from, uint32_t width, uint32_t height,
+                     ImageFilter filter, const RowSink& sink) {
+        ScaleImage(image, from, width, height, filter, sink, vectors);
+    };
+}
+
+std::vector<uint32_t> Collect(const Scaler& scale, const DecodedImage& image, const Rect& from, uint32_t width,
+                              uint32_t height, ImageFilter filter)
 {
     std::vector<uint32_t> out(size_t{width} * height, 0x12345678);
     std::vector<bool> seen(height, false);
@@ -211,6 +223,11 @@ TEST(GfxImageFilter, TheVectorScalerMatchesTheReferenceByteForByte)
     };
     const ImageFilter filters[] = {IMAGE_FILTER_NONE, IMAGE_FILTER_POINT, IMAGE_FILTER_LINEAR,
                                    IMAGE_FILTER_TRIANGLE};
+    std::vector<std::pair<const char*, ScaleVectors>> vectorSets = {{"SSE2", ScaleVectors::kSse2}};
+    if (__builtin_cpu_supports("avx2"))
+        vectorSets.emplace_back("AVX2", ScaleVectors::kAvx2);
+    else
+        std::printf("no AVX2 here: only the SSE2 scaler is compared\n");
     std::mt19937 random(52);
     for (const Case& c : cases) {
         // The whole image, and the same size cut out of a larger one.
@@ -221,11 +238,12 @@ TEST(GfxImageFilter, TheVectorScalerMatchesTheReferenceByteForByte)
         for (const ImageFilter filter : filters) {
             for (const auto& [image, from] : {std::pair{&whole, all}, std::pair{&larger, inside}}) {
                 const std::vector<uint32_t> want = Collect(ReferenceScale, *image, from, c.width, c.height, filter);
-                const std::vector<uint32_t> got = Collect(ScaleImage, *image, from, c.width, c.height, filter);
                 ASSERT_FALSE(want.empty());
-                EXPECT_EQ(got, want) << c.sourceWidth << "x" << c.sourceHeight << " -> " << c.width << "x"
-                                     << c.height << ", filter " << filter << ", from (" << from.left << ", "
-                                     << from.top << ")";
+                for (const auto& [name, vectors] : vectorSets) {
+                    EXPECT_EQ(Collect(WithVectors(vectors), *image, from, c.width, c.height, filter), want)
+                        << name << ": " << c.sourceWidth << "x" << c.sourceHeight << " -> " << c.width << "x"
+                        << c.height << ", filter " << filter << ", from (" << from.left << ", " << from.top << ")";
+                }
             }
         }
     }
