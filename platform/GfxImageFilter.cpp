@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
-
-#include <sched.h>
 
 #include <immintrin.h>
 
@@ -256,62 +252,6 @@ private:
     std::vector<uint32_t> rows_;
 };
 
-// ---- Bands of rows on several cores ------------------------------------------------
-
-// Images smaller than this are scaled on the calling thread alone: starting
-// threads would cost more than it saves.
-constexpr uint64_t kPixelsPerBand = 256 * 1024;
-constexpr uint32_t kMostBands = 4;
-
-uint32_t UsableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<uint32_t>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-// How many bands of rows a scaled image of `pixels` pixels is cut into.
-uint32_t BandCount(uint64_t pixels, uint32_t height)
-{
-    static const uint32_t cores = UsableCores();
-    const uint64_t bySize = std::max<uint64_t>(1, pixels / kPixelsPerBand);
-    return static_cast<uint32_t>(std::min<uint64_t>({bySize, cores, kMostBands, height}));
-}
-
-uint32_t BandStart(uint32_t band, uint32_t bands, uint32_t height)
-{
-    return static_cast<uint32_t>(uint64_t{height} * band / bands);
-}
-
-// Threads running bands, joined when it goes out of scope. A band whose
-// thread cannot be started runs on the calling thread instead.
-class BandWorkers {
-public:
-    explicit BandWorkers(uint32_t count) { threads_.reserve(count); }
-    ~BandWorkers()
-    {
-        for (std::thread& t : threads_)
-            t.join();
-    }
-    BandWorkers(const BandWorkers&) = delete;
-    BandWorkers& operator=(const BandWorkers&) = delete;
-
-    template <typename Job>
-    void Run(const Job& job)
-    {
-        try {
-            threads_.emplace_back(job);
-        } catch (const std::system_error&) {
-            job();
-        }
-    }
-
-private:
-    std::vector<std::thread> threads_;
-};
-
 }  // namespace
 
 void ScaleImage(const DecodedImage& image, const Rect& from, uint32_t width, uint32_t height, ImageFilter filter,
@@ -330,23 +270,17 @@ void ScaleImage(const DecodedImage& image, const Rect& from, uint32_t width, uin
 
     const TapTable xs = PadTaps(BuildTaps(sourceWidth, width, filter), width, 2);
     const TapTable ys = PadTaps(BuildTaps(sourceHeight, height, filter), height, 1);
+    ScaledRows scaled(image, from, xs, ys, width);
     const DownPass down = PickDownPass(vectors);
-    const auto band = [&](uint32_t first, uint32_t last) {
-        ScaledRows scaled(image, from, xs, ys, width);
-        std::vector<const uint32_t*> rows(ys.count);
-        std::vector<uint32_t> row(PaddedWidth(width));
-        for (uint32_t y = first; y < last; ++y) {
-            for (uint32_t k = 0; k < ys.count; ++k)
-                rows[k] = scaled.Row(ys.index[size_t{y} * ys.count + k]);
-            down(rows.data(), &ys.weight[size_t{y} * ys.count], ys.count, PaddedWidth(width), row.data());
-            sink(y, row.data());
-        }
-    };
-    const uint32_t bands = BandCount(uint64_t{width} * height, height);
-    BandWorkers workers(bands - 1);
-    for (uint32_t b = 1; b < bands; ++b)
-        workers.Run([&band, b, bands, height] { band(BandStart(b, bands, height), BandStart(b + 1, bands, height)); });
-    band(0, BandStart(1, bands, height));
+    std::vector<const uint32_t*> rows(ys.count);
+    std::vector<uint32_t> row(PaddedWidth(width));
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t* weights = &ys.weight[size_t{y} * ys.count];
+        for (uint32_t k = 0; k < ys.count; ++k)
+            rows[k] = scaled.Row(ys.index[size_t{y} * ys.count + k]);
+        down(rows.data(), weights, ys.count, PaddedWidth(width), row.data());
+        sink(y, row.data());
+    }
 }
 
 }  // namespace plat::img

@@ -10,9 +10,6 @@
 namespace plat::img {
 
 // One finished row of the scaled block: its index and `width` ARGB pixels.
-// Large blocks are scaled in bands of rows on several threads at once: every
-// row is handed out once, top to bottom within its band, but the bands'
-// rows may come in any order and from any thread.
 using RowSink = std::function<void(uint32_t y, const uint32_t* argb)>;
 
 // The vectors the scaler sums with: the widest the processor has, or the
@@ -20,7 +17,7 @@ using RowSink = std::function<void(uint32_t y, const uint32_t* argb)>;
 enum class ScaleVectors { kAuto, kSse2, kAvx2 };
 
 // Scales `from` (inside the image) to width x height and hands out the rows
-// (returning once all are). `filter` is one of IMAGE_FILTER_NONE to
+// top to bottom. `filter` is one of IMAGE_FILTER_NONE to
 // IMAGE_FILTER_TRIANGLE. Channels are filtered apart, with weights in steps
 // of 1/4096, so the result is the same on every machine.
 void ScaleImage(const DecodedImage& image, const Rect& from, uint32_t width, uint32_t height, ImageFilter filter,
