@@ -163,6 +163,32 @@ Rect Whole(uint32_t width, uint32_t height)
     return {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
 }
 
+// The decoded pixels of an image being loaded, in a buffer the thread keeps
+// from one load to the next: images are loaded one after another, and a
+// buffer handed back to the system and taken again costs a page fault per
+// 4 KiB. Buffers above kKeptScratchBytes are let go after the load.
+constexpr size_t kKeptScratchBytes = size_t{16} << 20;
+
+struct PixelScratch {
+    DecodedImage& image = Kept();
+
+    PixelScratch() = default;
+    ~PixelScratch()
+    {
+        if (image.argb.capacity() * sizeof(uint32_t) > kKeptScratchBytes)
+            std::vector<uint32_t>().swap(image.argb);
+    }
+    PixelScratch(const PixelScratch&) = delete;
+    PixelScratch& operator=(const PixelScratch&) = delete;
+
+private:
+    static DecodedImage& Kept()
+    {
+        thread_local DecodedImage kept;
+        return kept;
+    }
+};
+
 // The colour key: pixels of exactly that ARGB value become transparent black.
 void ApplyColorKey(DecodedImage* image, uint32_t colorKey)
 {
@@ -206,8 +232,10 @@ Result LoadSurfaceFromFileInMemory(GfxSurface* surface, const Rect* destRect, co
     if (!layout || layout->depth || !Inside(to, desc.width, desc.height))
         return GFXERR_INVALIDCALL;
 
-    DecodedImage image;
-    Result r = DecodeImageFromFileInMemory(data, size, &image);
+    PixelScratch scratch;
+    DecodedImage& image = scratch.image;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    Result r = ReaderFor(bytes, size).decode(bytes, size, &image);
     if (Failed(r))
         return r;
     const Rect from = sourceRect ? *sourceRect : Whole(image.info.width, image.info.height);
