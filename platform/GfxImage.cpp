@@ -22,7 +22,9 @@ ImageInfo MakeInfo(uint32_t width, uint32_t height, Format format, ImageFileForm
 Result AllocatePixels(DecodedImage* image, const ImageInfo& info)
 {
     try {
-        image->argb.assign(static_cast<size_t>(info.width) * info.height, 0);
+        // Every reader writes every pixel, so a buffer kept from an earlier
+        // image is not cleared first.
+        image->argb.resize(static_cast<size_t>(info.width) * info.height);
     } catch (const std::bad_alloc&) {
         return RESULT_OUTOFMEMORY;
     }
