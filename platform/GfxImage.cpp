@@ -5,6 +5,7 @@
 #include "platform/GfxImageFilter.h"
 #include "platform/GfxScreenshot.h"
 
+#include <cstring>
 #include <new>
 
 namespace plat {
@@ -21,7 +22,9 @@ ImageInfo MakeInfo(uint32_t width, uint32_t height, Format format, ImageFileForm
 Result AllocatePixels(DecodedImage* image, const ImageInfo& info)
 {
     try {
-        image->argb.assign(static_cast<size_t>(info.width) * info.height, 0);
+        // Every reader writes every pixel, so a buffer kept from an earlier
+        // image is not cleared first.
+        image->argb.resize(static_cast<size_t>(info.width) * info.height);
     } catch (const std::bad_alloc&) {
         return RESULT_OUTOFMEMORY;
     }
@@ -162,6 +165,32 @@ Rect Whole(uint32_t width, uint32_t height)
     return {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
 }
 
+// The decoded pixels of an image being loaded, in a buffer the thread keeps
+// from one load to the next: images are loaded one after another, and a
+// buffer handed back to the system and taken again costs a page fault per
+// 4 KiB. Buffers above kKeptScratchBytes are let go after the load.
+constexpr size_t kKeptScratchBytes = size_t{16} << 20;
+
+struct PixelScratch {
+    DecodedImage& image = Kept();
+
+    PixelScratch() = default;
+    ~PixelScratch()
+    {
+        if (image.argb.capacity() * sizeof(uint32_t) > kKeptScratchBytes)
+            std::vector<uint32_t>().swap(image.argb);
+    }
+    PixelScratch(const PixelScratch&) = delete;
+    PixelScratch& operator=(const PixelScratch&) = delete;
+
+private:
+    static DecodedImage& Kept()
+    {
+        thread_local DecodedImage kept;
+        return kept;
+    }
+};
+
 // The colour key: pixels of exactly that ARGB value become transparent black.
 void ApplyColorKey(DecodedImage* image, uint32_t colorKey)
 {
@@ -170,6 +199,23 @@ void ApplyColorKey(DecodedImage* image, uint32_t colorKey)
     for (uint32_t& p : image->argb)
         if (p == colorKey)
             p = 0;
+}
+
+// One row of ARGB pixels in the surface's format. The 32-bit formats take
+// the words as they are (alpha set where the format has none), in one loop
+// the compiler vectorises; the 16-bit ones cut each channel.
+void StoreRow(const gfx::FormatLayout& layout, const uint32_t* argb, uint32_t width, uint8_t* p)
+{
+    if (layout.bytesPerPixel == 4) {
+        const uint32_t opaque = layout.a.bits ? 0 : 0xFF000000u;
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t v = argb[x] | opaque;
+            std::memcpy(p + size_t{x} * 4, &v, 4);
+        }
+        return;
+    }
+    for (uint32_t x = 0; x < width; ++x, p += layout.bytesPerPixel)
+        gfx::StorePixel(layout, p, gfx::PackArgb(layout, argb[x]));
 }
 
 }  // namespace
@@ -188,8 +234,10 @@ Result LoadSurfaceFromFileInMemory(GfxSurface* surface, const Rect* destRect, co
     if (!layout || layout->depth || !Inside(to, desc.width, desc.height))
         return GFXERR_INVALIDCALL;
 
-    DecodedImage image;
-    Result r = DecodeImageFromFileInMemory(data, size, &image);
+    PixelScratch scratch;
+    DecodedImage& image = scratch.image;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    Result r = ReaderFor(bytes, size).decode(bytes, size, &image);
     if (Failed(r))
         return r;
     const Rect from = sourceRect ? *sourceRect : Whole(image.info.width, image.info.height);
@@ -207,9 +255,7 @@ Result LoadSurfaceFromFileInMemory(GfxSurface* surface, const Rect* destRect, co
     img::ScaleImage(image, from, width, height,
                     filter == IMAGE_FILTER_DEFAULT ? IMAGE_FILTER_TRIANGLE : static_cast<ImageFilter>(filter),
                     [&](uint32_t y, const uint32_t* argb) {
-                        uint8_t* p = bits + static_cast<ptrdiff_t>(y) * locked.pitch;
-                        for (uint32_t x = 0; x < width; ++x, p += layout->bytesPerPixel)
-                            gfx::StorePixel(*layout, p, gfx::PackArgb(*layout, argb[x]));
+                        StoreRow(*layout, argb, width, bits + static_cast<ptrdiff_t>(y) * locked.pitch);
                     });
     surface->UnlockRect();
     if (sourceInfo)

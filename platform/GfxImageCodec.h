@@ -36,7 +36,8 @@ ImageInfo MakeInfo(uint32_t width, uint32_t height, Format format, ImageFileForm
                    uint32_t mipLevels = 1);
 
 // Sizes the pixel buffer for the info's size; RESULT_OUTOFMEMORY when it
-// cannot be had.
+// cannot be had. Pixels a buffer already held keep their values: the reader
+// writes every pixel.
 Result AllocatePixels(DecodedImage* image, const ImageInfo& info);
 
 inline uint32_t LoadLe16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }

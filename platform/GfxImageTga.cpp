@@ -104,7 +104,7 @@ bool ParseHeader(const uint8_t* d, size_t size, TgaHeader* h)
 // Turns stored pixels into ARGB: directly, or through the colour map.
 class PixelReader {
 public:
-    PixelReader(const uint8_t* data, const TgaHeader& h) : h_(h)
+    PixelReader(const uint8_t* data, const TgaHeader& h) : h_(h), plainArgb_(IsPlainArgb(h.color))
     {
         if (h.kind != kColorMapped)
             return;
@@ -117,7 +117,11 @@ public:
     bool Read(const uint8_t* p, uint32_t* argb) const
     {
         if (h_.kind != kColorMapped) {
-            *argb = ToArgb(h_.color, LoadMaskedPixel(h_.color, p));
+            const uint32_t stored = LoadMaskedPixel(h_.color, p);
+            if (plainArgb_)
+                *argb = h_.color.a ? stored : stored | 0xFF000000u;
+            else
+                *argb = ToArgb(h_.color, stored);
             return true;
         }
         const uint32_t entry = *p - h_.mapFirst;
@@ -128,7 +132,15 @@ public:
     }
 
 private:
+    // 24- and 32-bit B, G, R (A) bytes are already an ARGB word.
+    static bool IsPlainArgb(const MaskedLayout& l)
+    {
+        return !l.luminance && l.bytesPerPixel >= 3 && l.r == 0xFF0000 && l.g == 0xFF00 && l.b == 0xFF &&
+               (l.a == 0 || l.a == 0xFF000000u);
+    }
+
     const TgaHeader& h_;
+    const bool plainArgb_;
     std::vector<uint32_t> palette_;
 };
 
@@ -141,18 +153,21 @@ public:
 
     void Put(uint32_t argb)
     {
-        const uint32_t column = static_cast<uint32_t>(next_ % h_.width);
-        const uint32_t row = static_cast<uint32_t>(next_ / h_.width);
-        const uint32_t x = h_.rightToLeft ? h_.width - 1 - column : column;
-        const uint32_t y = h_.topToBottom ? row : h_.height - 1 - row;
+        const uint32_t x = h_.rightToLeft ? h_.width - 1 - column_ : column_;
+        const uint32_t y = h_.topToBottom ? row_ : h_.height - 1 - row_;
         image_->argb[size_t{y} * h_.width + x] = argb;
         ++next_;
+        if (++column_ == h_.width) {
+            column_ = 0;
+            ++row_;
+        }
     }
 
 private:
     const TgaHeader& h_;
     DecodedImage* image_;
     size_t next_ = 0;
+    uint32_t column_ = 0, row_ = 0;  // of the next pixel in stream order
 };
 
 bool ReadPlain(const uint8_t* p, const PixelReader& reader, uint32_t stored, PixelPlacer& placer)

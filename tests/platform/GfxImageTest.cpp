@@ -609,6 +609,26 @@ TEST_F(GfxImageLoad, ARectangleIsCopiedOneToOne)
                 << x << ", " << y;
 }
 
+TEST_F(GfxImageLoad, LoadsOneAfterAnotherSeeOnlyTheirOwnPixels)
+{
+    // The loader keeps its pixel buffer from load to load: a smaller image
+    // after a larger one, and after a file that failed half-way, must show
+    // nothing of them (the colour key of the first must not stick either).
+    const Bytes large = PngFromArgb(40, 30, std::vector<uint32_t>(40 * 30, 0xFFAABBCC));
+    const Bytes small = PngFromArgb(2, 2, {0xFF010203, 0x80040506, 0xFF070809, 0x000A0B0C});
+    Bytes damaged = PngFromArgb(40, 30, std::vector<uint32_t>(40 * 30, 0xFFDDEEFF));
+    damaged.resize(damaged.size() - 30);
+    GfxRef<GfxTexture> big = Texture(40, 30, FMT_A8R8G8B8);
+    GfxRef<GfxTexture> t = Texture(4, 2, FMT_A8R8G8B8);
+    GfxRef<GfxSurface> bigLevel = Level(big.Get());
+    GfxRef<GfxSurface> s = Level(t.Get());
+    ASSERT_EQ(Load(bigLevel.Get(), large, IMAGE_FILTER_NONE, 0xFFAABBCC), RESULT_OK);
+    EXPECT_EQ(Words(bigLevel.Get())[0], 0u);
+    EXPECT_EQ(Load(bigLevel.Get(), damaged, IMAGE_FILTER_NONE), GFXXERR_INVALIDDATA);
+    ASSERT_EQ(Load(s.Get(), small, IMAGE_FILTER_NONE), RESULT_OK);
+    EXPECT_EQ(Words(s.Get()), (std::vector<uint32_t>{0xFF010203, 0x80040506, 0, 0, 0xFF070809, 0x000A0B0C, 0, 0}));
+}
+
 TEST_F(GfxImageLoad, BadCallsWriteNothing)
 {
     const Bytes file = PngFromArgb(4, 4, Pattern(4, 4));
