@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace plat::gfx {
 
@@ -30,8 +31,11 @@ PixelBuffer::PixelBuffer(const FormatLayout& layout, uint32_t width, uint32_t he
       width_(width),
       height_(height),
       pitch_(PitchFor(layout, width)),
-      words_(static_cast<size_t>(pitch_ / 4) * height)
+      wordCount_(static_cast<size_t>(pitch_ / 4) * height)
 {
+    words_.reset(static_cast<uint32_t*>(std::calloc(wordCount_ ? wordCount_ : 1, sizeof(uint32_t))));
+    if (!words_)
+        throw std::bad_alloc();
 }
 
 void PixelBuffer::NoteSampled() const
@@ -62,7 +66,7 @@ const uint64_t* PixelBuffer::ClearRuns(uint32_t y) const
 
 void PixelBuffer::WorkOutClearRuns(uint32_t y) const
 {
-    const uint32_t* texels = words_.data() + static_cast<size_t>(y) * (pitch_ / 4);
+    const uint32_t* texels = words_.get() + static_cast<size_t>(y) * (pitch_ / 4);
     uint64_t* bits = clear_.bits.data() + static_cast<size_t>(y) * clear_.wordsPerRow;
     std::fill(bits, bits + clear_.wordsPerRow, uint64_t{0});
     for (uint32_t x = 0, run = 0; x < width_; x += kClearRunTexels, ++run) {

@@ -7,6 +7,7 @@
 #include "platform/PlatCounted.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -46,15 +47,15 @@ public:
     uint8_t* Row(uint32_t y)
     {
         ForgetClearRuns();
-        return reinterpret_cast<uint8_t*>(words_.data()) + static_cast<size_t>(y) * pitch_;
+        return reinterpret_cast<uint8_t*>(words_.get()) + static_cast<size_t>(y) * pitch_;
     }
     const uint8_t* Row(uint32_t y) const
     {
-        return reinterpret_cast<const uint8_t*>(words_.data()) + static_cast<size_t>(y) * pitch_;
+        return reinterpret_cast<const uint8_t*>(words_.get()) + static_cast<size_t>(y) * pitch_;
     }
     uint8_t* At(uint32_t x, uint32_t y) { return Row(y) + x * layout_->bytesPerPixel; }
     const uint8_t* At(uint32_t x, uint32_t y) const { return Row(y) + x * layout_->bytesPerPixel; }
-    size_t Bytes() const { return words_.size() * 4; }
+    size_t Bytes() const { return wordCount_ * 4; }
     bool Contains(const Rect& r) const;
 
     static constexpr uint32_t kClearRunTexels = 16;
@@ -86,7 +87,14 @@ private:
     const FormatLayout* layout_;
     uint32_t width_, height_;
     int32_t pitch_;
-    std::vector<uint32_t> words_;  // 32-bit words keep every row aligned
+    // 32-bit words keep every row aligned. The words come from calloc: a
+    // large block is fresh zero pages from the system, so a texture that its
+    // loader then overwrites is touched once instead of cleared first.
+    struct FreeWords {
+        void operator()(uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint32_t[], FreeWords> words_;
+    size_t wordCount_;
     mutable ClearMap clear_;
 };
 
