@@ -18,16 +18,12 @@
 
 namespace {
 
-constexpr int kCellPixels = 60;
 constexpr int kMapMargin = 3;  // cells of margin in map pixel positions
 constexpr int kStepPixels = 10;
 constexpr int kFramesPerCell = 6;
 constexpr int kStageFlagTurn = 10;  // behaviour trigger that switches by turn
 
-float CellToPixel(int32_t cell)
-{
-    return static_cast<float>((cell + kMapMargin) * kCellPixels);
-}
+float CellToPixel(int32_t cell) { return static_cast<float>((cell + kMapMargin) * kFieldCellPixels); }
 
 bool IsEnemyKind(int32_t kind)
 {
@@ -237,7 +233,7 @@ void CBaseCharacter::LeaveBombOnDefeat()
         return;
     const int32_t object = g_Field.Cell(LAYER_OBJECT_KIND, cellX, cellY);
     if (object == 7 || object == 8 || object == 9 || g_Field.Cell(LAYER_TRAP, cellX, cellY) >= 1 ||
-        BlockingEventAt(cellX, cellY))
+        HasBlockingEvent(cellX, cellY))
         return;
     auto* bomb = new CTrap_Bomb();
     bomb->removed = 0;

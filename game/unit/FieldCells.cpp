@@ -14,14 +14,6 @@ namespace {
 
 constexpr int32_t kBlockingEvent = 12;
 
-template <typename T>
-T* ListEntry(const std::vector<T*>& list, int32_t index)
-{
-    if (index < 0 || index >= static_cast<int32_t>(list.size()))
-        return nullptr;
-    return list[index];
-}
-
 }  // namespace
 
 bool DirectionStep(int32_t dir, int32_t& dx, int32_t& dy)
@@ -97,7 +89,7 @@ CEventBaseObject* EventAt(int layer, int32_t x, int32_t y)
     return EventByIndex(LayerAt(EventIndexLayer(layer), x, y, -1));
 }
 
-bool BlockingEventAt(int32_t x, int32_t y)
+bool HasBlockingEvent(int32_t x, int32_t y)
 {
     return LayerAt(LAYER_EVENT_KIND, x, y) == kBlockingEvent || LayerAt(LAYER_EVENT2_KIND, x, y) == kBlockingEvent;
 }
