@@ -26,7 +26,6 @@ namespace {
 constexpr uint8_t kKeySpace = 0x39;
 constexpr uint8_t kKeyLeftCtrl = 0x1D;
 constexpr uint8_t kKeyRightCtrl = 0x9D;
-constexpr uint8_t kKeyEscape = 0x01;
 constexpr uint8_t kNoKey = 0;
 constexpr int8_t kNone = -1;
 constexpr int kPadUp = 0;
@@ -54,7 +53,7 @@ constexpr TalkKeyBinding kTalkKeyBindings[] = {
     {5, 5, {kNoKey, kNoKey}, 1, kNone},                     // cancel
     {6, 6, {kKeySpace, kNoKey}, 2, kNone},                  // consumed
     {7, 5, {kKeyLeftCtrl, kKeyRightCtrl}, 1, kNone},        // hold to skip
-    {8, 11, {kKeyEscape, kNoKey}, 7, kNone},                // fast-forward
+    {8, 11, {kKeyCodeEscape, kNoKey}, 7, kNone},                // fast-forward
     {11, 0, {kNoKey, kNoKey}, kNone, kPadUp},               // message log
 };
 

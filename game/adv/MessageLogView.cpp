@@ -7,7 +7,7 @@
 
 namespace {
 
-const CADVRect kBackgroundSource(0, 0, 1280, 720);
+const CADVRect kLogBackgroundSource(0, 0, 1280, 720);
 const CADVRect kBoxSource(0, 720, 853, 137);
 constexpr uint32_t kOpaque = 0xFFFFFFFF;
 
@@ -26,7 +26,7 @@ void MessageLogView::open(DrawFunctionLayer& container, CTexture* sheet)
 {
     if (m_background)
         m_background->SetDelete(0);
-    m_background = ADV_make_shared<ImageDrawObject>(CADVPoint(0, 0), sheet, kBackgroundSource, kOpaque, false);
+    m_background = ADV_make_shared<ImageDrawObject>(CADVPoint(0, 0), sheet, kLogBackgroundSource, kOpaque, false);
     container.add(kBackgroundPriority, m_background);
     m_scroll = 0;
     m_top = 0;

@@ -12,6 +12,9 @@
 
 class CTexture;
 
+// The sheet of the log's background, entry boxes and markers.
+constexpr const char* kLogSheet = "talk/backlog.png";
+
 class MessageLogView {
 public:
     // Container priorities of the log (it lies over everything else).

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr const char* kSystemSheet = "talk/talksystem.png";
-constexpr const char* kLogSheet = "talk/backlog.png";
 
 const CADVRect kNamePlateSource(282, 215, 200, 34);
 constexpr float kNamePlateY = 489.0f;

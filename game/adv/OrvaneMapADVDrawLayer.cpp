@@ -10,7 +10,6 @@
 namespace {
 
 constexpr const char* kWindowSheet = "img/system/main/mapwindow.png";
-constexpr const char* kLogSheet = "talk/backlog.png";
 
 }  // namespace
 

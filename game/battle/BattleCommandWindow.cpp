@@ -45,16 +45,6 @@ const TrapRow* TrapRowOf(int32_t number)
 }
 
 void Play(int32_t handle) { KestaSound::Play(handle, 0); }
-bool Pressed(uint16_t buttons) { return (g_InputTrigger & buttons) != 0; }
-
-void SetState(int32_t state)
-{
-    g_BattleMap.subState = state;
-    g_BattleMap.stateFrames = 0;
-}
-
-CPlayerCharacter* Actor() { return PlayerUnit(g_BattleScene.playerUnit); }
-
 void CursorOnto(const CBaseCharacter& unit) { g_MapCursor.SetCell(unit.cellX, unit.cellY); }
 
 // The weapon chosen in the window becomes the first item; a slot outside

@@ -66,8 +66,6 @@ void DrawItemListWindow(CPlayerCharacter& unit)
     unit.DrawPortrait(kPortraitX, kPanelY);
 }
 
-CPlayerCharacter* Actor() { return PlayerUnit(g_BattleScene.playerUnit); }
-
 const CBaseItem* ItemUnderCursor(const CPlayerCharacter& unit)
 {
     if (unit.itemCursor < 0 || unit.itemCursor >= kInventorySlots)

@@ -42,9 +42,6 @@ constexpr int32_t kLastSoftResetState = BMS_COMMAND_MENU;
 constexpr int32_t kPlayerBannerFrames = 65;
 constexpr int32_t kPhaseBannerFrames = 90;
 constexpr int32_t kReturnToTitleFrames = 60;
-constexpr float kViewCentreX = 640.0f;
-constexpr float kViewCentreY = 360.0f;
-constexpr int32_t kCarrierId = 13;
 constexpr int32_t kTurnOneChapterNone = -1;
 
 // The player phase's jingle on turn 1 of some chapters.
@@ -59,12 +56,6 @@ const JingleRow kTurnOneJingles[] = {
 };
 
 void PlaySound(int32_t handle) { KestaSound::Play(static_cast<uint32_t>(handle), 0); }
-
-void SetState(int32_t state)
-{
-    g_BattleMap.subState = state;
-    g_BattleMap.stateFrames = 0;
-}
 
 template <class Unit>
 Unit* At(const std::vector<Unit*>& units, int32_t index)

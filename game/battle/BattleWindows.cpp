@@ -33,7 +33,7 @@ namespace {
 
 using unitdraw::Pitch;
 
-constexpr int32_t kSlotMapWindow = 40;
+using unitdraw::kSlotMapWindow;
 constexpr int32_t kSlotSubMenu = 47;
 constexpr int32_t kSlotFirstTutorial = 49;
 constexpr int32_t kSlotChapterLabels = 21;
@@ -77,12 +77,6 @@ bool MoveRow(int32_t& row, int32_t count, uint16_t buttons)
         return false;
     row = Wrap(row + step, count);
     return true;
-}
-
-void SetState(int32_t state)
-{
-    g_BattleMap.subState = state;
-    g_BattleMap.stateFrames = 0;
 }
 
 void BackToMap()

@@ -90,7 +90,7 @@ void ResetMapView()
     g_MapScroll.UpdateMapScroll();
 }
 
-void PlaySound(int32_t handle) { KestaSound::Play(static_cast<uint32_t>(handle), 0); }
+void PlayMapSound(int32_t handle) { KestaSound::Play(static_cast<uint32_t>(handle), 0); }
 
 }  // namespace
 
@@ -175,7 +175,7 @@ void GameOver()
     map.resultAlpha = kOpaque;
     map.stateFrames = 0;
     map.subState = BMS_GAME_OVER;
-    PlaySound(g_SeGameover);
+    PlayMapSound(g_SeGameover);
     g_BgmPlayers.Play(BGM_GAMEOVER);
 }
 

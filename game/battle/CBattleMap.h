@@ -181,6 +181,13 @@ extern int32_t CBattleMap::* const kMapOptions[kMapOptionCount];
 
 extern CBattleMap g_BattleMap;
 
+// Enters a sub-state of the battle map and restarts its frame count.
+inline void SetState(int32_t state)
+{
+    g_BattleMap.subState = state;
+    g_BattleMap.stateFrames = 0;
+}
+
 extern int32_t& g_DeploySlotCount;
 extern int32_t (&g_StageFlags)[kStageFlagCount];
 extern int32_t& g_PlayerActionCount;

@@ -1,11 +1,14 @@
 #include "game/battle/CBattleScene.h"
 
 #include "game/battle/CBattleMap.h"
+#include "game/unit/CPlayerCharacter.h"
 
 #include <algorithm>
 #include <iterator>
 
 CBattleScene g_BattleScene;
+
+CPlayerCharacter* Actor() { return PlayerUnit(g_BattleScene.playerUnit); }
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 class CBaseCharacter;
 class CBaseItem;
+class CPlayerCharacter;
 
 // Values of CBattleScene::leftSide and CBattleScene::rightSide beyond the
 // three unit lists (0 players, 1 enemies, 2 third faction).
@@ -21,6 +22,8 @@ constexpr int32_t kFightSideItem = 4;
 constexpr int kGrowthCount = 8;        // str, mag, luck, def, res, skill, speed, HP
 constexpr int kGrowthHp = 7;
 constexpr int kWeaponFlagCount = 4;
+// The speed lead over the opponent that gives a second strike.
+constexpr int32_t kDoubleLead = 5;
 
 // One combatant as the forecast copied it.
 struct CombatantSnapshot {
@@ -172,3 +175,6 @@ public:
 };
 
 extern CBattleScene g_BattleScene;
+
+// The player unit of g_BattleScene.playerUnit; null when it names none.
+CPlayerCharacter* Actor();

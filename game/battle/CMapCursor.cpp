@@ -24,7 +24,6 @@ namespace {
 
 constexpr int32_t kMapWindowSlot = 40;
 constexpr float kCursorDepth = 32830.0f;
-constexpr float kCellPixels = 60.0f;
 constexpr int32_t kCursorPictureFrames = kCursorAnimFrames / 4;
 constexpr uint16_t kDirections = INPUT_UP | INPUT_DOWN | INPUT_LEFT | INPUT_RIGHT;
 // The first state from which the enemy phase's drawing no longer follows the
@@ -156,7 +155,7 @@ void MoveCursorCell(int32_t dir)
 // that shrink as it comes near; true while it is still 20 or more away.
 bool EaseAxis(float& position, int32_t cell)
 {
-    const float target = static_cast<float>(cell) * kCellPixels;
+    const float target = static_cast<float>(cell) * kFieldCellPixels;
     const float d = std::fabs(target - position);
     const float dir = target > position ? 1.0f : -1.0f;
     if (d >= 60.0f)
@@ -198,12 +197,6 @@ void StepAiUnit(CMapCursor& c, CBaseCharacter* unit, int32_t& aiStep)
     c.cellX += dx;
     c.cellY += dy;
     ++c.pathIndex;
-}
-
-template <class Unit>
-Unit* ListEntry(const std::vector<Unit*>& units, int32_t index)
-{
-    return index >= 0 && index < static_cast<int32_t>(units.size()) ? units[static_cast<size_t>(index)] : nullptr;
 }
 
 }  // namespace
@@ -272,8 +265,8 @@ void CMapCursor::Draw()
 void CMapCursor::DrawDeployCursor()
 {
     if (deployPicking)
-        DrawCursorFrame(static_cast<float>(deployFromX) * kCellPixels, static_cast<float>(deployFromY) * kCellPixels,
-                        CursorPicture());
+        DrawCursorFrame(static_cast<float>(deployFromX) * kFieldCellPixels,
+                        static_cast<float>(deployFromY) * kFieldCellPixels, CursorPicture());
 }
 
 void ResetMapCursor()
@@ -296,8 +289,8 @@ void ResetMapCursor()
     c.deployUnit = -1;
     c.deployFromX = 0;
     c.deployFromY = 0;
-    c.pixelX = static_cast<float>(c.cellX) * kCellPixels;
-    c.pixelY = static_cast<float>(c.cellY) * kCellPixels;
+    c.pixelX = static_cast<float>(c.cellX) * kFieldCellPixels;
+    c.pixelY = static_cast<float>(c.cellY) * kFieldCellPixels;
     g_MapScroll.scrollX = c.pixelX - 400.0f;
     g_MapScroll.scrollY = c.pixelY - 360.0f;
 }

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kDoubleLead = 5;
 constexpr const char* kNoWeapon = "--";
 constexpr int32_t kStatusStaffBase = 50;
 

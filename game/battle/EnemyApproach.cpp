@@ -15,12 +15,6 @@
 
 namespace {
 
-void SetAiGoal(int32_t x, int32_t y)
-{
-    g_Field.aiGoalX = x;
-    g_Field.aiGoalY = y;
-}
-
 // What stops the walk along the path at one step.
 struct WalkStop {
     CBaseCharacter* hostile = nullptr;

@@ -76,6 +76,12 @@ void MarkBestImproved(const CBaseCharacter& unit, int32_t d)
     g_BattleScene.distance = d;
 }
 
+void SetAiGoal(int32_t x, int32_t y)
+{
+    g_Field.aiGoalX = x;
+    g_Field.aiGoalY = y;
+}
+
 CEnemyCharacter* DecidingEnemy()
 {
     const int32_t i = g_Field.enemyAiUnit;

@@ -10,6 +10,8 @@ class CBaseItem;
 class CEnemyCharacter;
 class CPlayerCharacter;
 
+// Sets the cell the deciding enemy heads for (CField::aiGoalX, aiGoalY).
+void SetAiGoal(int32_t x, int32_t y);
 // The enemy whose decision runs (CField::enemyAiUnit), or null.
 CEnemyCharacter* DecidingEnemy();
 // A player unit that may be attacked: on the map, not carried, of side 0.

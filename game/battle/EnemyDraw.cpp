@@ -9,6 +9,7 @@
 #include "game/shell/ChapterFlow.h"
 #include "game/shell/MapScroll.h"
 #include "game/shell/SceneDispatcher.h"
+#include "game/shell/SharedResources.h"
 #include "game/unit/UnitDraw.h"
 
 #include <algorithm>
@@ -36,7 +37,6 @@ constexpr int32_t kFrames = 4;
 constexpr int32_t kLargeBossId = 85;
 constexpr int32_t kTintChapter = 12;
 constexpr KestaColor kTint = 0xB4E6E6FFu;  // alpha 180, red 230, green 230, blue 255
-constexpr KestaColor kWhite = 0xFFFFFFFFu;
 constexpr int32_t kLastPanelState = 53;
 
 // A body's cell by kind: the frame steps across (or down for the large
@@ -186,7 +186,7 @@ void CEnemyCharacter::Draw()
     if (defeated)
         return;
     const int32_t frame = PlaceAndAnimate(*this);
-    const KestaColor tint = g_Chapter == kTintChapter ? kTint : kWhite;
+    const KestaColor tint = g_Chapter == kTintChapter ? kTint : kOpaqueWhite;
     DrawBody(*this, frame, tint);
     DrawCellAt(kSlotShadow, 54.0f, 0.0f, 54.0f, 30.0f, screenX + 3.0f, screenY + 35.0f, kShadowDepth, tint);
     DrawOwnPanels(*this);

@@ -18,12 +18,6 @@
 
 namespace {
 
-void SetAiGoal(int32_t x, int32_t y)
-{
-    g_Field.aiGoalX = x;
-    g_Field.aiGoalY = y;
-}
-
 // Calls visit(x, y, cost) for the cells of the square of side 2R + 1 around
 // the unit (columns, then rows; outside 0-99 skipped) whose cost is at most
 // R and on which it can stand; visit returns true to stop.

@@ -36,17 +36,6 @@ constexpr int32_t kEventFoodStore = 209;
 constexpr int32_t kEventHouse = 224;
 constexpr int32_t kOpenedChestU = 120;
 
-// Talk kinds of the fight-talk rows.
-constexpr int32_t kTalkBeforePlayer = 1;
-constexpr int32_t kTalkAfterStanding = 2;
-constexpr int32_t kTalkAfterFallen = 3;
-constexpr int32_t kTalkBeforeOtherEnemy = 5;
-constexpr int32_t kTalkAfterOtherEnemyStanding = 6;
-constexpr int32_t kTalkAfterOtherEnemyFallen = 7;
-constexpr int32_t kTalkBeforeOtherOwn = 8;
-constexpr int32_t kTalkAfterOtherOwnStanding = 9;
-constexpr int32_t kTalkAfterOtherOwnFallen = 10;
-constexpr int32_t kFlagAfterFight = 2;
 constexpr int32_t kNoTalkUnit = -1;
 
 template <class Unit>

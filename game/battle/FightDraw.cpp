@@ -14,6 +14,7 @@
 #include "game/shell/SharedResources.h"
 #include "game/shell/SheetRects.h"
 #include "game/unit/CBaseItem.h"
+#include "game/unit/UnitCommands.h"
 #include "game/unit/UnitDraw.h"
 
 #include <algorithm>
@@ -263,12 +264,10 @@ void DrawHealFigures(int32_t hp, int32_t preview)
     DrawInt(kFontName, preview, 420.0f, 241.0f, kDepthText);
 }
 
-constexpr int32_t kReActionStaff = 70;
-
 void DrawHealWindow(CBattleScene& f)
 {
     DrawSupportFrame(f, f.right, f.rightSide, 590.0f);
-    if (f.right.weaponNumber == kReActionStaff) {
+    if (f.right.weaponNumber == kPurifyingStaff) {
         DrawCaption("回復", 236.0f, 223.0f);
         DrawCaption("状態異常回復", 320.0f, 241.0f);
         return;

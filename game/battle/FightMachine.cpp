@@ -29,7 +29,6 @@ enum FightStep {
     STEP_STAT_LIST = 9,
 };
 
-constexpr int32_t kDoubleLead = 5;
 constexpr int32_t kMaxLevel = 40;
 constexpr int32_t kExpPerLevel = 100;
 constexpr int32_t kExpCountEnd = 130;

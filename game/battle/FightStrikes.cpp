@@ -22,19 +22,15 @@
 
 namespace {
 
-constexpr float kCellPixels = 60.0f;
 constexpr float kPopupOffsetY = 20.0f;
 constexpr float kEffectOffsetX = 210.0f;
 constexpr float kEffectOffsetY = 240.0f;
-constexpr float kViewCentreX = 640.0f;
-constexpr float kViewCentreY = 360.0f;
 constexpr float kMissParam = -0.5f;
 constexpr float kNewsX = 20.0f;
 constexpr float kNewsY = 650.0f;
 constexpr int32_t kSecondDrawHit = 60;   // a right hit % from which a second draw may hit
 constexpr int32_t kFastCountGap = 10;    // the shown HP moves by 2 while further away
 constexpr int32_t kHealCountStep = 2;
-constexpr int32_t kReActionStaff = 70;
 constexpr int32_t kSplitWeapon = 114;    // the enemy item with its own sound and effect
 constexpr int32_t kBuffAmount = 3;
 
@@ -163,10 +159,10 @@ CPlayerCharacter* PlayerOf(const Combatant& c)
     return c.side == SIDE_PLAYER ? static_cast<CPlayerCharacter*>(UnitOf(c)) : nullptr;
 }
 
-float EffectX(const CombatantSnapshot& s) { return s.cellX * kCellPixels + kEffectOffsetX; }
-float EffectY(const CombatantSnapshot& s) { return s.cellY * kCellPixels + kEffectOffsetY; }
-float PopupX(const CombatantSnapshot& s) { return s.cellX * kCellPixels; }
-float PopupY(const CombatantSnapshot& s) { return s.cellY * kCellPixels + kPopupOffsetY; }
+float EffectX(const CombatantSnapshot& s) { return s.cellX * kFieldCellPixels + kEffectOffsetX; }
+float EffectY(const CombatantSnapshot& s) { return s.cellY * kFieldCellPixels + kEffectOffsetY; }
+float PopupX(const CombatantSnapshot& s) { return s.cellX * kFieldCellPixels; }
+float PopupY(const CombatantSnapshot& s) { return s.cellY * kFieldCellPixels + kPopupOffsetY; }
 
 void PlayEffectAt(int32_t effect, const CombatantSnapshot& at) { PlayFightEffect(effect, EffectX(at), EffectY(at)); }
 
@@ -511,7 +507,7 @@ void CBattleScene::StrikeLeft()
     Strike(*this, kLeftStrike);
 }
 
-void CBattleScene::HealRight() { Heal(*this, RightOf(*this), LeftOf(*this), right.weaponNumber == kReActionStaff); }
+void CBattleScene::HealRight() { Heal(*this, RightOf(*this), LeftOf(*this), right.weaponNumber == kPurifyingStaff); }
 
 void CBattleScene::HealLeft()
 {

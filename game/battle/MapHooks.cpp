@@ -58,7 +58,6 @@ const HookRow* RowOfHook(int32_t hook)
 constexpr int32_t kTalkOfEvent = 2;      // CBattleMap::mapTalkKind of an event's talk
 constexpr int32_t kNoUnit = -1;          // playTalk's unit index: the field's current unit
 constexpr int32_t kWithdrawTalkBase = 1000;
-constexpr int32_t kCarrierId = 13;
 
 ADVMapManager& Talk() { return *ADVMapManager::getInstance(); }
 
@@ -158,11 +157,6 @@ int32_t TakeRow(FightTriggerRows& rows, int32_t kind, bool anyPartner, Usable us
 
 bool AnyId(int32_t) { return true; }
 bool StageFlagNumber(int32_t id) { return id >= 0 && id < kStageFlagCount; }
-
-constexpr int32_t kTalkBeforeFight = 1;
-constexpr int32_t kTalkAfterStanding = 2;
-constexpr int32_t kTalkAfterFallen = 3;
-constexpr int32_t kFlagAfterFight = 2;
 
 int32_t AfterFightKind(const CBaseCharacter& unit) { return unit.defeated ? kTalkAfterFallen : kTalkAfterStanding; }
 
@@ -397,7 +391,7 @@ void WithdrawSelectedUnit()
 void StartPreFightTalk()
 {
     if (PlayersFight()) {
-        const int32_t row = TakeRow(FightOpponent()->fightTalks, kTalkBeforeFight, false, AnyId);
+        const int32_t row = TakeRow(FightOpponent()->fightTalks, kTalkBeforePlayer, false, AnyId);
         if (row >= 0) {
             Talk().playTalk(FightOpponent()->fightTalks.id[row], kNoUnit);
             SetState(BMS_FIGHT_TALK, true);

@@ -17,7 +17,7 @@ namespace {
 
 using unitdraw::Pitch;
 
-constexpr int32_t kSlotMapWindow = 40;
+using unitdraw::kSlotMapWindow;
 constexpr int32_t kSlotResult = 82;
 constexpr int32_t kFont = unitdraw::kFontWhite;
 constexpr float kPanelDepth = 32800.0f;

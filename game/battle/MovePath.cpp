@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kSlotMapWindow = 40;
+using unitdraw::kSlotMapWindow;
 constexpr float kPathDepth = 32845.0f;
 constexpr float kGaugeDepth = 32800.0f;
 constexpr int32_t kQuarterTurn = 16384;

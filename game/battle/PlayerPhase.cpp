@@ -12,6 +12,7 @@
 #include "game/shell/HelpWindow.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/SharedResources.h"
+#include "game/shell/KeyMap.h"
 #include "game/shell/VirtualButtons.h"
 #include "game/unit/CEnemyCharacter.h"
 #include "game/unit/COtherCharacter.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kKeyEscape = 1;
 constexpr int32_t kFirstMenuFrame = 2;        // state frames before an empty cell opens the system menu
 constexpr int32_t kCancelRepeatFrom = 13;     // held cancel steps back from this frame on,
 constexpr int32_t kCancelRepeatEvery = 3;     // every third frame
@@ -30,15 +30,8 @@ constexpr int32_t kCarrierMove = 7;           // unit 13's move when it goes on 
 
 void Play(int32_t handle) { KestaSound::Play(handle, 0); }
 
-bool Pressed(uint16_t buttons) { return (g_InputTrigger & buttons) != 0; }
 // Down in this frame, newly or held.
 bool Down(uint16_t buttons) { return ((g_InputTrigger | g_InputHold) & buttons) != 0; }
-
-void SetState(int32_t state)
-{
-    g_BattleMap.subState = state;
-    g_BattleMap.stateFrames = 0;
-}
 
 bool OnCursor(const CBaseCharacter& unit)
 {
@@ -177,7 +170,7 @@ void UpdateMenus()
     const bool decideUp = !Down(INPUT_BUTTON1);
     if (Pressed(INPUT_BUTTON6) && decideUp)
         g_BattleMap.subState = BMS_MINIMAP;
-    if ((Pressed(INPUT_BUTTON8) || KestaInput::GetKeyData(kKeyEscape)) && decideUp)
+    if ((Pressed(INPUT_BUTTON8) || KestaInput::GetKeyData(kKeyCodeEscape)) && decideUp)
         OpenSubMenu();
 }
 

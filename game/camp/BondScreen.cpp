@@ -17,7 +17,6 @@ namespace {
 
 namespace SR = SheetRects;
 
-constexpr int32_t kHenseiSlot = 20;
 constexpr int32_t kMapWindowSlot = 40;
 constexpr int32_t kFaceSlot = 76;
 constexpr int32_t kFontList = 0;     // font_black20
@@ -28,8 +27,6 @@ constexpr int32_t kFontName = 4;     // font_white26
 constexpr float kFront = 32767.0f;
 constexpr float kText = 32768.0f;
 constexpr float kSprite = kCampSpriteDepth;
-constexpr KestaColor kWhite = kCampWhite;
-constexpr KestaColor kBlack = 0xFF000000u;
 constexpr KestaColor kGrey = 0xFFBEBEAAu;
 constexpr KestaColor kDimBar = 0xC8FFFFFFu;
 constexpr KestaColor kDimPointer = 0x96FFFFFFu;
@@ -58,17 +55,17 @@ constexpr const char* kRankLetters[] = {"C", "B", "A"};
 bool IsBonusRank(int32_t rank) { return rank >= 1 && rank <= kBondRankMax; }
 
 void Sprite(int32_t slot, const SR::Rect& source, float x, float y, float w, float h, float depth,
-            KestaColor color = kWhite)
+            KestaColor color = kCampWhite)
 {
     DrawSpriteSlot(slot, CampRect(source), {x, y, w, h}, color, depth);
 }
 
-void Text(int32_t font, const char* text, float x, float y, float depth, KestaColor color = kWhite)
+void Text(int32_t font, const char* text, float x, float y, float depth, KestaColor color = kCampWhite)
 {
     DrawFontString(font, text, static_cast<int32_t>(x), static_cast<int32_t>(y), depth, color);
 }
 
-void TextP(int32_t font, const char* text, float x, float y, float depth, KestaColor color = kWhite)
+void TextP(int32_t font, const char* text, float x, float y, float depth, KestaColor color = kCampWhite)
 {
     DrawFontStringEx(font, text, static_cast<int32_t>(x), static_cast<int32_t>(y), depth, color);
 }
@@ -110,7 +107,7 @@ void DrawListNames(const BondList& list)
 {
     for (int32_t k = 0; k < list.count; ++k)
         if (const CPlayerCharacter* unit = PlayerUnit(list.units[k]))
-            Text(kFontList, unit->name.c_str(), 279, 122 + kRowStep * k, kFront, kBlack);
+            Text(kFontList, unit->name.c_str(), 279, 122 + kRowStep * k, kFront, kCampBlack);
 }
 
 void DrawTalksLeft()
@@ -145,7 +142,7 @@ void DrawPartnerPanel(int32_t unitIndex, int32_t row)
     const float py = 280.0f + 50.0f * static_cast<float>(row / 2);
     TextP(kFontPanel, unit->name.c_str(), px + 10, py + 1, kText);
     const bool white = unitIndex != g_PrepUnit && BondTalkExists(g_PrepUnit, unitIndex);
-    Sprite(kHenseiSlot, kBondPanel, px, py, 168, 50, kSprite, white ? kWhite : kGrey);
+    Sprite(kHenseiSlot, kBondPanel, px, py, 168, 50, kSprite, white ? kCampWhite : kGrey);
     const int32_t rank = GetBondRank(g_PrepUnit, unitIndex);
     if (!IsBonusRank(rank))
         return;  // rank 0 shows the name only; a stray rank shows nothing more
@@ -226,8 +223,8 @@ void DrawBonusPreview(const CPlayerCharacter& partner)
 
 void DrawPartner()
 {
-    DrawPointer(g_PrepPartnerCursor, kWhite);
-    DrawRowBar(g_PrepPartnerCursor, kWhite);
+    DrawPointer(g_PrepPartnerCursor, kCampWhite);
+    DrawRowBar(g_PrepPartnerCursor, kCampWhite);
     const CPlayerCharacter* partner = PlayerUnit(g_PrepPartner);
     if (!partner)
         return;
@@ -251,8 +248,8 @@ void DrawBondScreen()
 
     Sprite(kHenseiSlot, kUnitsPanel, 164, 0, 350, 720, kSprite);
     DrawListNames(list);
-    DrawRowBar(g_PrepUnitCursor, choosingPartner ? kDimBar : kWhite);
-    DrawPointer(g_PrepUnitCursor, choosingPartner ? kDimPointer : kWhite);
+    DrawRowBar(g_PrepUnitCursor, choosingPartner ? kDimBar : kCampWhite);
+    DrawPointer(g_PrepUnitCursor, choosingPartner ? kDimPointer : kCampWhite);
     if (unit)
         DrawTalksLeft();
     Sprite(kHenseiSlot, kCommandPanel, 520, 0, 520, 720, kSprite);

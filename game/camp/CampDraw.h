@@ -36,6 +36,9 @@ inline void Cell(int32_t slot, const SheetRects::Rect& source, float x, float y,
 
 // The preparation screens' depths and defaults.
 constexpr KestaColor kCampWhite = campdraw::kWhite;
+constexpr KestaColor kCampBlack = 0xFF000000u;
+constexpr int32_t kCampFont = 0;     // font entry of names and texts
+constexpr int32_t kHenseiSlot = 20;  // sprite slot of the preparation sheet
 constexpr float kCampSpriteDepth = 32792.0f;
 constexpr float kCampTextDepth = 32767.0f;
 

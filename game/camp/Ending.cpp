@@ -99,10 +99,10 @@ void PrepareClearSaveMenu()
 
 // ---- Drawing ----
 
-constexpr int32_t kTitleBackSlot = 0, kStoryBackSlot = 5, kItemListSlot = 83, kBarSlot = 59, kSaveMenuSlot = 15;
+constexpr int32_t kTitleBackSlot = 0, kItemListSlot = 83, kSaveMenuSlot = 15;
 
-constexpr QueueMember S(int16_t slot) { return {QueueKind::Sprite, slot}; }
-constexpr QueueMember F(int16_t entry) { return {QueueKind::Font, entry}; }
+using queuetable::F;
+using queuetable::S;
 constexpr QueueMember kEndingPictures[] = {
     S(kTitleBackSlot), S(kStoryBackSlot), S(101), S(102), S(103), S(97), S(105), S(106),
     S(107),            S(109),            S(108), S(98),  S(99),  S(kItemListSlot), S(kBarSlot)};
@@ -118,9 +118,7 @@ constexpr QueueLayer kEndingLayers[] = {
 constexpr QueueGroup kEndingGroup{kEndingLayers, std::size(kEndingLayers)};
 
 using SheetRects::At;
-constexpr SheetRects::Rect kTopBar = At(SheetRects::kJougeBar, "top");
-constexpr SheetRects::Rect kBottomBar = At(SheetRects::kJougeBar, "bottom");
-constexpr float kLayerDepth = 32787, kFrameDepth = 32797, kBackdropDepth = 32867, kSaveBarDepth = 32828;
+constexpr float kLayerDepth = 32787, kFrameDepth = 32797, kSaveBarDepth = 32828;
 constexpr float kFinaleDepth = 32792, kWhiteOutDepth = 32767;
 
 void DrawBars(float depth)

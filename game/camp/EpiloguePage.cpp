@@ -48,7 +48,7 @@ constexpr EpiloguePartnerList kPagePartners[kPlayerPages] = {
 // ---- Layout ----
 
 constexpr float kPageDepth = 32797, kStatusDepth = 32787;
-constexpr int32_t kStoryFont = 5, kClassFont = 2, kNumberFont = 1;
+constexpr int32_t kPageFont = 5, kClassFont = 2, kNumberFont = 1;
 
 constexpr SheetRects::Rect kFrame = At(kEpilogue, "frame");
 constexpr SheetRects::Rect kHeader = At(kEpilogue, "header");
@@ -124,7 +124,7 @@ void DrawRecord(const EndingState& state, int32_t character, KestaColor faded)
     campdraw::Cell(kEpilogueSlot, kHeader, kHeaderX, kHeaderY, campdraw::kWhite, kPageDepth);
     if (const CPlayerCharacter* unit = PlayerUnit(character))
         for (const RecordNumber& n : kRecordNumbers)
-            DrawNumber(kStoryFont, n.value(*unit), n.x, kRecordY, kPageDepth, faded);
+            DrawNumber(kPageFont, n.value(*unit), n.x, kRecordY, kPageDepth, faded);
     campdraw::Cell(kEpilogueSlot, kStatusPanel, kPanelX, kPanelY, campdraw::kWhite, kPageDepth);
     DrawEpilogueStatus(state, character);
 }
@@ -135,7 +135,7 @@ void DrawText(int32_t page, KestaColor faded)
     if (!text)
         return;
     for (int32_t k = 0; k < kEpilogueTextLines; ++k)
-        DrawFontString(kStoryFont, text->lines[k], kTextX, kTextY + kTextLineStep * k, kPageDepth, faded);
+        DrawFontString(kPageFont, text->lines[k], kTextX, kTextY + kTextLineStep * k, kPageDepth, faded);
 }
 
 }  // namespace
@@ -192,6 +192,6 @@ void DrawEpilogueStatus(const EndingState& state, int32_t character)
     for (int32_t p = 0; p < kPlayerCount; ++p) {
         const CPlayerCharacter* partner = PlayerUnit(p);
         if (p != character && partner && GetBondRank(character, p) == kBondRankA)
-            DrawFontString(kStoryFont, partner->name.c_str(), kPartnerNameX, kPartnerNameY, kStatusDepth, faded);
+            DrawFontString(kPageFont, partner->name.c_str(), kPartnerNameX, kPartnerNameY, kStatusDepth, faded);
     }
 }

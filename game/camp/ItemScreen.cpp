@@ -36,8 +36,6 @@ namespace {
 constexpr int32_t kStatItemFirst = 170;
 constexpr int32_t kStatItemLast = 178;
 
-bool Pressed(uint16_t buttons) { return (g_InputTrigger & buttons) != 0; }
-
 CPlayerCharacter* Unit() { return PlayerUnit(g_PrepUnit); }
 CPlayerCharacter* Partner() { return PlayerUnit(g_PrepPartner); }
 

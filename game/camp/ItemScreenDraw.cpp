@@ -18,11 +18,8 @@ namespace {
 
 namespace SR = SheetRects;
 
-constexpr int32_t kHenseiSlot = 20;
 constexpr int32_t kItemSetSlot = 83;
-constexpr int32_t kFontMain = 0;
 constexpr int32_t kFontLarge = 4;
-constexpr KestaColor kBlack = 0xFF000000u;
 constexpr float kLabelDepth = 32777.0f;
 constexpr float kIconDepth = 32787.0f;
 
@@ -92,7 +89,7 @@ void DrawUnitList(const std::vector<int32_t>& listed)
     Sprite(kUnitsPanel, 164, 0);
     for (size_t k = 0; k < listed.size(); ++k)
         if (const CPlayerCharacter* unit = PlayerUnit(listed[k]))
-            Text(kFontMain, unit->name.c_str(), 279, 122.0f + 36.0f * static_cast<float>(k), kBlack);
+            Text(kCampFont, unit->name.c_str(), 279, 122.0f + 36.0f * static_cast<float>(k), kCampBlack);
     const float row = static_cast<float>(g_PrepUnitCursor);
     Sprite(kRowHighlight, 260, 119.0f + 36.0f * row);
     if (g_PrepItemMode == ITEM_MODE_UNIT)
@@ -112,7 +109,7 @@ void DrawCommands()
     if (ExchangeShown())
         return;
     for (const Label& label : kCommandLabels)
-        DrawFontString(kFontMain, label.text, label.x, label.y, kLabelDepth, kCampWhite);
+        DrawFontString(kCampFont, label.text, label.x, label.y, kLabelDepth, kCampWhite);
 }
 
 // ---- The items of the unit and the partner ----
@@ -227,16 +224,16 @@ void MoveThumb(float target)
 void DrawPanelRow(const CBaseItem& item, float y, bool listView)
 {
     DrawCampCell(kItemSetSlot, SR::At(SR::kItemSet, "kind", item.kind), 621, y, kIconDepth);
-    Text(kFontMain, item.name.c_str(), 645, y);
+    Text(kCampFont, item.name.c_str(), 645, y);
     char uses[16];
     std::snprintf(uses, sizeof uses, "%lld", static_cast<long long>(item.maxUses) - item.usesSpent);
-    Text(kFontMain, uses, 845, y);
+    Text(kCampFont, uses, 845, y);
     if (!listView)
         return;
     if (item.holder == 0) {
-        Text(kFontMain, "道具袋", 885, y);
+        Text(kCampFont, "道具袋", 885, y);
     } else if (const CPlayerCharacter* unit = PlayerUnit(item.holder - 1)) {
-        Text(kFontMain, unit->name.c_str(), 885, y);
+        Text(kCampFont, unit->name.c_str(), 885, y);
     }
 }
 

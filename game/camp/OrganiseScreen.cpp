@@ -19,10 +19,7 @@ namespace {
 
 namespace SR = SheetRects;
 
-constexpr int32_t kHenseiSlot = 20;
 constexpr int32_t kGameConfigSlot = 81;
-constexpr int32_t kFontMain = 0;
-constexpr KestaColor kBlack = 0xFF000000;
 // The cursor wraps to the top from here.
 constexpr int32_t kOrganiseWrap = 16;
 
@@ -89,8 +86,8 @@ void DrawUnitEntry(int32_t k, const CPlayerCharacter& unit)
 {
     const float x = 230.0f + 200.0f * static_cast<float>(k % 2);
     const float y = 166.0f + 42.0f * static_cast<float>(k / 2);
-    DrawFontString(kFontMain, unit.name.c_str(), static_cast<int32_t>(x) + 50, static_cast<int32_t>(y),
-                   kCampTextDepth, kBlack);
+    DrawFontString(kCampFont, unit.name.c_str(), static_cast<int32_t>(x) + 50, static_cast<int32_t>(y), kCampTextDepth,
+                   kCampBlack);
     if (unit.mustDeploy == 1)
         DrawCampCell(kHenseiSlot, SR::At(SR::kHensei, "star"), x - 12.0f, y - 3.0f);
     else if (unit.mapPresence == PRESENCE_ON_MAP)
@@ -103,7 +100,7 @@ void DrawCount(int32_t value, int32_t x)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    DrawFontString(kFontMain, text, x, 66, kCampTextDepth, kCampWhite);
+    DrawFontString(kCampFont, text, x, 66, kCampTextDepth, kCampWhite);
 }
 
 }  // namespace

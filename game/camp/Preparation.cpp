@@ -49,18 +49,15 @@ int32_t g_PrepPartnerCursor = 0;
 namespace {
 
 // ---- Images ----
-constexpr int32_t kHenseiSlot = 20;
 constexpr int32_t kChapterPlateSlot = 21;
 constexpr int32_t kTutorialSlot = 54;
-constexpr int32_t kFontMain = 0;
 constexpr int32_t kFontNumbers = 1;
-constexpr KestaColor kWhite = kCampWhite;
 
 namespace SR = SheetRects;
 
 // ---- Render order: one step per layer ----
-constexpr QueueMember S(int16_t slot) { return {QueueKind::Sprite, slot}; }
-constexpr QueueMember F(int16_t entry) { return {QueueKind::Font, entry}; }
+using queuetable::F;
+using queuetable::S;
 
 constexpr QueueMember kOrderSlots[] = {
     S(0),  S(1),  S(17), S(39), S(19), S(37), S(38), S(45), S(61), S(62), S(60), S(64), S(63), S(68),
@@ -282,23 +279,23 @@ void DecideTopEntry(int32_t entry)
 // ---- Drawing ----
 
 constexpr SR::Rect kLeftPanel = SR::At(SR::kHensei, "left");
-constexpr SR::Rect kHeader = SR::At(SR::kHensei, "header");
+constexpr SR::Rect kHenseiHeader = SR::At(SR::kHensei, "header");
 // The fixed defeat text of chapter 8, in place of the table's.
 constexpr const char* kChapter8Defeat = "拠点への敵侵入・ディハルトの敗北";
 
 void DrawTopMenuTexts()
 {
-    DrawFontStringEx(kFontMain, VictoryCondition(g_Chapter).c_str(), 410, 74, kCampTextDepth, kWhite);
+    DrawFontStringEx(kCampFont, VictoryCondition(g_Chapter).c_str(), 410, 74, kCampTextDepth, kCampWhite);
     const char* defeat = g_Chapter == 8 ? kChapter8Defeat : DefeatCondition(g_Chapter).c_str();
-    DrawFontStringEx(kFontMain, defeat, 660, 74, kCampTextDepth, kWhite);
+    DrawFontStringEx(kCampFont, defeat, 660, 74, kCampTextDepth, kCampWhite);
     char text[16];
     std::snprintf(text, sizeof text, "%d", g_BattleMap.money);
-    DrawFontString(kFontMain, text, 630, 117, kCampTextDepth, kWhite);
+    DrawFontString(kCampFont, text, 630, 117, kCampTextDepth, kCampWhite);
     const int32_t seconds = g_SaveData.gamePlaySeconds;
     std::snprintf(text, sizeof text, "%d", seconds / 3600);
-    DrawFontString(kFontNumbers, text, 812, 118, kCampTextDepth, kWhite);
+    DrawFontString(kFontNumbers, text, 812, 118, kCampTextDepth, kCampWhite);
     std::snprintf(text, sizeof text, "%d", (seconds / 60) % 60);
-    DrawFontString(kFontNumbers, text, 847, 118, kCampTextDepth, kWhite);
+    DrawFontString(kFontNumbers, text, 847, 118, kCampTextDepth, kCampWhite);
 }
 
 void DrawChapterPlate()
@@ -310,7 +307,7 @@ void DrawChapterPlate()
     SR::Rect plate = kLast;
     if (g_Chapter < kFinalChapter)
         plate = {kFirst.x, kFirst.y + kFirst.h * g_Chapter, kFirst.w, kFirst.h};
-    DrawSpriteSlot(kChapterPlateSlot, CampRect(plate), {270, 24, 472, 49}, kWhite, kCampSpriteDepth);
+    DrawSpriteSlot(kChapterPlateSlot, CampRect(plate), {270, 24, 472, 49}, kCampWhite, kCampSpriteDepth);
 }
 
 }  // namespace
@@ -441,7 +438,7 @@ void DrawPreparation()
 void DrawPreparationTopMenu()
 {
     DrawCampCell(kHenseiSlot, kLeftPanel, 166, 0);
-    DrawSpriteSlot(kHenseiSlot, CampRect(kHeader), {156, 11, 800, 146}, kWhite, kCampSpriteDepth);
+    DrawSpriteSlot(kHenseiSlot, CampRect(kHenseiHeader), {156, 11, 800, 146}, kCampWhite, kCampSpriteDepth);
     for (int32_t i = 0; i < kPrepTopEntryCount; ++i)
         DrawCampCell(kHenseiSlot, SR::At(SR::kHensei, "entry", i), 266, 135.0f + 68.0f * i);
     const int32_t k = g_PrepTopCursor;

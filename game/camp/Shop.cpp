@@ -27,8 +27,6 @@ int32_t g_ShopSavedBgm = BGM_NONE;
 
 namespace {
 
-bool Pressed(uint16_t buttons) { return (g_InputTrigger & buttons) != 0; }
-
 const ShopStock* CurrentStock()
 {
     if (g_ShopId < 0 || g_ShopId >= kShopCount)

@@ -15,7 +15,6 @@ namespace {
 namespace SR = SheetRects;
 
 constexpr int32_t kShopSlot = 88;
-constexpr int32_t kFontMain = 0;
 constexpr int32_t kFontMessage = 2;
 constexpr float kShopDepth = 32797.0f;
 
@@ -25,13 +24,13 @@ constexpr SR::Rect kCursor = SR::At(SR::kShop, "cursor");
 constexpr SR::Rect kKeeper = SR::At(SR::kShop, "normal");
 constexpr int32_t kNamePlates = 3;
 
-void Sprite(const SR::Rect& cell, float x, float y) { DrawCampCell(kShopSlot, cell, x, y, kShopDepth); }
+void ShopSprite(const SR::Rect& cell, float x, float y) { DrawCampCell(kShopSlot, cell, x, y, kShopDepth); }
 
 void Number(int32_t value, int32_t x, int32_t y)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    DrawFontStringEx(kFontMain, text, x, y, kCampTextDepth, kCampWhite);
+    DrawFontStringEx(kCampFont, text, x, y, kCampTextDepth, kCampWhite);
 }
 
 void DrawKeeper()
@@ -39,7 +38,7 @@ void DrawKeeper()
     // Speaker 1's poses lie one picture below speaker 0's.
     const int32_t row = g_ShopSpeaker == 1 ? 1 : 0;
     const SR::Rect source{ShopKeeperPoseX(), kKeeper.h * row, kKeeper.w, kKeeper.h};
-    Sprite(source, 205, 94);
+    ShopSprite(source, 205, 94);
 }
 
 void DrawGoods()
@@ -49,7 +48,7 @@ void DrawGoods()
         if (!name)
             continue;
         const int32_t y = 187 + 37 * k;
-        DrawFontString(kFontMain, name, 460, y, kCampTextDepth, kCampWhite);
+        DrawFontString(kCampFont, name, 460, y, kCampTextDepth, kCampWhite);
         Number(g_ShopPrices[k], 620, y);
     }
 }
@@ -57,21 +56,21 @@ void DrawGoods()
 void DrawCursor()
 {
     if (g_ShopCursor == kShopLeaveEntry)
-        Sprite(kCursor, 568, 437);
+        ShopSprite(kCursor, 568, 437);
     else if (g_ShopCursor >= 0 && g_ShopCursor < kShopSlots)
-        Sprite(kCursor, 410, 177.0f + 37.0f * static_cast<float>(g_ShopCursor));
+        ShopSprite(kCursor, 410, 177.0f + 37.0f * static_cast<float>(g_ShopCursor));
 }
 
 }  // namespace
 
 void DrawShop()
 {
-    Sprite(kPanel, 374, 0);
+    ShopSprite(kPanel, 374, 0);
     Number(g_BattleMap.money, 640, 90);
     DrawKeeper();
     if (g_ShopNamePlate >= 0 && g_ShopNamePlate < kNamePlates)
-        Sprite(SR::At(SR::kShop, "name", g_ShopNamePlate), 213, 16);
-    Sprite(kMessageBox, 227, 504);
+        ShopSprite(SR::At(SR::kShop, "name", g_ShopNamePlate), 213, 16);
+    ShopSprite(kMessageBox, 227, 504);
     if (const char* message = ShopMessage())
         DrawFontString(kFontMessage, message, 268, 533, kCampTextDepth, kCampWhite);
     DrawCursor();

@@ -27,18 +27,14 @@ constexpr int32_t kDoneAfter = 60;  // the screen ends once the frame is above t
 constexpr int32_t kFadeStep = 5;
 
 constexpr int32_t kBackdropSlot = 0;
-constexpr int32_t kStoryBackSlot = 5;
-constexpr int32_t kBarSlot = 59;
 
 constexpr int32_t kLineX = 270, kLineY = 425, kLinePitch = 34;
-constexpr float kBackdropDepth = 32867, kStoryBackDepth = 32797, kPictureDepth = 32787, kBarDepth = 32828;
+constexpr float kStoryBackDepth = 32797, kPictureDepth = 32787, kBarDepth = 32828;
 
 using SheetRects::At;
 constexpr SheetRects::Rect kStoryFrame = At(SheetRects::kArasujiBg, "frame");
 constexpr SheetRects::Rect kStoryInset = At(SheetRects::kArasujiBg, "inset");
 constexpr SheetRects::Rect kPicture = At(SheetRects::kStoryPicture, "");
-constexpr SheetRects::Rect kTopBar = At(SheetRects::kJougeBar, "top");
-constexpr SheetRects::Rect kBottomBar = At(SheetRects::kJougeBar, "bottom");
 
 constexpr QueueMember kStoryMembers[] = {
     {QueueKind::Sprite, kBackdropSlot}, {QueueKind::Sprite, kStoryBackSlot}, {QueueKind::Sprite, kStoryPictureSlot},

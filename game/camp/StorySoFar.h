@@ -3,6 +3,8 @@
 // narration lives in g_VoiceNarration (game/shell/SharedResources.h).
 #pragma once
 
+#include "game/shell/SheetRects.h"
+
 #include <cstdint>
 
 extern int32_t g_StoryFrame;    // frames since the screen was prepared, or since decide
@@ -12,6 +14,13 @@ extern int32_t g_StoryAlpha;    // 0-255: fade-in of the picture and the text
 // Image slot of the chapter's picture and the font of the synopsis.
 constexpr int32_t kStoryPictureSlot = 7;
 constexpr int32_t kStoryFont = 5;
+
+// The screen's frame and bars over the title backdrop, which the ending
+// shows again: the frame's slot, the bars' cells and the backdrop's depth.
+constexpr int32_t kStoryBackSlot = 5;
+constexpr SheetRects::Rect kTopBar = SheetRects::At(SheetRects::kJougeBar, "top");
+constexpr SheetRects::Rect kBottomBar = SheetRects::At(SheetRects::kJougeBar, "bottom");
+constexpr float kBackdropDepth = 32867;
 
 // The synopsis: seven lines for each of the chapters 0 to 20.
 constexpr int32_t kSynopsisChapterCount = 21;

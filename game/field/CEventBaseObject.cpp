@@ -4,21 +4,16 @@
 #include "game/battle/CMapCursor.h"
 #include "game/camp/Preparation.h"
 #include "game/field/CField.h"
+#include "game/field/CTrapBaseObject.h"
 #include "game/shell/MapScroll.h"
 #include "game/shell/SharedResources.h"
 
 namespace {
 
-constexpr KestaColor kWhite = 0xFFFFFFFF;
 constexpr int32_t kEventSheetSlot = 45;
 constexpr float kEventDepth = 32860.0f;
-constexpr float kScreenOrigin = 180.0f;  // screen position of map cell 0
 
-constexpr int32_t kPanelSlot = 40;
-constexpr float kPanelDepth = 32827.0f;
 constexpr float kPanelTextDepth = 32767.0f;
-constexpr int32_t kPanelFont = 2;
-constexpr KestaRect kPanelSource{592, 107, 214, 93};
 constexpr KestaRect kRunningMarker{996, 81, 14, 26};
 constexpr KestaRect kExtraPanels[] = {{1038, 354, 256, 94}, {1038, 260, 391, 94}};
 constexpr float kPanelRaise = 80.0f;
@@ -60,9 +55,9 @@ void DrawText(const std::string& text, float x, float y, bool proportional)
     const int32_t ix = static_cast<int32_t>(x);
     const int32_t iy = static_cast<int32_t>(y);
     if (proportional)
-        DrawFontStringEx(kPanelFont, text.c_str(), ix, iy, kPanelTextDepth, kWhite);
+        DrawFontStringEx(kObjectPanelFont, text.c_str(), ix, iy, kPanelTextDepth, kOpaqueWhite);
     else
-        DrawFontString(kPanelFont, text.c_str(), ix, iy, kPanelTextDepth, kWhite);
+        DrawFontString(kObjectPanelFont, text.c_str(), ix, iy, kPanelTextDepth, kOpaqueWhite);
 }
 
 }  // namespace
@@ -125,8 +120,8 @@ void CEventBaseObject::DrawOnMap(bool panelOnPrepScreen)
 
 void CEventBaseObject::PlaceOnScreen()
 {
-    screenX = static_cast<float>(cellX * kFieldCellPixels) - g_MapScroll.scrollX + kScreenOrigin;
-    screenY = static_cast<float>(cellY * kFieldCellPixels) - g_MapScroll.scrollY + kScreenOrigin;
+    screenX = static_cast<float>(cellX * kFieldCellPixels) - g_MapScroll.scrollX + kFieldScreenOrigin;
+    screenY = static_cast<float>(cellY * kFieldCellPixels) - g_MapScroll.scrollY + kFieldScreenOrigin;
 }
 
 void CEventBaseObject::DrawSheetPart(int32_t u, int32_t v, int32_t w, int32_t h, float x, float y)
@@ -134,7 +129,7 @@ void CEventBaseObject::DrawSheetPart(int32_t u, int32_t v, int32_t w, int32_t h,
     const float fw = static_cast<float>(w);
     const float fh = static_cast<float>(h);
     DrawSpriteSlot(kEventSheetSlot, KestaRect{static_cast<float>(u), static_cast<float>(v), fw, fh},
-                   KestaRect{x, y, fw, fh}, kWhite, kEventDepth);
+                   KestaRect{x, y, fw, fh}, kOpaqueWhite, kEventDepth);
 }
 
 float CEventBaseObject::PanelRaise() const
@@ -158,17 +153,19 @@ void CEventBaseObject::DrawInfo()
     if (g_MapCursor.cellX != cellX || g_MapCursor.cellY != cellY || g_BattleMap.subState > kLastPanelState)
         return;
     screenY -= PanelRaise();
-    DrawSpriteSlot(kPanelSlot, kPanelSource, KestaRect{screenX - 10, screenY - 100, kPanelSource.w, kPanelSource.h},
-                   kWhite, kPanelDepth);
+    DrawSpriteSlot(kObjectPanelSlot, kObjectPanelSource,
+                   KestaRect{screenX - 10, screenY - 100, kObjectPanelSource.w, kObjectPanelSource.h}, kOpaqueWhite,
+                   kObjectPanelDepth);
     if (runState == EVENT_RUNNING)
-        DrawSpriteSlot(kPanelSlot, kRunningMarker,
-                       KestaRect{screenX + 164, screenY - 38, kRunningMarker.w, kRunningMarker.h}, kWhite, kPanelDepth);
+        DrawSpriteSlot(kObjectPanelSlot, kRunningMarker,
+                       KestaRect{screenX + 164, screenY - 38, kRunningMarker.w, kRunningMarker.h}, kOpaqueWhite,
+                       kObjectPanelDepth);
     DrawText(name, screenX + 20, screenY - 94, false);
     DrawText(description, screenX, screenY - 63, true);
     if (infoPanel == 1 || infoPanel == 2) {
         const KestaRect& source = kExtraPanels[infoPanel - 1];
-        DrawSpriteSlot(kPanelSlot, source, KestaRect{screenX - 10, screenY - 175, source.w, source.h}, kWhite,
-                       kPanelDepth);
+        DrawSpriteSlot(kObjectPanelSlot, source, KestaRect{screenX - 10, screenY - 175, source.w, source.h},
+                       kOpaqueWhite, kObjectPanelDepth);
         DrawText(extraText, screenX, screenY - 165, true);
     }
 }

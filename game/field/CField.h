@@ -58,6 +58,8 @@ constexpr int kEffectRingSize = 200;
 constexpr int kForcedMoveSlots = 5;
 constexpr int kFieldCellPixels = 60;
 constexpr int kFieldMarginCells = 3;  // map pixel positions are (cell + 3) x 60
+// The screen position of map cell 0 with the view unscrolled.
+constexpr float kFieldScreenOrigin = kFieldMarginCells * kFieldCellPixels;
 
 // Sides of a forced-move queue entry.
 enum ForcedMoveSide {
@@ -223,6 +225,13 @@ public:
 };
 
 extern CField g_Field;
+
+// Entry `index` of a unit or object list; null outside the list.
+template <class T>
+T* ListEntry(const std::vector<T*>& list, int32_t index)
+{
+    return index >= 0 && index < static_cast<int32_t>(list.size()) ? list[static_cast<size_t>(index)] : nullptr;
+}
 
 // Largest valid column and row of the loaded map (width - 1, height - 1).
 extern int32_t g_MapMaxX;

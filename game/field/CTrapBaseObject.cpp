@@ -18,16 +18,9 @@ int32_t g_NextTrapIndex = 0;
 
 namespace {
 
-constexpr KestaColor kWhite = 0xFFFFFFFF;
 constexpr int32_t kTrapSheetSlot = 38;
-constexpr int32_t kPanelSlot = 40;
-constexpr int32_t kPanelFont = 2;
 constexpr float kTrapDepth = 32859.0f;
-constexpr float kPanelDepth = 32827.0f;
-constexpr float kScreenOrigin = 180.0f;  // screen position of map cell 0
 constexpr float kUnitPanelLift = 68.0f;
-constexpr float kCellSize = 60.0f;
-constexpr KestaRect kPanelSource{592, 107, 214, 93};
 constexpr KestaRect kHintPanelSource{1038, 354, 256, 94};
 constexpr KestaRect kHeldMarkerSource{996, 81, 14, 26};
 constexpr KestaRect kEmptySource{0, 0, 0, 0};
@@ -44,16 +37,7 @@ constexpr int32_t kEnemyDefeatedStep = 5;  // enemy machine: the defeat step
 TrapEffectListener g_TrapEffectListener = nullptr;
 
 // Column x 60 of a cell as the effect ring expects it.
-float FieldX(int32_t cell)
-{
-    return static_cast<float>(cell) * kCellSize;
-}
-
-template <class Unit>
-Unit* ListEntry(const std::vector<Unit*>& list, int32_t index)
-{
-    return index >= 0 && index < static_cast<int32_t>(list.size()) ? list[index] : nullptr;
-}
+float FieldX(int32_t cell) { return static_cast<float>(cell) * kFieldCellPixels; }
 
 // The tile in row 0 (side) or rows 60-180 (side and direction) of the sheet.
 int32_t SideRow(int32_t side)
@@ -80,8 +64,8 @@ int32_t DirectionColumn(int32_t direction)
 void DrawPanelText(const std::string& text, float x, float y)
 {
     if (!text.empty())
-        DrawFontStringEx(kPanelFont, text.c_str(), static_cast<int32_t>(x), static_cast<int32_t>(y), kPanelDepth,
-                         kWhite);
+        DrawFontStringEx(kObjectPanelFont, text.c_str(), static_cast<int32_t>(x), static_cast<int32_t>(y),
+                         kObjectPanelDepth, kOpaqueWhite);
 }
 
 }  // namespace
@@ -247,18 +231,19 @@ void PlayTrapEffect(int32_t number, float x, float y)
 
 void CTrapBaseObject::PlaceOnScreen()
 {
-    screenX = FieldX(cellX) - g_MapScroll.scrollX + kScreenOrigin;
-    screenY = FieldX(cellY) - g_MapScroll.scrollY + kScreenOrigin;
+    screenX = FieldX(cellX) - g_MapScroll.scrollX + kFieldScreenOrigin;
+    screenY = FieldX(cellY) - g_MapScroll.scrollY + kFieldScreenOrigin;
 }
 
 void CTrapBaseObject::DrawSheet(const KestaRect& source, uint32_t color) const
 {
-    DrawSpriteSlot(kTrapSheetSlot, source, KestaRect{screenX, screenY, kCellSize, kCellSize}, color, kTrapDepth);
+    DrawSpriteSlot(kTrapSheetSlot, source, KestaRect{screenX, screenY, kFieldCellPixels, kFieldCellPixels}, color,
+                   kTrapDepth);
 }
 
 void CTrapBaseObject::DrawSheetQuad(const KestaRect& source, const KestaRect& dest, float depth)
 {
-    DrawSpriteSlot(kTrapSheetSlot, source, dest, kWhite, depth);
+    DrawSpriteSlot(kTrapSheetSlot, source, dest, kOpaqueWhite, depth);
 }
 
 KestaRect CTrapBaseObject::SideTile() const
@@ -266,14 +251,14 @@ KestaRect CTrapBaseObject::SideTile() const
     const int32_t row = SideRow(targetSide);
     if (row < 0)
         return kEmptySource;
-    return KestaRect{row * kCellSize, 0.0f, kCellSize, kCellSize};
+    return KestaRect{static_cast<float>(row) * kFieldCellPixels, 0.0f, kFieldCellPixels, kFieldCellPixels};
 }
 
 void CTrapBaseObject::LiftOverUnit()
 {
     const int32_t kind = UnitKindOnCell();
     if (kind == CELL_PLAYER || kind == CELL_ENEMY)
-        screenY = FieldX(cellY) - g_MapScroll.scrollY + kScreenOrigin - kUnitPanelLift;
+        screenY = FieldX(cellY) - g_MapScroll.scrollY + kFieldScreenOrigin - kUnitPanelLift;
 }
 
 bool CTrapBaseObject::InPanelState()
@@ -298,14 +283,15 @@ void CTrapBaseObject::Draw()
     if (removed == 1 || (visible != 1 && state != TRAP_SPRUNG))
         return;
     PlaceOnScreen();
-    const KestaRect own{static_cast<float>(imageX), static_cast<float>(imageY), kCellSize, kCellSize};
+    const KestaRect own{static_cast<float>(imageX), static_cast<float>(imageY), kFieldCellPixels, kFieldCellPixels};
     DrawSheet(own);
     const int32_t row = SideRow(targetSide);
     const int32_t column = DirectionColumn(param);
     if (row >= 0 && param == 0)
         DrawSheet(SideTile());
     else if (row >= 0 && column >= 0)
-        DrawSheet(KestaRect{column * kCellSize, (row + 1) * kCellSize, kCellSize, kCellSize});
+        DrawSheet(KestaRect{static_cast<float>(column) * kFieldCellPixels,
+                            static_cast<float>(row + 1) * kFieldCellPixels, kFieldCellPixels, kFieldCellPixels});
     else
         DrawSheet(own);
     LiftOverUnit();
@@ -319,12 +305,14 @@ void CTrapBaseObject::DrawInfo()
         return;
     const float sx = screenX;
     const float sy = screenY;
-    DrawSpriteSlot(kPanelSlot, kPanelSource, KestaRect{sx - 10, sy - 100, kPanelSource.w, kPanelSource.h}, kWhite,
-                   kPanelDepth);
+    DrawSpriteSlot(kObjectPanelSlot, kObjectPanelSource,
+                   KestaRect{sx - 10, sy - 100, kObjectPanelSource.w, kObjectPanelSource.h}, kOpaqueWhite,
+                   kObjectPanelDepth);
     const int32_t kind = UnitKindOnCell();
     if ((kind == CELL_PLAYER || kind == CELL_ENEMY) && state == TRAP_SPRUNG)
-        DrawSpriteSlot(kPanelSlot, kHeldMarkerSource,
-                       KestaRect{sx + 164, sy - 38, kHeldMarkerSource.w, kHeldMarkerSource.h}, kWhite, kPanelDepth);
+        DrawSpriteSlot(kObjectPanelSlot, kHeldMarkerSource,
+                       KestaRect{sx + 164, sy - 38, kHeldMarkerSource.w, kHeldMarkerSource.h}, kOpaqueWhite,
+                       kObjectPanelDepth);
     DrawPanelText(name, sx + 20, sy - 94);
     DrawPanelText(description, sx, sy - 63);
     if (turnsLeft >= 0) {
@@ -333,8 +321,9 @@ void CTrapBaseObject::DrawInfo()
         DrawPanelText(count, sx + 179, sy - 92);
     }
     if (hintPanel == 1) {
-        DrawSpriteSlot(kPanelSlot, kHintPanelSource,
-                       KestaRect{sx - 10, sy - 175, kHintPanelSource.w, kHintPanelSource.h}, kWhite, kPanelDepth);
+        DrawSpriteSlot(kObjectPanelSlot, kHintPanelSource,
+                       KestaRect{sx - 10, sy - 175, kHintPanelSource.w, kHintPanelSource.h}, kOpaqueWhite,
+                       kObjectPanelDepth);
         DrawPanelText(hint, sx, sy - 165);
     }
 }

@@ -28,6 +28,13 @@ enum TrapState {
     TRAP_SPENT = 3,
 };
 
+// The panel of the trap or event under the cursor: its sheet slot, font
+// entry, depth and source cell.
+constexpr int32_t kObjectPanelSlot = 40;
+constexpr int32_t kObjectPanelFont = 2;
+constexpr float kObjectPanelDepth = 32827.0f;
+constexpr KestaRect kObjectPanelSource{592, 107, 214, 93};
+
 // Value of CTrapBaseObject::hook for the traps that run only at the turn end.
 constexpr int32_t kTrapHookTurnEnd = 2;
 

@@ -13,16 +13,14 @@
 
 namespace {
 
-constexpr KestaColor kWhite = 0xFFFFFFFF;
-
 // ---- Terrain panel ----
-constexpr int32_t kPanelSlot = 40;
-constexpr float kPanelDepth = 32797.0f;
-constexpr int32_t kPanelFont = 2;
-constexpr float kPanelTextDepth = 32787.0f;
-constexpr KestaRect kPanelDest{10, 10, 148, 59};
-constexpr KestaRect kPanelPassable{592, 200, 148, 59};
-constexpr KestaRect kPanelBlocked{888, 200, 148, 59};
+constexpr int32_t kTerrainPanelSlot = 40;
+constexpr float kTerrainPanelDepth = 32797.0f;
+constexpr int32_t kTerrainPanelFont = 2;
+constexpr float kTerrainPanelTextDepth = 32787.0f;
+constexpr KestaRect kTerrainPanelDest{10, 10, 148, 59};
+constexpr KestaRect kTerrainPanelPassable{592, 200, 148, 59};
+constexpr KestaRect kTerrainPanelBlocked{888, 200, 148, 59};
 
 // ---- Minimap ----
 constexpr int32_t kMinimapSlot = 46;
@@ -49,7 +47,7 @@ void DrawNumber(int32_t value, int32_t x, int32_t y)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    DrawFontString(kPanelFont, text, x, y, kPanelTextDepth, kWhite);
+    DrawFontString(kTerrainPanelFont, text, x, y, kTerrainPanelTextDepth, kOpaqueWhite);
 }
 
 // The last object of the list on the cell: a later one drawn over an earlier
@@ -115,7 +113,7 @@ void DrawMark(int32_t sx, float x, float y)
     if (sx == MARK_NONE)
         return;
     DrawSpriteSlot(kMinimapSlot, KestaRect{static_cast<float>(sx), 0, kMinimapCell, kMinimapCell},
-                   KestaRect{x, y, kMinimapCell, kMinimapCell}, kWhite, kMinimapDepth);
+                   KestaRect{x, y, kMinimapCell, kMinimapCell}, kOpaqueWhite, kMinimapDepth);
 }
 
 }  // namespace
@@ -124,10 +122,12 @@ void DrawTerrainInfo()
 {
     const CMapBaseObject* object = ObjectOnCell(g_MapCursor.cellX, g_MapCursor.cellY);
     const bool blocked = object && object->blocksWalkers;
-    DrawSpriteSlot(kPanelSlot, blocked ? kPanelBlocked : kPanelPassable, kPanelDest, kWhite, kPanelDepth);
-    DrawFontString(kPanelFont, object ? object->name.c_str() : "地面", 30, 17, kPanelTextDepth, kWhite);
+    DrawSpriteSlot(kTerrainPanelSlot, blocked ? kTerrainPanelBlocked : kTerrainPanelPassable, kTerrainPanelDest,
+                   kOpaqueWhite, kTerrainPanelDepth);
+    DrawFontString(kTerrainPanelFont, object ? object->name.c_str() : "地面", 30, 17, kTerrainPanelTextDepth,
+                   kOpaqueWhite);
     if (blocked) {
-        DrawFontString(kPanelFont, "通行不可", 40, 44, kPanelTextDepth, kWhite);
+        DrawFontString(kTerrainPanelFont, "通行不可", 40, 44, kTerrainPanelTextDepth, kOpaqueWhite);
         return;
     }
     DrawNumber(object ? object->moveCost : 0, 120, 23);
@@ -145,7 +145,7 @@ void DrawMinimap()
     const int32_t maxX = std::min(g_MapMaxX, kFieldSize - 1);
     const int32_t maxY = std::min(g_MapMaxY, kFieldSize - 1);
     DrawSpriteSlot(kMinimapSlot, KestaRect{0, 0, 10, 10},
-                   KestaRect{ox, oy, (g_MapMaxX + 1) * kMinimapCell, (g_MapMaxY + 1) * kMinimapCell}, kWhite,
+                   KestaRect{ox, oy, (g_MapMaxX + 1) * kMinimapCell, (g_MapMaxY + 1) * kMinimapCell}, kOpaqueWhite,
                    kMinimapDepth);
     for (int32_t x = 0; x <= maxX; ++x)
         for (int32_t y = 0; y <= maxY; ++y) {

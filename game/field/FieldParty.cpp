@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kDifficultyHard = 2;
 constexpr int32_t kCarrierIndex = 13;
 constexpr int32_t kFlyingUnit = 7;
 

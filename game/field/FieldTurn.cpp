@@ -18,10 +18,8 @@ constexpr int32_t kPoisonStep = 20;
 constexpr int32_t kPoisonNews = 1002;
 constexpr float kNewsX = 20.0f;
 constexpr float kNewsY = 650.0f;
-constexpr int32_t kCarrierId = 13;
 constexpr int32_t kCarrierMove = 7;
 constexpr int32_t kDifficultyNormal = 1;
-constexpr int32_t kDifficultyHard = 2;
 
 template <class Unit>
 int32_t CountUndefeated(const std::vector<Unit*>& units)

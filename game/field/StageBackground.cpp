@@ -21,7 +21,6 @@ constexpr int32_t kGridSlot = 39;
 constexpr uint32_t kMapCapacity = 600;
 constexpr uint32_t kSmallUpperCapacity = 200;
 constexpr float kBackgroundDepth = 32867.0f;
-constexpr KestaColor kWhite = 0xFFFFFFFF;
 
 // Image 10 has a hard picture of its own; image 20 a second one.
 constexpr int32_t kHardImage = 10;
@@ -71,7 +70,7 @@ void LoadStageBackground(int32_t n)
 
 void DrawStageBackground()
 {
-    DrawFullScreen(kMapSlot, kWhite);
+    DrawFullScreen(kMapSlot, kOpaqueWhite);
     if (g_StageImage == kPulsingImage) {
         g_StageOverlayAlpha += g_StageOverlayRising == 1 ? 1.0f : -1.0f;
         if (g_StageOverlayAlpha <= kOverlayLow)
@@ -81,5 +80,5 @@ void DrawStageBackground()
         DrawFullScreen(kOverlaySlot, WhiteWithAlpha(static_cast<int32_t>(g_StageOverlayAlpha)));
     }
     DrawFullScreen(kGridSlot, WhiteWithAlpha(2 * g_BattleMap.gridOpacity));
-    DrawFullScreen(kUpperSlot, kWhite);
+    DrawFullScreen(kUpperSlot, kOpaqueWhite);
 }

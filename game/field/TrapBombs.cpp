@@ -16,21 +16,9 @@
 
 namespace {
 
-constexpr float kCellSize = 60.0f;
 constexpr int32_t kMagicBombPower = 10;
 constexpr int32_t kSlashEffect = 15;
 constexpr int32_t kBombPowers[] = {10, 15, 20};  // by strength 0-2
-
-template <class Unit>
-Unit* ListEntry(const std::vector<Unit*>& list, int32_t index)
-{
-    return index >= 0 && index < static_cast<int32_t>(list.size()) ? list[index] : nullptr;
-}
-
-int32_t Resisted(int32_t power, int32_t stat)
-{
-    return static_cast<int32_t>(std::max<int64_t>(0, static_cast<int64_t>(power) - stat));
-}
 
 bool Reacts(int32_t targetSide, int32_t side)
 {
@@ -187,6 +175,6 @@ void CTrap_Bomb::Draw()
 {
     if (visible != 1 && state != TRAP_SPRUNG)
         return;
-    const KestaRect own{static_cast<float>(imageX), static_cast<float>(imageY), kCellSize, kCellSize};
+    const KestaRect own{static_cast<float>(imageX), static_cast<float>(imageY), kFieldCellPixels, kFieldCellPixels};
     DrawQuads(own, param == 0 ? SideTile() : own, g_PrepScreen == 1 || InPanelState());
 }

@@ -36,7 +36,6 @@ const TrapKindRow kTrapKinds[] = {
 };
 
 constexpr int32_t kTurnStartState = 0;  // the battle map's first sub-state of a turn
-constexpr float kCellSize = 60.0f;
 constexpr KestaRect kEmpty{0, 0, 0, 0};
 constexpr int32_t kNeedleDamage = 5;
 constexpr int32_t kRedNeedleDamage = 30;
@@ -48,39 +47,33 @@ constexpr int32_t kEnemyDefeatedStep = 5;
 constexpr int32_t kFlareUsedUp = 2;  // the count once the flare or heavy water has fired
 constexpr uint32_t kNeedleTileColor = 0xB4FFFFFF;
 
-KestaRect Cell(int32_t x, int32_t y)
+bool TrapImmune(const CBaseCharacter& unit) { return unit.trapBreaker[1] != 0; }
+
+// The spike picture of frame f while sprung.
+KestaRect NeedleFrame(int32_t f)
 {
-    return KestaRect{static_cast<float>(x), static_cast<float>(y), kCellSize, kCellSize};
+    if (f >= 0 && f <= 7)
+        return TrapCellRect((f / 4) * 60 + 60, 240);
+    if (f >= 8 && f <= 52)
+        return TrapCellRect(180, 240);
+    if (f >= 53 && f <= 57)
+        return TrapCellRect(240, 240);
+    return TrapCellRect(0, 240);
 }
 
-bool BreaksTraps(const CBaseCharacter& unit)
-{
-    return unit.trapBreaker[0] != 0 || unit.trapBreaker[1] != 0;
-}
+}  // namespace
 
-bool TrapImmune(const CBaseCharacter& unit)
-{
-    return unit.trapBreaker[1] != 0;
-}
+bool BreaksTraps(const CBaseCharacter& unit) { return unit.trapBreaker[0] != 0 || unit.trapBreaker[1] != 0; }
 
 int32_t Resisted(int32_t power, int32_t stat)
 {
     return static_cast<int32_t>(std::max<int64_t>(0, static_cast<int64_t>(power) - stat));
 }
 
-// The spike picture of frame f while sprung.
-KestaRect NeedleFrame(int32_t f)
+KestaRect TrapCellRect(int32_t x, int32_t y, float h)
 {
-    if (f >= 0 && f <= 7)
-        return Cell((f / 4) * 60 + 60, 240);
-    if (f >= 8 && f <= 52)
-        return Cell(180, 240);
-    if (f >= 53 && f <= 57)
-        return Cell(240, 240);
-    return Cell(0, 240);
+    return KestaRect{static_cast<float>(x), static_cast<float>(y), kFieldCellPixels, h};
 }
-
-}  // namespace
 
 const TrapKindRow* FindTrapKind(int32_t type)
 {
@@ -158,7 +151,7 @@ void CTrap_Torabasami::CatchEnemy(CEnemyCharacter& enemy)
     if (pit)
         ShowCellIcon();
     else
-        g_Field.AddEffect(FX_CELL_ICON, 0.0f, 0.0f, cellX * kCellSize + 30.0f, cellY * kCellSize + 30.0f);
+        g_Field.AddEffect(FX_CELL_ICON, 0.0f, 0.0f, cellX * kFieldCellPixels + 30.0f, cellY * kFieldCellPixels + 30.0f);
     MarkSprung();
     enemy.trapHold = pit ? TRAP_HOLD_PIT : TRAP_HOLD_LEGHOLD;
     enemy.SetCell(cellX, cellY);
@@ -204,14 +197,12 @@ void CTrap_Torabasami::Hold()
         removed = 1;
 }
 
-void CTrap_Torabasami::Draw()
-{
-    DrawQuads(param == 0 ? SideTile() : kEmpty, Cell(0, 300), InPanelState());
-}
+void CTrap_Torabasami::Draw() { DrawQuads(param == 0 ? SideTile() : kEmpty, TrapCellRect(0, 300), InPanelState()); }
 
 void CTrap_Otosiana::Draw()
 {
-    DrawQuads(param == 0 ? SideTile() : kEmpty, state == TRAP_ARMED ? Cell(60, 300) : Cell(120, 300), InPanelState());
+    DrawQuads(param == 0 ? SideTile() : kEmpty, state == TRAP_ARMED ? TrapCellRect(60, 300) : TrapCellRect(120, 300),
+              InPanelState());
 }
 
 // ---- Spike and red spike ----
@@ -261,7 +252,7 @@ void CTrap_Needle::Update()
 
 void CTrap_Needle::Draw()
 {
-    const KestaRect picture = state == TRAP_SPRUNG ? NeedleFrame(frame) : Cell(0, 240);
+    const KestaRect picture = state == TRAP_SPRUNG ? NeedleFrame(frame) : TrapCellRect(0, 240);
     DrawQuads(picture, param == 0 ? SideTile() : picture, InPanelState(), kNeedleTileColor);
 }
 
@@ -297,7 +288,8 @@ void CTrap_RedNeedle::Update()
 
 void CTrap_RedNeedle::Draw()
 {
-    DrawQuads(param == 0 ? SideTile() : kEmpty, state == TRAP_SPRUNG ? Cell(60, 240) : Cell(0, 240), InPanelState());
+    DrawQuads(param == 0 ? SideTile() : kEmpty, state == TRAP_SPRUNG ? TrapCellRect(60, 240) : TrapCellRect(0, 240),
+              InPanelState());
 }
 
 // ---- Acid, flare and heavy water ----
@@ -340,7 +332,7 @@ void CTrap_Fire::Update()
     };
     const auto flame = [this]() {
         PlayUnitSound(g_SeFire);
-        PlayTrapEffect(kFlareEffect, cellX * kCellSize + 210.0f, cellY * kCellSize + 240.0f);
+        PlayTrapEffect(kFlareEffect, cellX * kFieldCellPixels + 210.0f, cellY * kFieldCellPixels + 240.0f);
     };
     if (state == TRAP_ARMED) {
         if (CPlayerCharacter* unit = PlayerVictim()) {

@@ -3,6 +3,7 @@
 // behaviour and, for some, its own drawing.
 #pragma once
 
+#include "game/field/CField.h"
 #include "game/field/CTrapBaseObject.h"
 
 #include <cstdint>
@@ -29,6 +30,13 @@ const TrapKindRow* FindTrapKind(int32_t type);
 // Gives a trap the constructor values of its kind's row (nothing for an id
 // without one).
 void ApplyTrapKind(CTrapBaseObject& trap, int32_t type);
+
+// What the kinds share: whether a unit breaks traps (either breaker flag),
+// a power less a resisting stat (never below 0), and the screen rectangle of
+// a cell-sized picture at (x, y), `h` pixels high.
+bool BreaksTraps(const CBaseCharacter& unit);
+int32_t Resisted(int32_t power, int32_t stat);
+KestaRect TrapCellRect(int32_t x, int32_t y, float h = kFieldCellPixels);
 
 // A trap made with the values of its kind's row (the type too).
 template <int32_t Type>

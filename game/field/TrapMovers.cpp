@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr float kCellSize = 60.0f;
-constexpr float kScreenOrigin = 180.0f;
 constexpr float kArrowDepth = 32852.0f;
 constexpr float kTrapDepth = 32859.0f;
 constexpr int32_t kAimFrames = 60;
@@ -28,16 +26,10 @@ constexpr int32_t kFramesPerCell = 10;
 constexpr float kArrowStep = 6.0f;
 constexpr int32_t kPlayerArrowRange = 30;
 constexpr int32_t kHardArrowPower = 15;
-constexpr int32_t kDifficultyHard = 2;
 constexpr int32_t kSpringCells = 5;
 constexpr int32_t kSlipCells = 3;
 constexpr int32_t kLastPlainState = 8;  // the panel shows above it
 constexpr const char* kEnemyArrowHint = "射程は７。　ダメージは８！\n味方にも当たるので注意！";
-
-KestaRect Cell(int32_t x, int32_t y, float h = kCellSize)
-{
-    return KestaRect{static_cast<float>(x), static_cast<float>(y), kCellSize, h};
-}
 
 // The step of a direction code; 0 counts as down (the arrow's and the
 // spring's default). False for any other code.
@@ -53,17 +45,6 @@ bool ArrowStep(int32_t direction, int32_t& dx, int32_t& dy)
     case 6: dx = 1; return true;
     default: return false;
     }
-}
-
-template <class Unit>
-Unit* ListEntry(const std::vector<Unit*>& list, int32_t index)
-{
-    return index >= 0 && index < static_cast<int32_t>(list.size()) ? list[index] : nullptr;
-}
-
-bool BreaksTraps(const CBaseCharacter& unit)
-{
-    return unit.trapBreaker[0] != 0 || unit.trapBreaker[1] != 0;
 }
 
 bool PanelShown()
@@ -125,8 +106,8 @@ void CTrap_Arrow::Aim()
         return;
     arrowCellX = cellX;
     arrowCellY = cellY;
-    arrowX = cellX * kCellSize;
-    arrowY = cellY * kCellSize;
+    arrowX = cellX * kFieldCellPixels;
+    arrowY = cellY * kFieldCellPixels;
     travelled = 0;
     PlayUnitSound(g_SeArrow);
     phase = 2;
@@ -163,7 +144,7 @@ void CTrap_Arrow::EndShot(int32_t burstX, int32_t burstY)
     // A count a save left at 0 or below ends the trap too.
     if (turnsLeft <= 0)
         removed = 1;
-    g_Field.AddEffect(FX_TRAP_BURST, 0.0f, 0.0f, burstX * kCellSize + 30.0f, burstY * kCellSize + 30.0f);
+    g_Field.AddEffect(FX_TRAP_BURST, 0.0f, 0.0f, burstX * kFieldCellPixels + 30.0f, burstY * kFieldCellPixels + 30.0f);
 }
 
 void CTrap_Arrow::HitCell()
@@ -189,7 +170,8 @@ void CTrap_Arrow::HitCell()
         if (victim->flying)
             damage *= 2;
         victim->hp -= damage;
-        g_Field.AddEffect(FX_NUMBER, static_cast<float>(damage), -0.5f, x * kCellSize, y * kCellSize + 20.0f);
+        g_Field.AddEffect(FX_NUMBER, static_cast<float>(damage), -0.5f, x * kFieldCellPixels,
+                          y * kFieldCellPixels + 20.0f);
         PostNews(kind == CELL_ENEMY ? FX_NEWS_PLAYER : FX_NEWS_ENEMY);
         if (victim->hp <= 0)
             victim->defeated = 1;
@@ -211,13 +193,14 @@ void CTrap_Arrow::Draw()
 {
     if (removed || visible != 1)
         return;
-    static const KestaRect kDirections[] = {Cell(300, 60), Cell(360, 60), Cell(420, 60), Cell(480, 60)};
+    static const KestaRect kDirections[] = {TrapCellRect(300, 60), TrapCellRect(360, 60), TrapCellRect(420, 60),
+                                            TrapCellRect(480, 60)};
     const int32_t column = param == 2 ? 0 : param == 4 ? 1 : param == 6 ? 2 : param == 8 ? 3 : -1;
     DrawQuads(SideTile(), column >= 0 ? kDirections[column] : SideTile(), PanelShown());
     if (state != TRAP_SPRUNG || phase != 2)
         return;
-    screenX = arrowX - g_MapScroll.scrollX + kScreenOrigin;
-    screenY = arrowY - g_MapScroll.scrollY + kScreenOrigin;
+    screenX = arrowX - g_MapScroll.scrollX + kFieldScreenOrigin;
+    screenY = arrowY - g_MapScroll.scrollY + kFieldScreenOrigin;
     const float sx = screenX;
     const float sy = screenY;
     switch (param) {
@@ -380,15 +363,25 @@ void CTrap_Maruta::Draw()
     const bool sprung = state == TRAP_SPRUNG;
     KestaRect second = first;
     switch (param) {
-    case 2: second = sprung ? Cell(540, 180) : Cell(300, 120); break;
-    case 4: second = sprung ? Cell(600, 170, 70) : Cell(360, 120); break;
-    case 6: second = sprung ? Cell(660, 170, 70) : Cell(420, 120); break;
-    case 8: second = sprung ? Cell(720, 180) : Cell(480, 120); break;
+    case 2:
+        second = sprung ? TrapCellRect(540, 180) : TrapCellRect(300, 120);
+        break;
+    case 4:
+        second = sprung ? TrapCellRect(600, 170, 70) : TrapCellRect(360, 120);
+        break;
+    case 6:
+        second = sprung ? TrapCellRect(660, 170, 70) : TrapCellRect(420, 120);
+        break;
+    case 8:
+        second = sprung ? TrapCellRect(720, 180) : TrapCellRect(480, 120);
+        break;
     default: break;
     }
     PlaceOnScreen();
     DrawSheet(first);
-    DrawSheetQuad(second, {screenX, screenY, kCellSize, second.h > kCellSize ? second.h : kCellSize}, kTrapDepth);
+    DrawSheetQuad(second,
+                  {screenX, screenY, kFieldCellPixels, second.h > kFieldCellPixels ? second.h : kFieldCellPixels},
+                  kTrapDepth);
     LiftOverUnit();
     if (PanelShown())
         DrawInfo();
@@ -441,5 +434,5 @@ void CTrap_Slip::Update()
 void CTrap_Slip::Draw()
 {
     if (visible == 1)
-        DrawQuads(SideTile(), Cell(600, 60), PanelShown());
+        DrawQuads(SideTile(), TrapCellRect(600, 60), PanelShown());
 }

@@ -23,6 +23,8 @@ enum SaveMenuMode {
 };
 
 constexpr int kSaveSlotCount = 60;
+// CSaveData::difficulty of a game on hard.
+constexpr int kDifficultyHard = 2;
 constexpr int kSaveSlotsPerPage = 12;
 constexpr int kSaveChapterCount = 30;
 constexpr int kSaveKeptValueCount = 10;

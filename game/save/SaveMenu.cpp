@@ -27,8 +27,6 @@ constexpr int kLastLoadableChapter = 20;
 constexpr int kYes = 0;
 constexpr int kNo = 1;
 
-bool Pressed(uint16_t button) { return (g_InputTrigger & button) != 0; }
-
 void PlaySound(int32_t handle) { KestaSound::Play(handle, 0); }
 
 // ---- Mode transitions ----

@@ -20,12 +20,9 @@ using SheetRects::Rect;
 
 namespace {
 
-constexpr KestaColor kWhite = 0xFFFFFFFF;
-
 // Image slots: "img/system/save.png" twice, "img/system/jougebar.png".
 constexpr int32_t kSaveSheetSlot = 15;
 constexpr int32_t kPanelSlot = 16;
-constexpr int32_t kBarSlot = 59;
 
 // Fonts: black 20 (chapter texts), black 18 (numbers), white 26 (slot number).
 constexpr int32_t kChapterFont = 0;
@@ -85,8 +82,8 @@ KestaRect ToKesta(const Rect& r)
 // A cell drawn at its own size with its top-left corner at (x, y).
 void DrawCell(int32_t slot, const Rect& source, float x, float y, float depth)
 {
-    DrawSpriteSlot(slot, ToKesta(source), {x, y, static_cast<float>(source.w), static_cast<float>(source.h)}, kWhite,
-                   depth);
+    DrawSpriteSlot(slot, ToKesta(source), {x, y, static_cast<float>(source.w), static_cast<float>(source.h)},
+                   kOpaqueWhite, depth);
 }
 
 // A number as "%d" (formatted into the 200-byte buffer the drawing keeps).
@@ -95,9 +92,9 @@ void DrawNumber(int32_t font, bool proportional, int value, int x, int y, float 
     char text[200];
     std::snprintf(text, sizeof text, "%d", value);
     if (proportional)
-        DrawFontStringEx(font, text, x, y, depth, kWhite);
+        DrawFontStringEx(font, text, x, y, depth, kOpaqueWhite);
     else
-        DrawFontString(font, text, x, y, depth, kWhite);
+        DrawFontString(font, text, x, y, depth, kOpaqueWhite);
 }
 
 int ShownPage(const CSaveData& d) { return savemenu::WrapPage(d.page, d.lastPage); }
@@ -140,8 +137,8 @@ void DrawCursorBands(CSaveData& d, float depth)
     AimCursor(d);
     d.slotCursor[2] = EaseToward(d.slotCursor[2], d.slotCursor[0]);
     d.slotCursor[3] = EaseToward(d.slotCursor[3], d.slotCursor[1]);
-    DrawSpriteSlot(kSaveSheetSlot, ToKesta(Cell("band")), {0.0f, d.slotCursor[3], 1280.0f, 52.0f}, kWhite, depth);
-    DrawSpriteSlot(kSaveSheetSlot, ToKesta(Cell("vband")), {d.slotCursor[2], 0.0f, 58.0f, 720.0f}, kWhite, depth);
+    DrawSpriteSlot(kSaveSheetSlot, ToKesta(Cell("band")), {0.0f, d.slotCursor[3], 1280.0f, 52.0f}, kOpaqueWhite, depth);
+    DrawSpriteSlot(kSaveSheetSlot, ToKesta(Cell("vband")), {d.slotCursor[2], 0.0f, 58.0f, 720.0f}, kOpaqueWhite, depth);
 }
 
 // ---- Panels, label ----
@@ -211,7 +208,7 @@ int FrameKindOf(int mode)
 void DrawChapterText(const std::string& text, int x, int y)
 {
     if (!text.empty())
-        DrawFontStringEx(kChapterFont, text.c_str(), x, y, kSlotDepth, kWhite);
+        DrawFontStringEx(kChapterFont, text.c_str(), x, y, kSlotDepth, kOpaqueWhite);
 }
 
 // A box's picture and, when it is used, its marker and chapter texts.
@@ -228,7 +225,7 @@ void DrawBox(const SlotView& v, int s, GridPoint at)
     DrawChapterText(ChapterLabel(v.chapter[s]), at.x + 50, at.y + 50);
     DrawChapterText(ChapterTitle(v.chapter[s]), at.x + 100, at.y + 50);
     if (v.suspendNote && v.step[s] == kSuspendStep)
-        DrawFontStringEx(kChapterFont, "(中断)", at.x + 270, at.y + 50, kSlotDepth, kWhite);
+        DrawFontStringEx(kChapterFont, "(中断)", at.x + 270, at.y + 50, kSlotDepth, kOpaqueWhite);
 }
 
 // A box's number badge, play time and date.
@@ -324,7 +321,8 @@ void CSaveData::DrawPageIndicator()
     DrawCell(kBarSlot, BarCell("page"), 520.0f, 5.0f, kLabelDepth);
     const auto digit = [](int page, float x) {
         if (page >= 0 && page < kPages)
-            DrawSpriteSlot(kBarSlot, ToKesta(kCells.pageDigit[page]), {x, 5.0f, 33.0f, 47.0f}, kWhite, kLabelDepth);
+            DrawSpriteSlot(kBarSlot, ToKesta(kCells.pageDigit[page]), {x, 5.0f, 33.0f, 47.0f}, kOpaqueWhite,
+                           kLabelDepth);
     };
     digit(ShownPage(*this), 640.0f);
     DrawCell(kBarSlot, BarCell("sep"), 690.0f, 5.0f, kLabelDepth);

@@ -30,7 +30,7 @@ constexpr int kSlotBackdrop = 0;
 constexpr int kSlotPrompt = 10;   // "img/system/update.png"
 constexpr int kSlotBars = 59;
 constexpr int kSlotWipe = 86;
-constexpr float kPanelDepth = 32862.0f;
+constexpr float kUpdatePanelDepth = 32862.0f;
 constexpr float kHighlightDepth = 32777.0f;
 constexpr KestaColor kOpaque = 0xFFFFFFFF;
 
@@ -156,8 +156,8 @@ void DrawVersionCheckScene()
 {
     for (int slot : kSceneSlots)
         KestaSprite::Begin(Sprite(slot));
-    KestaSprite::DrawSquare(Sprite(kSlotBackdrop), kBackdrop, kPanelDepth, &kBackdrop, kOpaque, 1, false);
-    KestaSprite::DrawSquare(Sprite(kSlotPrompt), kPanelDest, kPanelDepth, &kPanelSource, kOpaque, 1, false);
+    KestaSprite::DrawSquare(Sprite(kSlotBackdrop), kBackdrop, kUpdatePanelDepth, &kBackdrop, kOpaque, 1, false);
+    KestaSprite::DrawSquare(Sprite(kSlotPrompt), kPanelDest, kUpdatePanelDepth, &kPanelSource, kOpaque, 1, false);
     const int answer = g_UpdatePromptChoice == 0 ? 0 : 1;
     KestaSprite::DrawSquare(Sprite(kSlotPrompt), kAnswerDest[answer], kHighlightDepth, &kAnswerSource[answer],
                             kOpaque, 1, false);

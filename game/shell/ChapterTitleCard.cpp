@@ -25,14 +25,9 @@ constexpr int32_t kOpaque = 255;
 constexpr float kDepth = 32767.0f;
 constexpr float kBarDepth = 32828.0f;
 
-constexpr KestaRect Rect(const SheetRects::Rect& r)
-{
-    return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
-}
-
 constexpr KestaRect kScreenRect{0.0f, 0.0f, 1280.0f, 720.0f};
 constexpr KestaRect kPlatePlace{350.0f, 270.0f, 580.0f, 150.0f};
-constexpr KestaRect kBarSource = Rect(SheetRects::At(SheetRects::kJougeBar, "bottom"));
+constexpr KestaRect kBarSource = SheetRects::AsKestaRect(SheetRects::At(SheetRects::kJougeBar, "bottom"));
 constexpr KestaRect kBarPlace{0.0f, 660.0f, 1280.0f, 60.0f};
 
 constexpr int32_t kPlateCount = kFinalChapter + 1;
@@ -41,7 +36,7 @@ constexpr std::array<KestaRect, kPlateCount> PlateTable()
 {
     std::array<KestaRect, kPlateCount> plates{};
     for (int32_t c = 0; c < kPlateCount; ++c)
-        plates[c] = Rect(SheetRects::At(SheetRects::kChapterTitleFont, "plate", c));
+        plates[c] = SheetRects::AsKestaRect(SheetRects::At(SheetRects::kChapterTitleFont, "plate", c));
     return plates;
 }
 constexpr std::array<KestaRect, kPlateCount> kPlates = PlateTable();

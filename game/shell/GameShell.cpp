@@ -47,7 +47,6 @@ namespace {
 
 constexpr int32_t kScreenWidth = 1280;
 constexpr int32_t kScreenHeight = 720;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 constexpr int kFramesPerPlaySecond = 60;
 // Every loader fills slots below this; the exit releases exactly these.
 constexpr int kLoadedSpriteSlots = 110;

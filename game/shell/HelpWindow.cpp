@@ -29,8 +29,7 @@ namespace {
 constexpr int32_t kHelpBarSlot = 59;   // "img/system/jougebar.png"
 constexpr int32_t kPointerSlot = 20;   // "img/system/main/hensei.png"
 constexpr int32_t kFontBlack20 = 0;
-constexpr int32_t kFontTicker = 6;     // the second "font_black18"
-constexpr KestaColor kWhite = 0xFFFFFFFF;
+constexpr int32_t kFontTicker = 6;  // the second "font_black18"
 
 constexpr float kDepthPanel = 32767.0f;
 constexpr float kDepthText = 32827.0f;
@@ -267,9 +266,9 @@ void DrawText(int32_t font, Pitch pitch, int32_t x, int32_t y, float depth)
 {
     const char* text = g_HelpWindow.text.c_str();
     if (pitch == Pitch::Fixed)
-        DrawFontString(font, text, x, y, depth, kWhite);
+        DrawFontString(font, text, x, y, depth, kOpaqueWhite);
     else
-        DrawFontStringEx(font, text, x, y, depth, kWhite);
+        DrawFontStringEx(font, text, x, y, depth, kOpaqueWhite);
 }
 
 // The status page as the cursor wraps it: above 26 to 0, below 0 to 26.
@@ -438,10 +437,10 @@ void CHelpWindow::DrawCursor()
     const KestaRect source = {1966.0f, 0.0f, 52.0f, 34.0f};
     const KestaRect dest = {static_cast<float>(cursorX), static_cast<float>(cursorY), 52.0f, 34.0f};
     if (g_BattleMap.subState == BMS_UNIT_STATUS)
-        DrawSpriteSlot(kPointerSlot, source, dest, kWhite, kDepthPanel);
+        DrawSpriteSlot(kPointerSlot, source, dest, kOpaqueWhite, kDepthPanel);
     if (g_PrepScreen == PREP_MAP)
-        DrawSpriteSlot(kPointerSlot, source, dest, kWhite, kDepthPanel);
-    DrawSpriteSlot(kPointerSlot, source, dest, kWhite, kDepthText);
+        DrawSpriteSlot(kPointerSlot, source, dest, kOpaqueWhite, kDepthPanel);
+    DrawSpriteSlot(kPointerSlot, source, dest, kOpaqueWhite, kDepthText);
 }
 
 void DrawHelpBar()
@@ -453,7 +452,7 @@ void DrawHelpBar()
         depth = kDepthBarUnder;
     else if (inPreparation && g_PrepScreen == PREP_TOP_MENU)
         depth = kDepthBarTopMenu;
-    DrawSpriteSlot(kHelpBarSlot, {0.0f, 215.0f, 1280.0f, 74.0f}, {0.0f, 646.0f, 1280.0f, 74.0f}, kWhite, depth);
+    DrawSpriteSlot(kHelpBarSlot, {0.0f, 215.0f, 1280.0f, 74.0f}, {0.0f, 646.0f, 1280.0f, 74.0f}, kOpaqueWhite, depth);
 }
 
 void SetSystemMenuCursor()

@@ -32,7 +32,7 @@ constexpr int kDecideKey = 4, kCancelKey = 5;
 constexpr int kSteadyKeySteps = 6;  // from here on the decide and cancel keys may repeat
 constexpr int kListFont = 3, kGuideFont = 0;
 constexpr int kPadButtonMapLimit = 16;
-constexpr int32_t kAlphaFull = 255, kAlphaDimmed = 120, kAlphaStep = 10;
+constexpr int32_t kAlphaStep = 10;
 
 constexpr float kPanelDepth = 32797.0f;
 constexpr float kConfirmDepth = 32777.0f;
@@ -84,11 +84,6 @@ bool IsPadIndex(int32_t pad) { return pad >= 0 && pad < KestaInput::kPadCount; }
 
 KestaColor White(int32_t alpha) { return static_cast<KestaColor>(alpha & 0xFF) << 24 | 0xFFFFFFu; }
 
-void Quad(const KestaRect& source, const KestaRect& place, KestaColor color, float depth)
-{
-    DrawSpriteSlot(kColorSheetSlot, source, place, color, depth);
-}
-
 // The pad's four directions from its first two axes and its first hat
 // (whole degrees clockwise from up, -1 centred): up before down, right
 // before left.
@@ -118,6 +113,11 @@ bool IsInKeyboardMap(int32_t code)
 }
 
 }  // namespace
+
+void ColorQuad(const KestaRect& source, const KestaRect& place, KestaColor color, float depth)
+{
+    DrawSpriteSlot(kColorSheetSlot, source, place, color, depth);
+}
 
 // ---- Rules ------------------------------------------------------------------------------
 
@@ -540,15 +540,15 @@ void CKeyConfigManager::Draw()
         if (active)
             DrawFontStringEx(kGuideFont, kStepGuides[s], 210, 625, kTextDepth, 0xFFFFFFFFu);
         DrawList(records[1], s);
-        Quad(ColorCell("rowbar", 1), {676.0f, 204.0f + 25.0f * static_cast<float>(s), 204.0f, 26.0f}, white,
-             kHighlightDepth);
+        ColorQuad(ColorCell("rowbar", 1), {676.0f, 204.0f + 25.0f * static_cast<float>(s), 204.0f, 26.0f}, white,
+                  kHighlightDepth);
         break;
     }
     case KEYCONFIG_CONFIRM:
         DrawList(records[0], kKeyConfigBindSteps);
-        Quad(ColorCell("confirm"), {380.0f, 166.0f, 430.0f, 205.0f}, white, kConfirmDepth);
-        Quad(ColorCell("choice", choice == 1 ? 1 : 0), {choice == 1 ? 641.0f : 456.0f, 298.0f, 92.0f, 33.0f}, white,
-             kChoiceDepth);
+        ColorQuad(ColorCell("confirm"), {380.0f, 166.0f, 430.0f, 205.0f}, white, kConfirmDepth);
+        ColorQuad(ColorCell("choice", choice == 1 ? 1 : 0), {choice == 1 ? 641.0f : 456.0f, 298.0f, 92.0f, 33.0f},
+                  white, kChoiceDepth);
         break;
     default:
         // The list is the only text of font 3 in this frame.
@@ -566,16 +566,18 @@ void CKeyConfigManager::DrawPanel()
 {
     const bool active = g_TitleState == TITLE_KEY_CONFIG;
     const KestaColor white = White(alpha);
-    Quad(ColorCell("options"), {446.0f, 136.0f, 798.0f, 404.0f}, white, kPanelDepth);
+    ColorQuad(ColorCell("options"), {446.0f, 136.0f, 798.0f, 404.0f}, white, kPanelDepth);
     if (active) {
-        Quad(ColorCell("band"), {0.0f, cursorY, 1280.0f, 52.0f}, white, kPanelDepth);
-        Quad(ColorCell("vband"), {cursorX, 0.0f, 58.0f, 720.0f}, white, kPanelDepth);
-        Quad(ColorCell("plate wide"), {1031.0f, 94.0f, 228.0f, 54.0f}, white, kPanelDepth);
+        ColorQuad(ColorCell("band"), {0.0f, cursorY, 1280.0f, 52.0f}, white, kPanelDepth);
+        ColorQuad(ColorCell("vband"), {cursorX, 0.0f, 58.0f, 720.0f}, white, kPanelDepth);
+        ColorQuad(ColorCell("plate wide"), {1031.0f, 94.0f, 228.0f, 54.0f}, white, kPanelDepth);
     }
     for (int i = 0; i < 3; ++i)
-        Quad(i == menuRow ? kMenuItems[i].highlighted : kMenuItems[i].plain, kMenuItems[i].place, white, kPanelDepth);
+        ColorQuad(i == menuRow ? kMenuItems[i].highlighted : kMenuItems[i].plain, kMenuItems[i].place, white,
+                  kPanelDepth);
     for (int i = 0; i <= kKeyConfigBindSteps; ++i)
-        Quad(ColorCell("rowbar"), {676.0f, 203.0f + 25.0f * static_cast<float>(i), 204.0f, 26.0f}, white, kPanelDepth);
+        ColorQuad(ColorCell("rowbar"), {676.0f, 203.0f + 25.0f * static_cast<float>(i), 204.0f, 26.0f}, white,
+                  kPanelDepth);
 }
 
 // The first `rows` rows of a record; the device line once a row is bound.

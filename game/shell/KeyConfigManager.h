@@ -123,6 +123,7 @@ float EaseCursor(float drawn, float target);
 
 // One frame of a panel's alpha towards `goal` (255 shown, 120 dimmed), by 10.
 int32_t PanelAlpha(int32_t alpha, int32_t goal);
+constexpr int32_t kAlphaFull = 255, kAlphaDimmed = 120;
 
 // A cell of the colour sheet (slot 27), which both panels draw from.
 constexpr int kColorSheetSlot = 27;
@@ -131,6 +132,9 @@ constexpr KestaRect ColorCell(const char* name, int index = 0)
     const SheetRects::Rect r = SheetRects::At(SheetRects::kColor, name, index);
     return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
 }
+
+// `source` of the colour sheet drawn over `place`.
+void ColorQuad(const KestaRect& source, const KestaRect& place, KestaColor color, float depth);
 
 // The screen as at program start; for tests.
 void ResetKeyConfigManager();

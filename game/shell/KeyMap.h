@@ -21,6 +21,8 @@ enum KeyMapEntry {
 };
 
 constexpr int kKeyMapKeyCount = 12;
+// The key code of Escape.
+constexpr uint8_t kKeyCodeEscape = 0x01;
 constexpr int kKeyMapPadButtonCount = 8;
 // Pads that LoadKeyMap looks for (0, 1, 2) and pads the engine can hold.
 constexpr int kKeyMapPadsCounted = 3;

@@ -13,7 +13,6 @@ namespace {
 constexpr float kMaxVelocity = 15.0f;
 constexpr float kRestX = 400.0f;  // the cursor's rest point in the view
 constexpr float kRestY = 200.0f;
-constexpr int64_t kCellPixels = 60;
 
 // Where the two axes differ: far from the rest point the vertical velocity
 // jumps to full speed at once, and two of its damping constants are smaller.
@@ -115,15 +114,9 @@ float ClampOffset(float offset, float limit)
 }  // namespace
 
 // In 64 bits: a map size from a damaged stage cannot overflow the product.
-float MapScrollLimitX(int32_t maxX)
-{
-    return static_cast<float>(static_cast<int64_t>(maxX) * kCellPixels - 680);
-}
+float MapScrollLimitX(int32_t maxX) { return static_cast<float>(static_cast<int64_t>(maxX) * kFieldCellPixels - 680); }
 
-float MapScrollLimitY(int32_t maxY)
-{
-    return static_cast<float>((static_cast<int64_t>(maxY) - 5) * kCellPixels);
-}
+float MapScrollLimitY(int32_t maxY) { return static_cast<float>((static_cast<int64_t>(maxY) - 5) * kFieldCellPixels); }
 
 void CMapScroll::UpdateMapScroll()
 {

@@ -27,6 +27,11 @@ struct CMapScroll {
 
 extern CMapScroll g_MapScroll;
 
+// The view's centre, from its top-left corner: added to the scroll offsets it
+// gives the map pixel in the middle of the screen.
+constexpr float kViewCentreX = 640.0f;
+constexpr float kViewCentreY = 360.0f;
+
 // The largest scroll offsets of a map whose largest cell column and row are
 // maxX and maxY (they may be 0 or below: the view then stays at 0).
 float MapScrollLimitX(int32_t maxX);

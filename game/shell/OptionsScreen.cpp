@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kHelpFont = 0;
 constexpr float kHelpDepth = 32767.0f;
-constexpr int32_t kAlphaFull = 255, kAlphaDimmed = 120;
-
 
 struct Help {
     int32_t x;
@@ -78,18 +76,13 @@ void Leave()
     KestaSound::Play(static_cast<uint32_t>(g_SeFocusCancel), 0);
 }
 
-void Quad(const KestaRect& source, const KestaRect& place, KestaColor color, float depth)
-{
-    DrawSpriteSlot(kColorSheetSlot, source, place, color, depth);
-}
-
 // Hundreds, tens and ones from the strip of digits.
 void DrawVolume(int volume, float y, KestaColor color, float depth)
 {
     const int shown = VolumeShown(volume);
     const int digits[3] = {shown / 100, shown / 10 % 10, shown % 10};
     for (int i = 0; i < 3; ++i)
-        Quad(ColorCell("vol", digits[i]), {519.0f + 16.0f * static_cast<float>(i), y, 23.0f, 33.0f}, color, depth);
+        ColorQuad(ColorCell("vol", digits[i]), {519.0f + 16.0f * static_cast<float>(i), y, 23.0f, 33.0f}, color, depth);
 }
 
 }  // namespace
@@ -153,18 +146,19 @@ void DrawOptionsScreen()
     // A row set from outside may lie anywhere; the drawing keeps to 0-4.
     const int32_t row = g_OptionsRow >= 0 && g_OptionsRow < kOptionsRowCount ? g_OptionsRow : 0;
 
-    Quad(ColorCell("options"), {61.0f, 72.0f, 798.0f, 404.0f}, white, boxDepth);
+    ColorQuad(ColorCell("options"), {61.0f, 72.0f, 798.0f, 404.0f}, white, boxDepth);
     if (active) {
-        Quad(ColorCell("band"), {0.0f, g_OptionsCursorY, 1280.0f, 52.0f}, white, itemDepth);
-        Quad(ColorCell("vband"), {200.0f, 0.0f, 58.0f, 720.0f}, white, itemDepth);
-        Quad(ColorCell("plate"), {36.0f, 74.0f, 146.0f, 54.0f}, white, itemDepth);
+        ColorQuad(ColorCell("band"), {0.0f, g_OptionsCursorY, 1280.0f, 52.0f}, white, itemDepth);
+        ColorQuad(ColorCell("vband"), {200.0f, 0.0f, 58.0f, 720.0f}, white, itemDepth);
+        ColorQuad(ColorCell("plate"), {36.0f, 74.0f, 146.0f, 54.0f}, white, itemDepth);
     }
     for (int32_t i = 0; i < OPTIONS_BACK; ++i)
-        Quad(ColorCell(i == row ? "row hi" : "row", i), {189.0f, 135.0f + 76.0f * static_cast<float>(i), 172.0f, 38.0f},
-             white, itemDepth);
+        ColorQuad(ColorCell(i == row ? "row hi" : "row", i),
+                  {189.0f, 135.0f + 76.0f * static_cast<float>(i), 172.0f, 38.0f}, white, itemDepth);
     for (int32_t i = 0; i <= OPTIONS_NARRATION; ++i)
-        Quad(ColorCell("gauge"), {452.0f, 135.0f + 76.0f * static_cast<float>(i), 245.0f, 38.0f}, white, itemDepth);
-    Quad(ColorCell("back", row == OPTIONS_BACK ? 1 : 0), {160.0f, 498.0f, 233.0f, 40.0f}, white, itemDepth);
+        ColorQuad(ColorCell("gauge"), {452.0f, 135.0f + 76.0f * static_cast<float>(i), 245.0f, 38.0f}, white,
+                  itemDepth);
+    ColorQuad(ColorCell("back", row == OPTIONS_BACK ? 1 : 0), {160.0f, 498.0f, 233.0f, 40.0f}, white, itemDepth);
     for (int32_t i = 0; i <= OPTIONS_NARRATION; ++i)
         DrawVolume(VolumeOfRow(i), 138.0f + 76.0f * static_cast<float>(i), white, itemDepth);
 

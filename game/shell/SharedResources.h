@@ -114,6 +114,8 @@ struct SharedFile {
     uint32_t capacity;
 };
 constexpr size_t kSharedSpriteSlotCount = 73;
+// The slot of "img/system/jougebar.png": the screens' top and bottom bars.
+constexpr int32_t kBarSlot = 59;
 constexpr size_t kSharedFontCount = 7;
 // In load order; the fonts as entries 0, 1, 2, 3, 5, 4, 6.
 extern const SharedFile kSharedSpriteSlots[kSharedSpriteSlotCount];
@@ -168,6 +170,9 @@ CSprite2D* SpriteOfSlot(int32_t slot);
 CFontSprite2D* FontOfEntry(int32_t entry);
 
 // ---- Drawing ---------------------------------------------------------------------------
+
+// The colour that draws a sprite or a text as it is.
+constexpr KestaColor kOpaqueWhite = 0xFFFFFFFFu;
 
 // One quad on the slot's sprite, one texture stage, no flip; nothing for a
 // slot outside the table.

@@ -20,6 +20,8 @@
 // game ignores it.
 #pragma once
 
+#include "engine/gfx/KestaRect.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +30,12 @@ namespace SheetRects {
 struct Rect {
     int x, y, w, h;
 };
+
+// A cell as the engine's rectangle.
+constexpr KestaRect AsKestaRect(const Rect& r)
+{
+    return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+}
 
 enum class Look : uint8_t {
     Mid,          // a flat fill of the cell's own colour

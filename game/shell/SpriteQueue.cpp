@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr QueueMember S(int16_t slot) { return {QueueKind::Sprite, slot}; }
-constexpr QueueMember F(int16_t entry) { return {QueueKind::Font, entry}; }
+using queuetable::F;
+using queuetable::S;
 constexpr QueueMember kEffects{QueueKind::Effects, 0};
 
 template <size_t N>

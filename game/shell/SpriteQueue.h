@@ -25,6 +25,12 @@ struct QueueMember {
     int16_t index;  // slot or font entry; unused for the effects
 };
 
+// Short names for the members of a queue table: a slot's sprite, a font entry.
+namespace queuetable {
+constexpr QueueMember S(int16_t slot) { return {QueueKind::Sprite, slot}; }
+constexpr QueueMember F(int16_t entry) { return {QueueKind::Font, entry}; }
+}  // namespace queuetable
+
 // A layer sets its blend type before its queues render (kKeepBlend: the
 // mode stands as it is) and may render them with texture filtering on.
 constexpr int8_t kKeepBlend = -1;

@@ -24,7 +24,6 @@ int32_t g_TitleStateFrames = 0;
 
 namespace {
 
-constexpr KestaColor kOpaqueWhite = 0xFFFFFFFF;
 constexpr float kBackdropDepth = 32867.0f;
 constexpr float kMenuDepth = 32862.0f;
 constexpr float kFrontDepth = 32767.0f;
@@ -39,16 +38,11 @@ enum TitleSlot {
     SLOT_SCREEN_BARS = 59,
 };
 
-constexpr KestaRect Rect(const SheetRects::Rect& r)
-{
-    return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
-}
-
 // Source cells, looked up once at compile time.
-constexpr KestaRect kCircleCell = Rect(SheetRects::At(SheetRects::kTitleCircle, ""));
-constexpr KestaRect kBandCell = Rect(SheetRects::At(SheetRects::kTitleSystem, "band"));
-constexpr KestaRect kTopBarCell = Rect(SheetRects::At(SheetRects::kJougeBar, "top"));
-constexpr KestaRect kBottomPanelCell = Rect(SheetRects::At(SheetRects::kJougeBar, "bottom panel"));
+constexpr KestaRect kCircleCell = SheetRects::AsKestaRect(SheetRects::At(SheetRects::kTitleCircle, ""));
+constexpr KestaRect kBandCell = SheetRects::AsKestaRect(SheetRects::At(SheetRects::kTitleSystem, "band"));
+constexpr KestaRect kTopBarCell = SheetRects::AsKestaRect(SheetRects::At(SheetRects::kJougeBar, "top"));
+constexpr KestaRect kBottomPanelCell = SheetRects::AsKestaRect(SheetRects::At(SheetRects::kJougeBar, "bottom panel"));
 
 constexpr KestaRect kFullScreen = {0.0f, 0.0f, 1280.0f, 720.0f};
 constexpr KestaRect kBackdropPlace = {0.0f, 50.0f, 1280.0f, 720.0f};
@@ -185,7 +179,8 @@ int32_t BandAlpha()
 void DrawEntries(int32_t cursor)
 {
     for (int i = 0; i < kTitleEntryCount; ++i) {
-        const KestaRect source = Rect(SheetRects::At(SheetRects::kTitleSystem, i == cursor ? "entry hi" : "entry", i));
+        const KestaRect source =
+            SheetRects::AsKestaRect(SheetRects::At(SheetRects::kTitleSystem, i == cursor ? "entry hi" : "entry", i));
         const KestaRect place = {883.0f, 299.0f + 51.0f * i, 157.0f, 45.0f};
         DrawSpriteSlot(SLOT_TITLE_SYSTEM, source, place, kOpaqueWhite, kMenuDepth);
     }
@@ -202,7 +197,8 @@ void DrawArtwork()
         {"art3", {1087.0f, 533.0f, 186.0f, 29.0f}},
     };
     for (const auto& piece : pieces)
-        DrawSpriteSlot(SLOT_TITLE_SYSTEM, Rect(SheetRects::At(SheetRects::kTitleSystem, piece.cell, 0)), piece.place,
+        DrawSpriteSlot(SLOT_TITLE_SYSTEM,
+                       SheetRects::AsKestaRect(SheetRects::At(SheetRects::kTitleSystem, piece.cell, 0)), piece.place,
                        kOpaqueWhite, kMenuDepth);
 }
 

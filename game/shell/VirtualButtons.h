@@ -31,6 +31,8 @@ extern uint16_t g_InputTrigger;
 extern uint16_t g_InputHold;
 extern uint16_t g_InputRelease;
 extern uint16_t g_InputIdle;
+// True when one of `buttons` was pressed this frame (g_InputTrigger).
+inline bool Pressed(uint16_t buttons) { return (g_InputTrigger & buttons) != 0; }
 
 // Stick deflections beyond this (a third of the axis) count as a direction.
 constexpr int32_t kStickThreshold = 21845;

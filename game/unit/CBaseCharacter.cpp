@@ -18,16 +18,12 @@
 
 namespace {
 
-constexpr int kCellPixels = 60;
 constexpr int kMapMargin = 3;  // cells of margin in map pixel positions
 constexpr int kStepPixels = 10;
 constexpr int kFramesPerCell = 6;
 constexpr int kStageFlagTurn = 10;  // behaviour trigger that switches by turn
 
-float CellToPixel(int32_t cell)
-{
-    return static_cast<float>((cell + kMapMargin) * kCellPixels);
-}
+float CellToPixel(int32_t cell) { return static_cast<float>((cell + kMapMargin) * kFieldCellPixels); }
 
 bool IsEnemyKind(int32_t kind)
 {

@@ -19,6 +19,18 @@ constexpr int kGridSize = 100;
 constexpr int kInitialStatCount = 11;
 constexpr int kStatCapCount = 7;  // str .. speed
 
+// Talk kinds of the fight-talk rows; a flag row's condition after a fight.
+constexpr int32_t kTalkBeforePlayer = 1;
+constexpr int32_t kTalkAfterStanding = 2;
+constexpr int32_t kTalkAfterFallen = 3;
+constexpr int32_t kTalkBeforeOtherEnemy = 5;
+constexpr int32_t kTalkAfterOtherEnemyStanding = 6;
+constexpr int32_t kTalkAfterOtherEnemyFallen = 7;
+constexpr int32_t kTalkBeforeOtherOwn = 8;
+constexpr int32_t kTalkAfterOtherOwnStanding = 9;
+constexpr int32_t kTalkAfterOtherOwnFallen = 10;
+constexpr int32_t kFlagAfterFight = 2;
+
 // Ten talk or flag rows around a fight, stored column by column.
 struct FightTriggerRows {
     uint8_t done[kFightRows] = {};

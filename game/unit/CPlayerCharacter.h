@@ -13,6 +13,8 @@ constexpr int kPlayerCount = 14;
 constexpr int kBondRanks = 3;
 constexpr int kNearPartnerSlots = 4;
 constexpr int kMaxExp = 99;
+// The player unit that can carry another (id = list position).
+constexpr int32_t kCarrierId = 13;
 
 // The weapon name of a player unit without a weapon.
 extern const char* const kUnarmedWeaponName;

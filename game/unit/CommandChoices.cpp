@@ -22,14 +22,8 @@
 
 namespace {
 
-constexpr float kCellPixels = 60.0f;
 constexpr int32_t kFirstFrames = 2;  // frames in which carry and drop pick their first cell
 constexpr int32_t kRevealRadius = 2;
-
-bool Pressed(uint16_t buttons)
-{
-    return (g_InputTrigger & buttons) != 0;
-}
 
 // Moves a list cursor by the buttons pressed, wrapping within `count`; an
 // empty list keeps it at 0.
@@ -425,6 +419,6 @@ void CPlayerCharacter::RevealTraps()
             if (!trap || trap->visible)
                 continue;
             trap->visible = 1;
-            g_Field.AddEffect(FX_CELL_ICON, 0.0f, 0.0f, x * kCellPixels + 50.0f, y * kCellPixels + 20.0f);
+            g_Field.AddEffect(FX_CELL_ICON, 0.0f, 0.0f, x * kFieldCellPixels + 50.0f, y * kFieldCellPixels + 20.0f);
         }
 }

@@ -14,14 +14,6 @@ namespace {
 
 constexpr int32_t kBlockingEvent = 12;
 
-template <typename T>
-T* ListEntry(const std::vector<T*>& list, int32_t index)
-{
-    if (index < 0 || index >= static_cast<int32_t>(list.size()))
-        return nullptr;
-    return list[index];
-}
-
 }  // namespace
 
 bool DirectionStep(int32_t dir, int32_t& dx, int32_t& dy)

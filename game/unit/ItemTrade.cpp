@@ -2,6 +2,7 @@
 
 #include "game/battle/CBattleMap.h"
 #include "game/battle/CMapCursor.h"
+#include "game/field/CField.h"
 #include "game/shell/VirtualButtons.h"
 #include "game/unit/CBaseItem.h"
 #include "game/unit/CItemPool.h"
@@ -11,8 +12,6 @@
 #include <utility>
 
 namespace {
-
-constexpr float kCellPixels = 60.0f;
 
 // The cursor rests on the items and on the first empty slot after them.
 void StepTradeCursor(CPlayerCharacter& unit)
@@ -54,8 +53,8 @@ void CloseTrade(CPlayerCharacter& a)
     g_BattleMap.subState = BMS_COMMAND_MENU;
     g_MapCursor.cellX = a.cellX;
     g_MapCursor.cellY = a.cellY;
-    g_MapCursor.pixelX = static_cast<float>(a.cellX) * kCellPixels;
-    g_MapCursor.pixelY = static_cast<float>(a.cellY) * kCellPixels;
+    g_MapCursor.pixelX = static_cast<float>(a.cellX) * kFieldCellPixels;
+    g_MapCursor.pixelY = static_cast<float>(a.cellY) * kFieldCellPixels;
 }
 
 }  // namespace

@@ -128,7 +128,6 @@ using namespace unitdraw;
 namespace {
 
 constexpr float kIcon = 24.0f;
-constexpr int32_t kCarrierId = 13;
 
 bool InSubStates(int32_t first, int32_t last)
 {
