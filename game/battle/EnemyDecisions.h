@@ -44,6 +44,10 @@ void ForEachCandidateCell(const CBaseCharacter& unit, int32_t reach, Visit visit
 // less, + 100 when above 0), 0 in range with the staff used up (when
 // `checkUses`), 2 x missing - d out of range.
 int32_t HealScore(const CBaseCharacter& healer, const CBaseCharacter& ally, int32_t d, bool checkUses);
+// How well a cell at distance d keeps the fleeing unit u away from player
+// unit p: 0 against an unarmed one, d + 50 beyond its weapon's reach, else
+// the guard minus its attack plus d (-20 when below 0).
+int32_t KeepAwayScore(const CBaseCharacter& u, const CBaseCharacter& p, int32_t d);
 // The forecast for `healer` mending `target` of one side; none without target.
 void RefreshHealForecast(int32_t healer, int32_t target, int32_t side);
 

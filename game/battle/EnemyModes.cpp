@@ -85,20 +85,6 @@ void ApproachCells(CEnemyCharacter& u, std::vector<ApproachTarget> targets, bool
     g_Field.ApproachTargets(u, g_Field.aiReach, doorsOpen, targets, positions);
 }
 
-// How well a cell at distance d keeps the fleeing unit away from player
-// unit p: 0 against an unarmed one, d + 50 beyond its weapon's reach, else
-// the guard minus its attack plus d (-20 when below 0).
-int32_t KeepAwayScore(const CBaseCharacter& u, const CBaseCharacter& p, int32_t d)
-{
-    const CBaseItem* weapon = UnitWeapon(p);
-    if (!weapon)
-        return 0;
-    if (d > weapon->rangeMax)
-        return d + 50;
-    const int32_t s = u.stats[STAT_DEF] - p.attack + d;
-    return s < 0 ? -20 : s;
-}
-
 // The first cell within reach the unit can stand on (and, with `freeOnly`,
 // that holds no unit) on which a matching event lies becomes the goal with
 // best 10; false when there is none.
@@ -130,6 +116,17 @@ CEnemyCharacter* PrepareAtUnit()
 bool OtherTargetableByEnemy(const COtherCharacter* o) { return o && !o->defeated; }
 
 }  // namespace
+
+int32_t KeepAwayScore(const CBaseCharacter& u, const CBaseCharacter& p, int32_t d)
+{
+    const CBaseItem* weapon = UnitWeapon(p);
+    if (!weapon)
+        return 0;
+    if (d > weapon->rangeMax)
+        return d + 50;
+    const int32_t s = u.stats[STAT_DEF] - p.attack + d;
+    return s < 0 ? -20 : s;
+}
 
 void ApproachNearestHostile(CEnemyCharacter& u)
 {

@@ -216,12 +216,7 @@ void CField::DecideOtherEscape()
             if (!p || p->mapPresence != PRESENCE_ON_MAP || p->actionState == ACTION_CARRIED)
                 continue;
             const int32_t d = CellDistance(x, y, p->cellX, p->cellY);
-            const CBaseItem* weapon = UnitWeapon(*p);
-            int32_t s = 0;
-            if (weapon && d > weapon->rangeMax)
-                s = d + 50;
-            else if (weapon && (s = o->stats[STAT_DEF] - p->attack + d) < 0)
-                s = -20;
+            const int32_t s = KeepAwayScore(*o, *p, d);
             if (s <= aiBestScore)
                 continue;
             aiBestScore = s;

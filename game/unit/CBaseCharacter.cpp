@@ -237,7 +237,7 @@ void CBaseCharacter::LeaveBombOnDefeat()
         return;
     const int32_t object = g_Field.Cell(LAYER_OBJECT_KIND, cellX, cellY);
     if (object == 7 || object == 8 || object == 9 || g_Field.Cell(LAYER_TRAP, cellX, cellY) >= 1 ||
-        BlockingEventAt(cellX, cellY))
+        HasBlockingEvent(cellX, cellY))
         return;
     auto* bomb = new CTrap_Bomb();
     bomb->removed = 0;

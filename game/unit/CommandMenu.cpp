@@ -277,7 +277,7 @@ bool CPlayerCharacter::CanSetTrap(int32_t dir)
     const int32_t object = g_Field.Cell(LAYER_OBJECT_KIND, x, y);
     const bool objectRefuses = flyerBelow ? (object == 8 || object == 9) : (object == 7 || object == 8 || object == 9);
     if (g_Field.Cell(LAYER_UNIT_KIND, x, y) != 0 || objectRefuses || g_Field.Cell(LAYER_TRAP, x, y) >= 1 ||
-        BlockingEventAt(x, y))
+        HasBlockingEvent(x, y))
         return false;
     if (flyerBelow)
         return true;

@@ -97,7 +97,7 @@ CEventBaseObject* EventAt(int layer, int32_t x, int32_t y)
     return EventByIndex(LayerAt(EventIndexLayer(layer), x, y, -1));
 }
 
-bool BlockingEventAt(int32_t x, int32_t y)
+bool HasBlockingEvent(int32_t x, int32_t y)
 {
     return LayerAt(LAYER_EVENT_KIND, x, y) == kBlockingEvent || LayerAt(LAYER_EVENT2_KIND, x, y) == kBlockingEvent;
 }

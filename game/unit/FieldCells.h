@@ -53,7 +53,7 @@ CMapBaseObject* MapObjectAt(int32_t x, int32_t y);
 CTrapBaseObject* TrapAt(int32_t x, int32_t y);
 CEventBaseObject* EventAt(int layer, int32_t x, int32_t y);
 // True when either event layer of the cell holds an event that blocks it.
-bool BlockingEventAt(int32_t x, int32_t y);
+bool HasBlockingEvent(int32_t x, int32_t y);
 // The player unit (unit layer 1) or the player or enemy unit (1 or 2) that
 // the unit layers put on a cell; null for any other cell.
 CPlayerCharacter* PlayerAt(int32_t x, int32_t y);

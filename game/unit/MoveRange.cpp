@@ -51,7 +51,7 @@ bool CellBlocks(const CBaseCharacter& unit, int32_t x, int32_t y)
 {
     return InMask(UnitBlockersOf(unit.side), g_Field.Cell(LAYER_UNIT_KIND, x, y)) ||
            InMask(unit.flying ? kFlyerObjectBlockers : kWalkerObjectBlockers, g_Field.Cell(LAYER_OBJECT_KIND, x, y)) ||
-           BlockingEventAt(x, y);
+           HasBlockingEvent(x, y);
 }
 
 // A walker pays the object's extra cost on top of the step. A damaged stage's
