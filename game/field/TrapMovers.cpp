@@ -361,6 +361,7 @@ void CTrap_Maruta::Update()
         } else if (players && PlayerOnCell()) {
             Catch(g_Field.Cell(LAYER_UNIT_INDEX, cellX, cellY), FORCED_MOVE_PLAYER, g_SeBane);
             LockSelectedMove();
+            EndWalkHere();
             PostNews(FX_NEWS_ENEMY);
         }
     } else if (state == TRAP_PENDING) {
@@ -429,6 +430,7 @@ void CTrap_Slip::Update()
         } else if (players && PlayerOnCell()) {
             Catch(g_Field.Cell(LAYER_UNIT_INDEX, cellX, cellY), FORCED_MOVE_PLAYER, g_SeTrap);
             LockSelectedMove();
+            EndWalkHere();
             PostNews(FX_NEWS_ENEMY);
         }
     } else if (state == TRAP_PENDING) {

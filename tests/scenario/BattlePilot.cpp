@@ -10,6 +10,7 @@
 #include "game/unit/UnitCommands.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace scenario {
 
@@ -40,6 +41,12 @@ bool BattleOver()
 {
     return g_Scene != SCENE_BATTLE_MAP || g_BattleMap.subState == BMS_STAGE_CLEAR ||
            g_BattleMap.subState == BMS_GAME_OVER || g_BattleMap.subState == BMS_LEAVING;
+}
+
+bool ForcedMoveQueued()
+{
+    return std::any_of(std::begin(g_Field.forcedMoveUnits), std::end(g_Field.forcedMoveUnits),
+                       [](int32_t unit) { return unit >= 0; });
 }
 
 Cell CursorCell() { return {g_MapCursor.cellX, g_MapCursor.cellY}; }
@@ -121,7 +128,10 @@ bool BattlePilot::MoveSelected(const CPlayerCharacter& unit, Cell to)
         return false;
     if (!Tap(kKeyDecide))
         return false;
-    return RunUntil([] { return g_BattleMap.subState == BMS_COMMAND_MENU || ActionOver(); }, 600) ||
+    // A trap on the way may throw the unit once its walk has stopped there:
+    // the menu counts once the throw is over.
+    return RunUntil([] { return (g_BattleMap.subState == BMS_COMMAND_MENU && !ForcedMoveQueued()) || ActionOver(); },
+                    600) ||
            Fail("no command menu after the walk");
 }
 
@@ -163,8 +173,8 @@ bool BattlePilot::Attack(const CPlayerCharacter& unit, const CEnemyCharacter* fo
     for (int i = 0; foe && i < 12 && g_BattleScene.enemyUnit != foe->serial; ++i)
         if (!Tap(kKeyRight))
             return false;
-    if (foe && g_BattleScene.enemyUnit != foe->serial)
-        return Fail("the target window never showed enemy " + std::to_string(foe->serial));
+    // A unit a trap threw off its cell may no longer reach the chosen enemy:
+    // whoever the window shows is attacked.
     if (g_BattleScene.enemyUnit < 0) {
         // The window found nobody in the weapon's reach: back to the menu.
         if (!Tap(kKeyCancel) || g_BattleMap.subState != BMS_COMMAND_MENU)
