@@ -9,6 +9,7 @@
 #include "game/shell/SharedResources.h"
 #include "game/unit/CEnemyCharacter.h"
 #include "game/unit/CPlayerCharacter.h"
+#include "game/unit/FieldCells.h"
 #include "game/unit/UnitSound.h"
 
 #include <algorithm>
@@ -161,6 +162,14 @@ void CTrapBaseObject::LockSelectedMove()
 {
     if (CPlayerCharacter* unit = ListEntry(g_Field.players, g_Field.selectedUnit))
         unit->canUndoMove = 0;
+}
+
+void CTrapBaseObject::EndWalkHere()
+{
+    CMapCursor& c = g_MapCursor;
+    if (g_BattleMap.subState != BMS_MOVE_WALK || c.pathIndex < 0 || c.pathIndex >= kCursorPathLength)
+        return;
+    std::fill(c.path + c.pathIndex, c.path + kCursorPathLength, DIR_NONE);
 }
 
 void CTrapBaseObject::DefeatPlayer(CPlayerCharacter& unit)

@@ -115,6 +115,11 @@ protected:
     void Hurt(CBaseCharacter& unit, int32_t damage) const;
     // The player unit `selectedUnit` can no longer take its move back.
     static void LockSelectedMove();
+    // A player unit caught in the middle of its walk stops on the trap's
+    // cell: the rest of the path was found from the cell it walked from and
+    // would lead, from wherever the throw leaves it, onto other units, walls
+    // or off the map.
+    static void EndWalkHere();
     // A player unit at 0 hp: defeated, the sound, and its action ends.
     static void DefeatPlayer(CPlayerCharacter& unit);
     // An enemy at 0 hp during its action: done, defeated, the sound, and the

@@ -344,6 +344,7 @@ void CTrap_Maruta::Update()
         } else if (players && PlayerOnCell()) {
             Catch(g_Field.Cell(LAYER_UNIT_INDEX, cellX, cellY), FORCED_MOVE_PLAYER, g_SeBane);
             LockSelectedMove();
+            EndWalkHere();
             PostNews(FX_NEWS_ENEMY);
         }
     } else if (state == TRAP_PENDING) {
@@ -422,6 +423,7 @@ void CTrap_Slip::Update()
         } else if (players && PlayerOnCell()) {
             Catch(g_Field.Cell(LAYER_UNIT_INDEX, cellX, cellY), FORCED_MOVE_PLAYER, g_SeTrap);
             LockSelectedMove();
+            EndWalkHere();
             PostNews(FX_NEWS_ENEMY);
         }
     } else if (state == TRAP_PENDING) {

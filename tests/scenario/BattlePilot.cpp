@@ -6,36 +6,15 @@
 #include "game/field/CField.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/unit/CEnemyCharacter.h"
-#include "game/unit/COtherCharacter.h"
 #include "game/unit/CPlayerCharacter.h"
-#include "game/unit/FieldCells.h"
 #include "game/unit/UnitCommands.h"
-#include "tests/harness/HarnessInput.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <iterator>
 
 namespace scenario {
 
 namespace {
-
-struct DirKey {
-    int32_t dir;
-    int key;
-    int32_t back;  // the opposite direction
-};
-constexpr DirKey kDirKeys[] = {{DIR_UP, kKeyUp, DIR_DOWN},
-                               {DIR_DOWN, kKeyDown, DIR_UP},
-                               {DIR_LEFT, kKeyLeft, DIR_RIGHT},
-                               {DIR_RIGHT, kKeyRight, DIR_LEFT}};
-
-const DirKey* KeyOf(int32_t dir)
-{
-    for (const DirKey& k : kDirKeys)
-        if (k.dir == dir)
-            return &k;
-    return nullptr;
-}
 
 // States in which a decide may be read as a choice of the free cursor or
 // of a unit: the pilot presses none there while it waits.
@@ -64,26 +43,13 @@ bool BattleOver()
            g_BattleMap.subState == BMS_GAME_OVER || g_BattleMap.subState == BMS_LEAVING;
 }
 
+bool ForcedMoveQueued()
+{
+    return std::any_of(std::begin(g_Field.forcedMoveUnits), std::end(g_Field.forcedMoveUnits),
+                       [](int32_t unit) { return unit >= 0; });
+}
+
 Cell CursorCell() { return {g_MapCursor.cellX, g_MapCursor.cellY}; }
-
-template <class Unit>
-bool AnyUnitAt(const std::vector<Unit*>& units, int32_t x, int32_t y)
-{
-    return std::any_of(units.begin(), units.end(),
-                       [&](const Unit* u) { return u && u->cellX == x && u->cellY == y; });
-}
-
-// No unit, object or event on the cell: a decide there opens the system
-// menu. Units are looked up in their lists as well (the cursor's hover
-// goes by the units' cells, whatever their state).
-bool PlainCell(int32_t x, int32_t y)
-{
-    for (FieldLayer layer : {LAYER_UNIT_KIND, LAYER_OBJECT_KIND, LAYER_EVENT_KIND, LAYER_EVENT2_KIND})
-        if (g_Field.Cell(layer, x, y) != 0)
-            return false;
-    return !AnyUnitAt(g_Field.players, x, y) && !AnyUnitAt(g_Field.enemies, x, y) &&
-           !AnyUnitAt(g_Field.others, x, y);
-}
 
 // The walk itself may end the action (a trap on the way), start a talk (an
 // event under the unit) or end the battle.
@@ -94,14 +60,13 @@ bool ActionOver()
 
 }  // namespace
 
-bool BattlePilot::Step(int frames) { return m_game.Step(frames); }
+bool BattlePilot::Step(int frames) { return m_hands.Step(frames); }
 
-bool BattlePilot::Tap(int key)
+bool BattlePilot::Tap(int key) { return m_hands.Tap(key); }
+
+bool BattlePilot::Done(const ::testing::AssertionResult& result)
 {
-    harness::PressKey(key);
-    const bool ran = Step(2);
-    harness::ReleaseKey(key);
-    return ran && Step(1);
+    return result || Fail(result.message());
 }
 
 bool BattlePilot::Fail(const std::string& what)
@@ -148,27 +113,6 @@ std::vector<Cell> BattlePilot::Destinations(const CPlayerCharacter& unit)
     return cells;
 }
 
-// The path back from `to` along the search's directions, walked forwards
-// with the arrows.
-bool BattlePilot::WalkPath(const CPlayerCharacter& unit, Cell to)
-{
-    std::vector<int> keys;
-    Cell at = to;
-    for (int guard = 0; guard < 2 * kGridSize && !(at == Cell{unit.cellX, unit.cellY}); ++guard) {
-        const DirKey* back = KeyOf(unit.fromDirGrid[at.x][at.y]);
-        Cell from;
-        if (!back || !NeighbourCell(at.x, at.y, back->dir, from.x, from.y))
-            return Fail("no path to " + std::to_string(to.x) + "," + std::to_string(to.y));
-        keys.push_back(KeyOf(back->back)->key);
-        at = from;
-    }
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
-        if (!Tap(*key))
-            return Fail("the game ended on the path");
-    return CursorCell() == to || Fail("the path did not lead to " + std::to_string(to.x) + "," +
-                                      std::to_string(to.y));
-}
-
 bool BattlePilot::SelectUnit(const CPlayerCharacter& unit)
 {
     if (!CursorTo({unit.cellX, unit.cellY}) || !Step(3))
@@ -180,11 +124,14 @@ bool BattlePilot::SelectUnit(const CPlayerCharacter& unit)
 
 bool BattlePilot::MoveSelected(const CPlayerCharacter& unit, Cell to)
 {
-    if (!(to == Cell{unit.cellX, unit.cellY}) && !WalkPath(unit, to))
+    if (!(to == Cell{unit.cellX, unit.cellY}) && !Done(m_hands.PathTo(play::PlayerIndex(unit), to.x, to.y)))
         return false;
     if (!Tap(kKeyDecide))
         return false;
-    return RunUntil([] { return g_BattleMap.subState == BMS_COMMAND_MENU || ActionOver(); }, 600) ||
+    // A trap on the way may throw the unit once its walk has stopped there:
+    // the menu counts once the throw is over.
+    return RunUntil([] { return (g_BattleMap.subState == BMS_COMMAND_MENU && !ForcedMoveQueued()) || ActionOver(); },
+                    600) ||
            Fail("no command menu after the walk");
 }
 
@@ -194,28 +141,7 @@ bool BattlePilot::ChooseCommand(const CPlayerCharacter& unit, int32_t command)
         return false;
     if (g_BattleMap.subState != BMS_COMMAND_MENU)
         return Fail("no command menu for command " + std::to_string(command));
-    const int32_t* end = unit.menuCommands + unit.menuCount;
-    const int32_t* at = std::find(static_cast<const int32_t*>(unit.menuCommands), end, command);
-    if (at == end) {
-        std::string offered;
-        for (const int32_t* c = unit.menuCommands; c != end; ++c)
-            offered += " " + std::to_string(*c);
-        return Fail("command " + std::to_string(command) + " is not offered to unit " +
-                    std::to_string(unit.unitId) + ", only" + offered);
-    }
-    const int32_t index = static_cast<int32_t>(at - unit.menuCommands);
-    for (int i = 0; i < kCommandPositions && unit.menuCursor != index; ++i)
-        if (!Tap(unit.menuCursor < index ? kKeyDown : kKeyUp))
-            return false;
-    if (unit.menuCursor != index)
-        return Fail("the menu cursor did not reach command " + std::to_string(command));
-    return Tap(kKeyDecide);
-}
-
-bool BattlePilot::Offered(const CPlayerCharacter& unit, int32_t command)
-{
-    const int32_t* end = unit.menuCommands + unit.menuCount;
-    return std::find(static_cast<const int32_t*>(unit.menuCommands), end, command) != end;
+    return Done(play::ChooseCommand(m_hands, unit, command));
 }
 
 bool BattlePilot::EndAction(const CPlayerCharacter& unit)
@@ -247,8 +173,8 @@ bool BattlePilot::Attack(const CPlayerCharacter& unit, const CEnemyCharacter* fo
     for (int i = 0; foe && i < 12 && g_BattleScene.enemyUnit != foe->serial; ++i)
         if (!Tap(kKeyRight))
             return false;
-    if (foe && g_BattleScene.enemyUnit != foe->serial)
-        return Fail("the target window never showed enemy " + std::to_string(foe->serial));
+    // A unit a trap threw off its cell may no longer reach the chosen enemy:
+    // whoever the window shows is attacked.
     if (g_BattleScene.enemyUnit < 0) {
         // The window found nobody in the weapon's reach: back to the menu.
         if (!Tap(kKeyCancel) || g_BattleMap.subState != BMS_COMMAND_MENU)
@@ -271,35 +197,6 @@ bool BattlePilot::Finish(const CPlayerCharacter& unit, int32_t command)
     return RunToPlayerPhase(3000) || Fail("the command did not end the action");
 }
 
-bool BattlePilot::OpenSystemMenu()
-{
-    // Plain cells nearest the cursor first; a few are tried.
-    std::vector<Cell> tried;
-    for (int attempt = 0; attempt < 3 && PlayerIdle(); ++attempt) {
-        Cell best{-1, -1};
-        int bestDistance = 1 << 30;
-        for (int32_t x = 0; x <= g_MapMaxX; ++x)
-            for (int32_t y = 0; y <= g_MapMaxY; ++y) {
-                const int d = std::abs(x - g_MapCursor.cellX) + std::abs(y - g_MapCursor.cellY);
-                if (PlainCell(x, y) && d < bestDistance &&
-                    std::find(tried.begin(), tried.end(), Cell{x, y}) == tried.end()) {
-                    best = {x, y};
-                    bestDistance = d;
-                }
-            }
-        if (best.x < 0)
-            break;
-        tried.push_back(best);
-        if (!CursorTo(best) || !Step(3) || !Tap(kKeyDecide))
-            return false;
-        if (g_BattleMap.subState == BMS_SYSTEM_MENU)
-            return true;
-    }
-    return Fail("the system menu did not open (cursor on player " + std::to_string(g_MapCursor.onPlayer) +
-                ", enemy " + std::to_string(g_MapCursor.onEnemy) + ", other " + std::to_string(g_MapCursor.onOther) +
-                ")");
-}
-
 bool BattlePilot::EndTurn()
 {
     // The phase may have ended by itself once every unit acted.
@@ -307,16 +204,9 @@ bool BattlePilot::EndTurn()
         return false;
     if (!FreeCursorTakesInput())
         return EndTurnByItself();
-    if (!OpenSystemMenu())
-        return FreeCursorTakesInput() ? false : EndTurnByItself();
-    constexpr int32_t kEndTurnRow = 4;
-    for (int i = 0; i < 8 && g_BattleMap.systemMenuRow != kEndTurnRow; ++i)
-        if (!Tap(kKeyDown))
-            return false;
-    if (!Step(2) || !Tap(kKeyDecide))
-        return false;
-    if (g_BattleMap.systemMenuConfirmOpen && !(Tap(kKeyLeft) && Tap(kKeyDecide)))
-        return false;
+    const ::testing::AssertionResult chosen = play::SystemMenuRow(m_hands, play::kSystemRowEndTurn, true);
+    if (!chosen)
+        return FreeCursorTakesInput() ? Fail(chosen.message()) : EndTurnByItself();
     if (g_BattleMap.subState == BMS_SYSTEM_MENU)
         return Fail("the turn did not end");
     return RunToPlayerPhase();

@@ -3,10 +3,12 @@
 // a time: a unit moved to a cell, an attack on an enemy, a command from the
 // unit's menu (wait, seize, withdraw), the end of the turn, and the frames
 // in between (walks, fights, enemy phases, talks) let run with decide
-// pressed where a window waits for it.
+// pressed where a window waits for it. Its hands are a play::Player: the
+// same taps, paths, commands and system menu as the other scenarios.
 #pragma once
 
 #include "tests/harness/Harness.h"
+#include "tests/scenario/PlayInput.h"
 
 #include <cstdint>
 #include <string>
@@ -28,7 +30,7 @@ struct Cell {
 
 class BattlePilot {
 public:
-    explicit BattlePilot(harness::Harness& game) : m_game(game) {}
+    explicit BattlePilot(harness::Harness& game) : m_hands(game) {}
 
     // Frames of the game; false once the program has ended.
     bool Step(int frames = 1);
@@ -67,7 +69,7 @@ public:
     bool EndAction(const CPlayerCharacter& unit);
     // From the command menu: wait (or stand guard where wait is not offered).
     bool Rest(const CPlayerCharacter& unit);
-    static bool Offered(const CPlayerCharacter& unit, int32_t command);
+    static bool Offered(const CPlayerCharacter& unit, int32_t command) { return play::Offered(unit, command); }
     // A command of the menu that ends the action (wait, seize, withdraw) and
     // the frames until the free cursor or the battle's end.
     bool Finish(const CPlayerCharacter& unit, int32_t command);
@@ -95,14 +97,13 @@ public:
 
 private:
     bool Fail(const std::string& what);
-    bool WalkPath(const CPlayerCharacter& unit, Cell to);
-    // Decide on a cell without unit, object or event; true in the menu.
-    bool OpenSystemMenu();
+    // A helper of the shared hands run: its failure kept as the pilot's.
+    bool Done(const ::testing::AssertionResult& result);
     // The phase that ends by itself let end, then on to the next player
     // phase or the battle's end.
     bool EndTurnByItself();
 
-    harness::Harness& m_game;
+    play::Player m_hands;
     std::string m_failure;
 };
 

@@ -1,5 +1,6 @@
 #include "tests/scenario/ChapterSave.h"
 
+#include "game/battle/CBattleMap.h"
 #include "game/save/SaveFolder.h"
 
 #include <cstdlib>
@@ -27,6 +28,12 @@ constexpr int kWeaponUses = 99;
 constexpr char kStrongStats[] = "20 0 90 90 45 45 40 40 25 45 45 9";
 constexpr char kWeakStats[] = "1 0 1 1 0 0 0 0 0 0 0 4";
 
+// The battle map's options as a player who wants to get on sets them in the
+// options window (its rows in order): fast game speed (walks and fights),
+// fast messages, the turn ended without the question; the rest as they
+// come.
+constexpr int kQuickMapOptions[kMapOptionCount] = {1, 2, 0, 0, 0, 1, 0, 0, 0};
+
 std::string Annotation(const std::string& line)
 {
     const size_t at = line.find("\t# ");
@@ -35,7 +42,7 @@ std::string Annotation(const std::string& line)
 
 bool Starts(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// The index in "party[i]" or "inventories[i]" at the start of `note`.
+// The index in "party[i]", "inventories[i]" or "map options[i]" of `note`.
 int RecordIndex(const std::string& note)
 {
     const size_t open = note.find('['), close = note.find(']');
@@ -94,6 +101,8 @@ std::string ChapterSlotText(int32_t chapter, PartyStrength strength)
             PlayerItems(out, chapter, itemOfUnit);
         } else if (Starts(note, "player items")) {
             continue;  // the template's own items, replaced above
+        } else if (Starts(note, "map options[") && index >= 0 && index < kMapOptionCount) {
+            Line(out, std::to_string(kQuickMapOptions[index]), note);
         } else if (Starts(note, "inventories[")) {
             const int item = index >= 0 && index < kUnits ? itemOfUnit[static_cast<size_t>(index)] : -1;
             Line(out, std::to_string(item) + " -1 -1 -1 -1", note);

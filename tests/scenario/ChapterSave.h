@@ -14,7 +14,9 @@ enum class PartyStrength { Strong, Weak };
 // The dump-style text of a slot saved between chapters, at the start of
 // `chapter` (its story so far comes next): every unit that has joined by
 // then in the party, each with one weapon it can use, strong enough to win
-// any battle of the sample data or too weak to stand a single blow.
+// any battle of the sample data or too weak to stand a single blow, and the
+// battle map's options set for quick play (fast walks and fights, fast
+// messages, no question at the end of a turn).
 std::string ChapterSlotText(int32_t chapter, PartyStrength strength);
 
 // Writes `text` as slot `slot` into the save folder under `dataHome` with

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
@@ -418,9 +419,17 @@ BootedChapter BootWithSlot(int32_t chapter, scenario::PartyStrength strength)
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since)
+// The wall and processor seconds since a start: the wall time alone says
+// little on a busy machine.
+struct Timer {
+    Clock::time_point wall = Clock::now();
+    std::clock_t cpu = std::clock();
+};
+
+std::ostream& operator<<(std::ostream& out, const Timer& since)
 {
-    return std::chrono::duration<double>(Clock::now() - since).count();
+    return out << std::chrono::duration<double>(Clock::now() - since.wall).count() << " s ("
+               << static_cast<double>(std::clock() - since.cpu) / CLOCKS_PER_SEC << " s of processor time)";
 }
 
 class ChapterScenario : public ::testing::TestWithParam<ChapterCase> {};
@@ -428,7 +437,7 @@ class ChapterScenario : public ::testing::TestWithParam<ChapterCase> {};
 TEST_P(ChapterScenario, WonByItsRuleAndTheStoryGoesOn)
 {
     const ChapterCase c = GetParam();
-    const Clock::time_point start = Clock::now();
+    const Timer start;
     BootedChapter booted = BootWithSlot(c.chapter, scenario::PartyStrength::Strong);
     ASSERT_TRUE(booted.game);
     harness::Harness& game = *booted.game;
@@ -454,7 +463,7 @@ TEST_P(ChapterScenario, WonByItsRuleAndTheStoryGoesOn)
         EXPECT_GT(g_SaveData.chapterClearTurns[c.chapter], 0);
     }
     scenario::KeepLastScreenIfFailed(&game);
-    std::cout << "[chapter " << c.chapter << "] " << game.FrameCount() << " frames, " << Seconds(start) << " s"
+    std::cout << "[chapter " << c.chapter << "] " << game.FrameCount() << " frames, " << start
               << std::endl;
     EXPECT_EQ(harness::FinishGame(booted.game), 0);
 }
@@ -464,7 +473,7 @@ TEST_P(ChapterScenario, WonByItsRuleAndTheStoryGoesOn)
 TEST(ChapterDefeat, TheLeaderFallsTheGameIsOverAndTheTitleComesBack)
 {
     const ChapterCase c{4, Win::Routed, 0};
-    const Clock::time_point start = Clock::now();
+    const Timer start;
     BootedChapter booted = BootWithSlot(c.chapter, scenario::PartyStrength::Weak);
     ASSERT_TRUE(booted.game);
     harness::Harness& game = *booted.game;
@@ -486,33 +495,42 @@ TEST(ChapterDefeat, TheLeaderFallsTheGameIsOverAndTheTitleComesBack)
         EXPECT_EQ(g_SaveData.chapterClearTurns[c.chapter], 0);
     }
     scenario::KeepLastScreenIfFailed(&game);
-    std::cout << "[defeat] " << game.FrameCount() << " frames, " << Seconds(start) << " s" << std::endl;
+    std::cout << "[defeat] " << game.FrameCount() << " frames, " << start << std::endl;
     EXPECT_EQ(harness::FinishGame(booted.game), 0);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<ChapterCase>& info)
+const char* RuleName(Win win)
 {
-    return "Chapter" + std::to_string(info.param.chapter);
+    switch (win) {
+    case Win::Routed: return "Routed";
+    case Win::Boss: return "BossDefeated";
+    case Win::Seize: return "Seized";
+    case Win::Withdraw: return "Withdrawn";
+    case Win::Hold: return "Held";
+    case Win::Detonator: return "Detonated";
+    }
+    return "";
 }
 
-// One chapter of each rule kind (seize, boss, routed, withdraw, turn, the
-// detonator's event); the sanitizer build plays chapter 1 alone.
+// "Chapter05_BossDefeated": the chapter and the rule it is won by.
+std::string CaseName(const ::testing::TestParamInfo<ChapterCase>& info)
+{
+    const std::string number = std::to_string(info.param.chapter);
+    return "Chapter" + std::string(number.size() < 2 ? "0" : "") + number + "_" + RuleName(info.param.win);
+}
+
+// Every chapter; the sanitizer build, where each runs for minutes, plays
+// chapter 1 alone.
 const ChapterCase kChapters[] = {
     {1, Win::Seize, 0},
 #ifndef MV_SCENARIO_ONE_VICTORY
-    {2, Win::Boss, 72}, {3, Win::Routed, 0}, {7, Win::Withdraw, 0}, {8, Win::Hold, 0}, {18, Win::Detonator, 0},
+    {2, Win::Boss, 72},      {3, Win::Routed, 0},    {4, Win::Routed, 0},     {5, Win::Boss, 27},
+    {6, Win::Routed, 0},     {7, Win::Withdraw, 0},  {8, Win::Hold, 0},       {9, Win::Routed, 0},
+    {10, Win::Withdraw, 0},  {11, Win::Routed, 0},   {12, Win::Withdraw, 0},  {13, Win::Routed, 0},
+    {14, Win::Seize, 0},     {15, Win::Withdraw, 0}, {16, Win::Routed, 0},    {17, Win::Withdraw, 0},
+    {18, Win::Detonator, 0}, {19, Win::Routed, 0},   {20, Win::Boss, 85},
 #endif
 };
 INSTANTIATE_TEST_SUITE_P(Chapters, ChapterScenario, ::testing::ValuesIn(kChapters), CaseName);
-
-// The other chapters the pilot wins, each 10 to 50 seconds: left out of the
-// default run for time (--gtest_also_run_disabled_tests plays them).
-const ChapterCase kLongRunChapters[] = {
-    {4, Win::Routed, 0},     {5, Win::Boss, 27},     {6, Win::Routed, 0},     {9, Win::Routed, 0},
-    {10, Win::Withdraw, 0},  {11, Win::Routed, 0},   {12, Win::Withdraw, 0},  {13, Win::Routed, 0},
-    {14, Win::Seize, 0},     {15, Win::Withdraw, 0}, {16, Win::Routed, 0},    {17, Win::Withdraw, 0},
-    {19, Win::Routed, 0},    {20, Win::Boss, 85},
-};
-INSTANTIATE_TEST_SUITE_P(DISABLED_LongRun, ChapterScenario, ::testing::ValuesIn(kLongRunChapters), CaseName);
 
 }  // namespace

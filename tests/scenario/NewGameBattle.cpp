@@ -109,36 +109,6 @@ Plan ChoosePlan(const CPlayerCharacter& unit)
     return player.StepUntil([] { return !g_BattleMap.tutorialShowing; }, 200, "the tutorial picture closed");
 }
 
-::testing::AssertionResult ChooseCommand(Player& player, const CPlayerCharacter& unit, int32_t command)
-{
-    const int32_t* end = unit.menuCommands + std::clamp(unit.menuCount, 0, kCommandPositions);
-    const int32_t* at = std::find(static_cast<const int32_t*>(unit.menuCommands), end, command);
-    if (at == end)
-        return ::testing::AssertionFailure() << "command " << command << " is not offered (frame "
-                                             << player.Frame() << ")";
-    const int target = static_cast<int>(at - unit.menuCommands);
-    if (::testing::AssertionResult r =
-            player.ChooseRow([&] { return unit.menuCursor; }, target, unit.menuCount, "the command menu");
-        !r)
-        return r;
-    return player.Tap(DecideKey());
-}
-
-// A cell without a unit near the cursor, for the system menu.
-bool EmptyCellNearCursor(int32_t& x, int32_t& y)
-{
-    const int32_t cx = g_MapCursor.cellX, cy = g_MapCursor.cellY;
-    for (int32_t radius = 0; radius < kGridSize; ++radius)
-        for (int32_t dx = -radius; dx <= radius; ++dx)
-            for (int32_t dy : {radius - std::abs(dx), std::abs(dx) - radius}) {
-                x = cx + dx;
-                y = cy + dy;
-                if (IsCellOnMap(x, y) && LayerAt(LAYER_UNIT_KIND, x, y, -1) == 0)
-                    return true;
-            }
-    return false;
-}
-
 }  // namespace
 
 int FirstReadyUnit()
@@ -220,9 +190,7 @@ int FirstReadyUnit()
     // The menu takes keys once its state is a few frames old.
     if (::testing::AssertionResult r = player.Step(6); !r)
         return r;
-    const bool attack = plan.attack &&
-                        std::count(unit.menuCommands, unit.menuCommands + std::clamp(unit.menuCount, 0, kCommandPositions),
-                                   int32_t{CMD_ATTACK}) > 0;
+    const bool attack = plan.attack && Offered(unit, CMD_ATTACK);
     if (::testing::AssertionResult r = ChooseCommand(player, unit, attack ? CMD_ATTACK : CMD_WAIT); !r)
         return r;
     if (attack) {
@@ -237,35 +205,6 @@ int FirstReadyUnit()
             return r;
     }
     return SettleMap(player);
-}
-
-::testing::AssertionResult SystemMenuRow(Player& player, int32_t row, bool confirm)
-{
-    int32_t x = 0, y = 0;
-    if (!EmptyCellNearCursor(x, y))
-        return ::testing::AssertionFailure() << "no cell without a unit for the system menu";
-    if (::testing::AssertionResult r = player.CursorTo(x, y); !r)
-        return r;
-    if (::testing::AssertionResult r = player.Step(kFirstMenuFrame); !r)
-        return r;
-    if (::testing::AssertionResult r = player.TapUntil(
-            DecideKey(), [] { return g_BattleMap.subState == BMS_SYSTEM_MENU; }, 3, "the system menu");
-        !r)
-        return r;
-    if (::testing::AssertionResult r =
-            player.ChooseRow([] { return g_BattleMap.systemMenuRow; }, row, 5, "the system menu");
-        !r)
-        return r;
-    if (::testing::AssertionResult r = player.Tap(DecideKey()); !r)
-        return r;
-    if (!confirm || !g_BattleMap.systemMenuConfirmOpen)
-        return ::testing::AssertionSuccess();
-    // The prompt opens on no: an arrow moves to yes.
-    if (::testing::AssertionResult r = player.TapUntil(
-            Key(KEYMAP_LEFT), [] { return g_BattleMap.systemMenuConfirmChoice == 0; }, 2, "yes in the prompt");
-        !r)
-        return r;
-    return player.Tap(DecideKey());
 }
 
 ::testing::AssertionResult PlayUntilTurn(Player& player, int32_t turn)

@@ -21,11 +21,6 @@ namespace play {
 // towards the nearest enemy and waiting. Ends settled (SettleMap).
 ::testing::AssertionResult ActWithUnit(Player& player, int unitIndex);
 
-// The system menu opened from a cell without a unit and its row `row`
-// chosen and decided; with `confirm`, the yes/no prompt that follows is
-// answered yes.
-::testing::AssertionResult SystemMenuRow(Player& player, int32_t row, bool confirm);
-
 // Units act and phases pass until the player phase of turn `turn` waits
 // for the player, or the stage is cleared or lost.
 ::testing::AssertionResult PlayUntilTurn(Player& player, int32_t turn);
@@ -34,9 +29,5 @@ namespace play {
 
 // The first ready player unit on the map (list index), or -1.
 int FirstReadyUnit();
-
-// Rows of the battle map's system menu.
-constexpr int32_t kSystemRowSuspend = 3;
-constexpr int32_t kSystemRowEndTurn = 4;
 
 }  // namespace play

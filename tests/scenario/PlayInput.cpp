@@ -7,6 +7,8 @@
 #include "game/save/SaveMenuLayout.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/TitleScene.h"
+#include "game/unit/CEnemyCharacter.h"
+#include "game/unit/COtherCharacter.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "game/unit/FieldCells.h"
 #include "tests/harness/HarnessInput.h"
@@ -42,6 +44,44 @@ const Arrow* ArrowOf(int32_t dir)
             return &a;
     return nullptr;
 }
+
+template <class Unit>
+bool AnyUnitAt(const std::vector<Unit*>& units, int32_t x, int32_t y)
+{
+    return std::any_of(units.begin(), units.end(),
+                       [&](const Unit* u) { return u && u->cellX == x && u->cellY == y; });
+}
+
+// No unit, object or event on the cell: a decide there opens the system
+// menu. Units are looked up in their lists as well (the cursor's hover
+// goes by the units' cells, whatever their state).
+bool PlainCell(int32_t x, int32_t y)
+{
+    for (FieldLayer layer : {LAYER_UNIT_KIND, LAYER_OBJECT_KIND, LAYER_EVENT_KIND, LAYER_EVENT2_KIND})
+        if (g_Field.Cell(layer, x, y) != 0)
+            return false;
+    return !AnyUnitAt(g_Field.players, x, y) && !AnyUnitAt(g_Field.enemies, x, y) &&
+           !AnyUnitAt(g_Field.others, x, y);
+}
+
+// The plain cell nearest the map cursor.
+bool PlainCellNearCursor(int32_t& x, int32_t& y)
+{
+    const int32_t cx = g_MapCursor.cellX, cy = g_MapCursor.cellY;
+    for (int32_t radius = 0; radius < 2 * kGridSize; ++radius)
+        for (int32_t dx = -radius; dx <= radius; ++dx)
+            for (int32_t dy : {radius - std::abs(dx), std::abs(dx) - radius}) {
+                x = cx + dx;
+                y = cy + dy;
+                if (InGrid(x, y) && PlainCell(x, y))
+                    return true;
+            }
+    return false;
+}
+
+// The free cursor takes the system menu from this state frame on.
+constexpr int32_t kFirstMenuFrame = 2;
+constexpr int kSystemMenuRows = 5;
 
 }  // namespace
 
@@ -257,6 +297,66 @@ std::vector<int> PathKeys(int unitIndex, int32_t x, int32_t y)
             return r;
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SystemMenuRow(Player& player, int32_t row, bool confirm)
+{
+    int32_t x = 0, y = 0;
+    if (!PlainCellNearCursor(x, y))
+        return ::testing::AssertionFailure() << "no cell without a unit, object or event for the system menu";
+    if (::testing::AssertionResult r = player.CursorTo(x, y); !r)
+        return r;
+    if (::testing::AssertionResult r = player.Step(kFirstMenuFrame); !r)
+        return r;
+    if (::testing::AssertionResult r = player.TapUntil(
+            DecideKey(), [] { return g_BattleMap.subState == BMS_SYSTEM_MENU; }, 3, "the system menu");
+        !r)
+        return r;
+    if (::testing::AssertionResult r =
+            player.ChooseRow([] { return g_BattleMap.systemMenuRow; }, row, kSystemMenuRows, "the system menu");
+        !r)
+        return r;
+    if (::testing::AssertionResult r = player.Tap(DecideKey()); !r)
+        return r;
+    if (!confirm || !g_BattleMap.systemMenuConfirmOpen)
+        return ::testing::AssertionSuccess();
+    // The prompt opens on no: an arrow moves to yes.
+    if (::testing::AssertionResult r = player.TapUntil(
+            Key(KEYMAP_LEFT), [] { return g_BattleMap.systemMenuConfirmChoice == 0; }, 2, "yes in the prompt");
+        !r)
+        return r;
+    return player.Tap(DecideKey());
+}
+
+bool Offered(const CPlayerCharacter& unit, int32_t command)
+{
+    const int32_t* end = unit.menuCommands + std::clamp(unit.menuCount, 0, kCommandPositions);
+    return std::find(static_cast<const int32_t*>(unit.menuCommands), end, command) != end;
+}
+
+::testing::AssertionResult ChooseCommand(Player& player, const CPlayerCharacter& unit, int32_t command)
+{
+    const int32_t* end = unit.menuCommands + std::clamp(unit.menuCount, 0, kCommandPositions);
+    const int32_t* at = std::find(static_cast<const int32_t*>(unit.menuCommands), end, command);
+    if (at == end) {
+        std::string offered;
+        for (const int32_t* c = unit.menuCommands; c != end; ++c)
+            offered += " " + std::to_string(*c);
+        return ::testing::AssertionFailure() << "command " << command << " is not offered to unit " << unit.unitId
+                                             << ", only" << offered << " (frame " << player.Frame() << ")";
+    }
+    const int target = static_cast<int>(at - unit.menuCommands);
+    if (::testing::AssertionResult r =
+            player.ChooseRow([&] { return unit.menuCursor; }, target, unit.menuCount, "the command menu");
+        !r)
+        return r;
+    return player.Tap(DecideKey());
+}
+
+int PlayerIndex(const CPlayerCharacter& unit)
+{
+    const auto at = std::find(g_Field.players.begin(), g_Field.players.end(), &unit);
+    return at == g_Field.players.end() ? -1 : static_cast<int>(at - g_Field.players.begin());
 }
 
 }  // namespace play

@@ -1,8 +1,8 @@
 // A player's hands for the whole-game scenarios: keys tapped and held through
 // the harness's input stand-in, frame by frame, with the keys taken from the
 // live key map, and the moves a player makes on the screens that every
-// scenario passes (a menu row, the map cursor, a unit's path, the story
-// scenes between two battles). The helpers read the game's state to decide
+// scenario passes (a menu row, the map cursor, a unit's path and command,
+// the battle map's system menu, the story scenes between two battles). The helpers read the game's state to decide
 // what to press and write none of it. Each returns an assertion result whose
 // failure names the frame where it gave up.
 #pragma once
@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+class CPlayerCharacter;
 
 namespace play {
 
@@ -98,6 +100,25 @@ private:
     harness::Harness* m_game = nullptr;
     int m_tapRelease = 1;
 };
+
+// Rows of the battle map's system menu.
+constexpr int32_t kSystemRowSuspend = 3;
+constexpr int32_t kSystemRowEndTurn = 4;
+
+// On the battle map's free cursor: the system menu opened by decide on the
+// nearest cell without a unit, object or event, its row `row` chosen and
+// decided; with `confirm`, the yes/no prompt that follows (if any) is
+// answered yes.
+::testing::AssertionResult SystemMenuRow(Player& player, int32_t row, bool confirm);
+
+// In the command menu of `unit`: the cursor onto `command` and decide.
+::testing::AssertionResult ChooseCommand(Player& player, const CPlayerCharacter& unit, int32_t command);
+
+// Whether `unit` is offered `command` in its command menu.
+bool Offered(const CPlayerCharacter& unit, int32_t command);
+
+// The player list index of `unit`, or -1.
+int PlayerIndex(const CPlayerCharacter& unit);
 
 // True while the scene is one of the story scenes PassStory goes through.
 bool InStoryScene();

@@ -2,6 +2,11 @@
 // through the forced-move queue and the battle map's forced-move state.
 #include "TrapTestWorld.h"
 
+#include "game/unit/FieldCells.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 class TrapMovers : public TrapTestWorld {
@@ -155,6 +160,44 @@ TEST_F(TrapMovers, SpringThrowsThroughTheForcedMoveStateAndReturns)
     EXPECT_EQ(g_BattleMap.subState, BMS_ENEMY_AI);
     EXPECT_EQ(spring->state, TRAP_ARMED);
     EXPECT_EQ(spring->turnsLeft, 1);
+}
+
+// A unit caught halfway along its walk stops there: the steps it had left
+// would otherwise be walked on from the cell the throw leaves it on, onto
+// whoever stands at their end (two units on one cell). A walk already over
+// (the command menu) keeps its path as it is.
+TEST_F(TrapMovers, AWalkCaughtByASpringOrSlipperyFloorEndsWhereTheThrowLeavesTheUnit)
+{
+    struct Case {
+        bool spring;
+        int32_t state;
+        bool walkCut;
+    };
+    const Case cases[] = {{true, BMS_MOVE_WALK, true},
+                          {false, BMS_MOVE_WALK, true},
+                          {true, BMS_COMMAND_MENU, false}};
+    for (const Case& c : cases) {
+        ResetWorld();
+        SetUp();
+        CTrapBaseObject* trap = c.spring ? static_cast<CTrapBaseObject*>(TrapAs<CTrap_Maruta>(5, 5, TRAP_TARGETS_PLAYERS, 2))
+                                         : TrapAs<CTrap_Slip>(5, 5, TRAP_TARGETS_PLAYERS);
+        ASSERT_NE(trap, nullptr);
+        // Walked right onto the trap, two more steps right to go, where a
+        // second unit would stand after the throw down.
+        CPlayerCharacter& walker = Ally(2, 5, 5);
+        g_Field.selectedUnit = 2;
+        const int32_t path[] = {DIR_RIGHT, DIR_RIGHT, DIR_RIGHT, DIR_NONE};
+        std::copy(std::begin(path), std::end(path), g_MapCursor.path);
+        g_MapCursor.pathIndex = 1;
+        g_BattleMap.subState = c.state;
+        FramesUntilSettled();
+        EXPECT_EQ(walker.cellX, 5) << (&c - cases);
+        EXPECT_GT(walker.cellY, 5) << (&c - cases);  // thrown down
+        EXPECT_EQ(g_BattleMap.subState, c.state) << (&c - cases);
+        const bool cut = g_MapCursor.path[1] == DIR_NONE && g_MapCursor.path[2] == DIR_NONE;
+        EXPECT_EQ(cut, c.walkCut) << (&c - cases);
+        EXPECT_EQ(g_MapCursor.path[0], DIR_RIGHT) << (&c - cases);  // the steps taken stay
+    }
 }
 
 TEST_F(TrapMovers, SpringBreaksAfterABreakersThrow)
