@@ -82,7 +82,7 @@ std::string ReadTemplate()
 
 }  // namespace
 
-std::string ChapterSlotText(int32_t chapter, PartyStrength strength)
+std::string ChapterSlotText(int32_t chapter, PartyStrength strength, MapOptions options)
 {
     std::istringstream in(ReadTemplate());
     std::ostringstream out;
@@ -101,7 +101,8 @@ std::string ChapterSlotText(int32_t chapter, PartyStrength strength)
             PlayerItems(out, chapter, itemOfUnit);
         } else if (Starts(note, "player items")) {
             continue;  // the template's own items, replaced above
-        } else if (Starts(note, "map options[") && index >= 0 && index < kMapOptionCount) {
+        } else if (options == MapOptions::Quick && Starts(note, "map options[") && index >= 0 &&
+                   index < kMapOptionCount) {
             Line(out, std::to_string(kQuickMapOptions[index]), note);
         } else if (Starts(note, "inventories[")) {
             const int item = index >= 0 && index < kUnits ? itemOfUnit[static_cast<size_t>(index)] : -1;

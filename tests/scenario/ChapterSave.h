@@ -10,14 +10,17 @@
 namespace scenario {
 
 enum class PartyStrength { Strong, Weak };
+// Quick: the battle map's options as a player who wants to get on sets them;
+// AsSaved: the template's own (the game's defaults).
+enum class MapOptions { Quick, AsSaved };
 
 // The dump-style text of a slot saved between chapters, at the start of
 // `chapter` (its story so far comes next): every unit that has joined by
 // then in the party, each with one weapon it can use, strong enough to win
 // any battle of the sample data or too weak to stand a single blow, and the
 // battle map's options set for quick play (fast walks and fights, fast
-// messages, no question at the end of a turn).
-std::string ChapterSlotText(int32_t chapter, PartyStrength strength);
+// messages, no question at the end of a turn) unless asked to keep them.
+std::string ChapterSlotText(int32_t chapter, PartyStrength strength, MapOptions options = MapOptions::Quick);
 
 // Writes `text` as slot `slot` into the save folder under `dataHome` with
 // mvsave build; an empty string when it worked, else what failed.

@@ -168,8 +168,11 @@ protected:
     // then the boot.
     ::testing::AssertionResult Boot()
     {
+        // The game's own map options: the talk and the end-of-turn question
+        // are part of what the pad is checked on.
         const std::string written = scenario::WriteSlotFile(
-            m_home.Path(), kSlot, scenario::ChapterSlotText(kChapter, scenario::PartyStrength::Strong));
+            m_home.Path(), kSlot,
+            scenario::ChapterSlotText(kChapter, scenario::PartyStrength::Strong, scenario::MapOptions::AsSaved));
         if (!written.empty())
             return ::testing::AssertionFailure() << written;
         m_pad = harness::AttachPad(play::ScenarioPadDesc());
