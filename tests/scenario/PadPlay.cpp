@@ -38,13 +38,6 @@ const PadDirection* DirectionOf(int entry)
     return nullptr;
 }
 
-// The key-map entry a keyboard code of the live map stands for.
-int EntryOfKey(int key)
-{
-    const uint8_t* at = std::find(std::begin(g_KeyboardKeyMap), std::end(g_KeyboardKeyMap), key);
-    return static_cast<int>(at - std::begin(g_KeyboardKeyMap));
-}
-
 }  // namespace
 
 plat::VirtualPadDesc ScenarioPadDesc()
@@ -86,58 +79,6 @@ void PadPlayer::Set(int entry, bool down) const
     ::testing::AssertionResult r = Step(frames);
     Set(entry, false);
     return r;
-}
-
-::testing::AssertionResult PadPlayer::TapUntil(int entry, const std::function<bool()>& done, int limit,
-                                               const std::string& what)
-{
-    for (int i = 0; i < limit && !done(); ++i)
-        if (::testing::AssertionResult r = Tap(entry); !r)
-            return r;
-    return done() ? ::testing::AssertionSuccess()
-                  : Fail("not reached within " + std::to_string(limit) + " pad taps: " + what);
-}
-
-::testing::AssertionResult PadPlayer::ChooseRow(const std::function<int()>& row, int target, int rows,
-                                                const std::string& what)
-{
-    if (rows <= 0)
-        return Fail("a menu without rows: " + what);
-    const int down = ((target - row()) % rows + rows) % rows;
-    return TapUntil(down <= rows - down ? KEYMAP_DOWN : KEYMAP_UP, [&] { return row() == target; }, rows,
-                    what + ": row " + std::to_string(target));
-}
-
-::testing::AssertionResult PadPlayer::CursorTo(int32_t x, int32_t y)
-{
-    const CMapCursor& c = g_MapCursor;
-    const auto there = [&] { return c.cellX == x && c.cellY == y; };
-    // One cell a tap; the map's edge stops the cursor.
-    for (int i = 0; i < 2 * (kGridSize + kGridSize) && !there(); ++i) {
-        const int entry = c.cellX < x   ? KEYMAP_RIGHT
-                                  : c.cellX > x ? KEYMAP_LEFT
-                                  : c.cellY < y ? KEYMAP_DOWN
-                                                : KEYMAP_UP;
-        if (::testing::AssertionResult r = Tap(entry); !r)
-            return r;
-    }
-    return there() ? ::testing::AssertionSuccess()
-                   : Fail("the map cursor did not reach " + std::to_string(x) + "," + std::to_string(y));
-}
-
-::testing::AssertionResult PadPlayer::PathTo(int unitIndex, int32_t x, int32_t y)
-{
-    const std::vector<int> keys = PathKeys(unitIndex, x, y);
-    if (keys.empty())
-        return Fail("no path for unit " + std::to_string(unitIndex) + " to " + std::to_string(x) + "," +
-                    std::to_string(y));
-    for (int key : keys)
-        if (::testing::AssertionResult r = Tap(EntryOfKey(key)); !r)
-            return r;
-    if (g_MapCursor.cellX != x || g_MapCursor.cellY != y)
-        return Fail("the path stopped at " + std::to_string(g_MapCursor.cellX) + "," +
-                    std::to_string(g_MapCursor.cellY));
-    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult PadPlayer::PassStory(int limit)

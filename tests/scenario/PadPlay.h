@@ -33,10 +33,14 @@ public:
     // `pad`: the number harness::AttachPad gave (attached before the boot).
     PadPlayer(harness::Harness& game, int pad);
 
+    using Player::ChooseRow;
+    using Player::CursorTo;
     using Player::Frame;
     using Player::Game;
+    using Player::PathTo;
     using Player::Step;
     using Player::StepUntil;
+    using Player::TapUntil;
 
     // Directions from now on by the hat or by the stick.
     void UseWay(PadWay way) { m_way = way; }
@@ -46,26 +50,17 @@ public:
     // the stick, or the pad button g_PadButtonMap binds to a virtual
     // button, down until the game has polled it once, then let go (three
     // frames, as a keyboard tap).
-    ::testing::AssertionResult Tap(int entry);
+    // TapUntil, ChooseRow, CursorTo and PathTo tap entries through it.
+    ::testing::AssertionResult Tap(int entry) override;
     // The entry held on the pad for `frames` frames, then let go (not yet
     // polled up).
-    ::testing::AssertionResult Hold(int entry, int frames);
-    ::testing::AssertionResult TapUntil(int entry, const std::function<bool()>& done, int limit,
-                                        const std::string& what);
-    // A wrapping vertical menu of `rows`: up or down, whichever is shorter,
-    // until `row()` reads `target`.
-    ::testing::AssertionResult ChooseRow(const std::function<int()>& row, int target, int rows,
-                                         const std::string& what);
-    // The battle map's free cursor to a cell.
-    ::testing::AssertionResult CursorTo(int32_t x, int32_t y);
-    // In the move choice of player unit `unitIndex`: its path to (x, y)
-    // along the game's own search, one step a tap.
-    ::testing::AssertionResult PathTo(int unitIndex, int32_t x, int32_t y);
+    ::testing::AssertionResult Hold(int entry, int frames) override;
     // Through the story scenes: talks fast-forwarded by the pad button bound
     // to button 8, the rest decided.
     ::testing::AssertionResult PassStory(int limit = 3000);
 
 private:
+    int Input(KeyMapEntry entry) const override { return entry; }
     // The pad's state for `entry` down or back at rest.
     void Set(int entry, bool down) const;
 

@@ -168,7 +168,7 @@ bool InStoryScene()
     if (rows <= 0)
         return Fail("a menu without rows: " + what);
     const int down = ((target - row()) % rows + rows) % rows;
-    const int key = down <= rows - down ? Key(KEYMAP_DOWN) : Key(KEYMAP_UP);
+    const int key = down <= rows - down ? Input(KEYMAP_DOWN) : Input(KEYMAP_UP);
     return TapUntil(key, [&] { return row() == target; }, rows, what + ": row " + std::to_string(target));
 }
 
@@ -209,7 +209,7 @@ bool InStoryScene()
             entry = d.cursor / perColumn < box / perColumn ? KEYMAP_RIGHT : KEYMAP_LEFT;
         else
             entry = d.cursor < box ? KEYMAP_DOWN : KEYMAP_UP;
-        if (::testing::AssertionResult r = Tap(Key(entry)); !r)
+        if (::testing::AssertionResult r = Tap(Input(entry)); !r)
             return r;
     }
     return Fail("the slot cursor did not reach slot " + std::to_string(slot));
@@ -228,16 +228,16 @@ bool InStoryScene()
                                   : c.cellX > x ? KEYMAP_LEFT
                                   : c.cellY < y ? KEYMAP_DOWN
                                                 : KEYMAP_UP;
-        if (::testing::AssertionResult r = Tap(Key(entry)); !r)
+        if (::testing::AssertionResult r = Tap(Input(entry)); !r)
             return r;
     }
     return Fail("the map cursor did not reach " + std::to_string(x) + "," + std::to_string(y) + " (it is at " +
                 std::to_string(g_MapCursor.cellX) + "," + std::to_string(g_MapCursor.cellY) + ")");
 }
 
-std::vector<int> PathKeys(int unitIndex, int32_t x, int32_t y)
+std::vector<KeyMapEntry> PathArrows(int unitIndex, int32_t x, int32_t y)
 {
-    std::vector<int> keys;
+    std::vector<KeyMapEntry> keys;
     if (unitIndex < 0 || static_cast<size_t>(unitIndex) >= g_Field.players.size() || !InGrid(x, y))
         return keys;
     const CPlayerCharacter* unit = g_Field.players[static_cast<size_t>(unitIndex)];
@@ -251,7 +251,7 @@ std::vector<int> PathKeys(int unitIndex, int32_t x, int32_t y)
         int32_t dx = 0, dy = 0;
         if (!back || !DirectionStep(back->dir, dx, dy) || !InGrid(cx + dx, cy + dy))
             return {};
-        keys.push_back(Key(ArrowOf(back->opposite)->key));
+        keys.push_back(ArrowOf(back->opposite)->key);
         cx += dx;
         cy += dy;
     }
@@ -266,13 +266,13 @@ std::vector<int> PathKeys(int unitIndex, int32_t x, int32_t y)
     if (unitIndex < 0 || static_cast<size_t>(unitIndex) >= g_Field.players.size() ||
         !g_Field.players[static_cast<size_t>(unitIndex)])
         return Fail("no player unit " + std::to_string(unitIndex));
-    const std::vector<int> keys = PathKeys(unitIndex, x, y);
+    const std::vector<KeyMapEntry> keys = PathArrows(unitIndex, x, y);
     const CPlayerCharacter* unit = g_Field.players[static_cast<size_t>(unitIndex)];
     if (keys.empty() && (unit->cellX != x || unit->cellY != y))
         return Fail("no path for unit " + std::to_string(unitIndex) + " to " + std::to_string(x) + "," +
                     std::to_string(y));
-    for (int key : keys)
-        if (::testing::AssertionResult r = Tap(key); !r)
+    for (KeyMapEntry key : keys)
+        if (::testing::AssertionResult r = Tap(Input(key)); !r)
             return r;
     if (g_MapCursor.cellX != x || g_MapCursor.cellY != y)
         return Fail("the path stopped at " + std::to_string(g_MapCursor.cellX) + "," +

@@ -45,11 +45,11 @@ public:
     // it once (a trigger), then up for one poll (or the frames SetTapRelease
     // gives), so that the next tap is a trigger of its own. Three frames by
     // default.
-    ::testing::AssertionResult Tap(int key);
+    virtual ::testing::AssertionResult Tap(int key);
     // `key` tapped `times` times.
     ::testing::AssertionResult TapTimes(int key, int times);
     // The key down for `frames` frames, then released (not yet polled up).
-    ::testing::AssertionResult Hold(int key, int frames);
+    virtual ::testing::AssertionResult Hold(int key, int frames);
 
     // Frames until `done` holds (checked before each frame), at most
     // `limit`; the failure says `what`.
@@ -87,6 +87,9 @@ public:
     ::testing::AssertionResult PassStory(int limit = 3000);
 
 protected:
+    // What Tap takes for a key-map entry: the keyboard's key for it here;
+    // other hands (a pad) tap the entry itself.
+    virtual int Input(KeyMapEntry entry) const { return Key(entry); }
     // Hands without a game yet: Attach gives them the one booted (nullptr
     // once it has ended).
     Player() = default;
@@ -123,9 +126,9 @@ int PlayerIndex(const CPlayerCharacter& unit);
 // True while the scene is one of the story scenes PassStory goes through.
 bool InStoryScene();
 
-// The arrows of a path from a unit's cell to (x, y) in its last movement
-// search (moveCostGrid, fromDirGrid); empty when the cell is out of reach or
-// is the unit's own cell.
-std::vector<int> PathKeys(int unitIndex, int32_t x, int32_t y);
+// The arrows (key-map entries) of a path from a unit's cell to (x, y) in its
+// last movement search (moveCostGrid, fromDirGrid); empty when the cell is
+// out of reach or is the unit's own cell.
+std::vector<KeyMapEntry> PathArrows(int unitIndex, int32_t x, int32_t y);
 
 }  // namespace play
