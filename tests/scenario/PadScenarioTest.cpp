@@ -40,11 +40,11 @@ namespace {
 
 using play::PadPlayer;
 using play::PadWay;
+using play::kSystemRowEndTurn;
 
 constexpr int kSlot = 0;
 constexpr int32_t kChapter = 1;
 constexpr int kTitleLoadEntry = 0;
-constexpr int32_t kSystemRowEndTurn = 4;
 constexpr int32_t kChoiceYes = 0;
 // The title's menu and the battle map's free cursor take input once their
 // entrance is over.
