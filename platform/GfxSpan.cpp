@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 #include <utility>
 
 namespace plat::gfx {
@@ -162,28 +163,80 @@ bool PrepareJob(const Pipeline& p, const SpanStart& first, int64_t uRow, int64_t
     return true;
 }
 
+// The filtered texels of two samples, as BilerpPacked gives them, from the
+// texel pairs of their upper and lower rows (left texel in the low word) and
+// their weights: each channel is widened to 16 bits, weighted across, then
+// down in 32 bits and rounded.
+uint64_t BilerpTwo(uint64_t top0, uint64_t bottom0, uint64_t top1, uint64_t bottom1, uint32_t fu0, uint32_t fv0,
+                   uint32_t fu1, uint32_t fv1)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upper = _mm_set_epi64x(static_cast<int64_t>(top1), static_cast<int64_t>(top0));
+    const __m128i lower = _mm_set_epi64x(static_cast<int64_t>(bottom1), static_cast<int64_t>(bottom0));
+    const auto left = [&](__m128i pairs) { return _mm_unpacklo_epi8(_mm_shuffle_epi32(pairs, 0x08), zero); };
+    const auto right = [&](__m128i pairs) { return _mm_unpacklo_epi8(_mm_shuffle_epi32(pairs, 0x0D), zero); };
+    const auto weights = [](uint32_t w0, uint32_t w1) {
+        const short a = static_cast<short>(w0), b = static_cast<short>(w1);
+        return _mm_set_epi16(b, b, b, b, a, a, a, a);
+    };
+    const __m128i all = _mm_set1_epi16(256);
+    const __m128i across = weights(fu0, fu1), down = weights(fv0, fv1);
+    const __m128i notAcross = _mm_sub_epi16(all, across), notDown = _mm_sub_epi16(all, down);
+    const __m128i top = _mm_add_epi16(_mm_mullo_epi16(left(upper), notAcross), _mm_mullo_epi16(right(upper), across));
+    const __m128i bottom =
+        _mm_add_epi16(_mm_mullo_epi16(left(lower), notAcross), _mm_mullo_epi16(right(lower), across));
+    const __m128i topLo = _mm_mullo_epi16(top, notDown), topHi = _mm_mulhi_epu16(top, notDown);
+    const __m128i bottomLo = _mm_mullo_epi16(bottom, down), bottomHi = _mm_mulhi_epu16(bottom, down);
+    const __m128i round = _mm_set1_epi32(0x8000);
+    const __m128i first = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(topLo, topHi),
+                                                                     _mm_unpacklo_epi16(bottomLo, bottomHi)),
+                                                       round),
+                                         16);
+    const __m128i second = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(topLo, topHi),
+                                                                      _mm_unpackhi_epi16(bottomLo, bottomHi)),
+                                                        round),
+                                          16);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), zero);
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
+}
+
 // FilterTexels where every texel the samples touch lies inside the
-// texture: a sample's two texels of a row are one 8-byte read.
+// texture: a sample's two texels of a row are one 8-byte read, and two
+// samples are weighted at once.
 void FilterInside(const uint8_t* base, size_t pitch, int64_t u, int64_t du, int64_t v, int64_t dv, int32_t count,
                   uint32_t* out)
 {
     const int64_t half = int64_t{1} << (kTexelBits - 1);
     u -= half, v -= half;
     constexpr int32_t kAhead = 8;
-    for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
+    struct Sample {
+        uint64_t top, bottom;
+        uint32_t fu, fv;
+    };
+    const auto sample = [&](int64_t su, int64_t sv) {
         const uintptr_t ahead = reinterpret_cast<uintptr_t>(base) +
-                                static_cast<uintptr_t>((v + dv * kAhead) >> kTexelBits) * pitch +
-                                static_cast<uintptr_t>((u + du * kAhead) >> kTexelBits) * 4;
+                                static_cast<uintptr_t>((sv + dv * kAhead) >> kTexelBits) * pitch +
+                                static_cast<uintptr_t>((su + du * kAhead) >> kTexelBits) * 4;
         __builtin_prefetch(reinterpret_cast<const void*>(ahead));
         __builtin_prefetch(reinterpret_cast<const void*>(ahead + pitch));
-        const uint8_t* at = base + static_cast<size_t>(v >> kTexelBits) * pitch + static_cast<size_t>(u >> kTexelBits) * 4;
-        uint64_t top, bottom;
-        std::memcpy(&top, at, 8);
-        std::memcpy(&bottom, at + pitch, 8);
-        const uint32_t fu = static_cast<uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
-        const uint32_t fv = static_cast<uint32_t>(v >> (kTexelBits - 8)) & 0xFF;
-        out[i] = BilerpPacked(static_cast<uint32_t>(top), static_cast<uint32_t>(top >> 32),
-                              static_cast<uint32_t>(bottom), static_cast<uint32_t>(bottom >> 32), fu, fv);
+        const uint8_t* at = base + static_cast<size_t>(sv >> kTexelBits) * pitch + static_cast<size_t>(su >> kTexelBits) * 4;
+        Sample s;
+        std::memcpy(&s.top, at, 8);
+        std::memcpy(&s.bottom, at + pitch, 8);
+        s.fu = static_cast<uint32_t>(su >> (kTexelBits - 8)) & 0xFF;
+        s.fv = static_cast<uint32_t>(sv >> (kTexelBits - 8)) & 0xFF;
+        return s;
+    };
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2, u += 2 * du, v += 2 * dv) {
+        const Sample a = sample(u, v), b = sample(u + du, v + dv);
+        const uint64_t two = BilerpTwo(a.top, a.bottom, b.top, b.bottom, a.fu, a.fv, b.fu, b.fv);
+        std::memcpy(out + i, &two, 8);
+    }
+    if (i < count) {
+        const Sample a = sample(u, v);
+        out[i] = BilerpPacked(static_cast<uint32_t>(a.top), static_cast<uint32_t>(a.top >> 32),
+                              static_cast<uint32_t>(a.bottom), static_cast<uint32_t>(a.bottom >> 32), a.fu, a.fv);
     }
 }
 
