@@ -610,12 +610,16 @@ SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints)
     return p->usesTexture && p->sampler.linear ? LinearSpan : FastSpan;
 }
 
-void DrawSpanRows(const Pipeline& p, SpanFunc span, const SpanRow* rows, int32_t count)
+bool WantsBands(const Pipeline& p, SpanFunc span, int64_t du, int64_t dv)
 {
     // Only pixels of a turned texture gain from another order; one read
     // from the target being drawn must keep the row order.
-    const bool turned = count > 1 && rows[0].s.du != 0 && rows[0].s.dv != 0;
-    if (span == LinearSpan && turned && p.sampler.texture != p.target) {
+    return span == LinearSpan && du != 0 && dv != 0 && p.sampler.texture != p.target;
+}
+
+void DrawSpanRows(const Pipeline& p, SpanFunc span, const SpanRow* rows, int32_t count)
+{
+    if (count > 1 && WantsBands(p, span, rows[0].s.du, rows[0].s.dv)) {
         LinearBand(p, rows, count);
         return;
     }

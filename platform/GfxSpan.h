@@ -40,6 +40,10 @@ struct SpanRow {
 // Rows a triangle's spans are handed over in at most.
 constexpr int32_t kSpanBandRows = 32;
 
+// Whether rows shaded with span, whose texels step by (du, dv) along a row,
+// gain from being handed to DrawSpanRows in bands.
+bool WantsBands(const Pipeline& p, SpanFunc span, int64_t du, int64_t dv);
+
 // Shades rows of one primitive (which covers each pixel once) with a span
 // FastSpanFor gave or GenericSpan, in an order that keeps the texels the
 // rows read in the cache; every pixel gets what span would give it.
