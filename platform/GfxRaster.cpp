@@ -423,9 +423,20 @@ public:
         }
         if (SameRhw(c) || (used_ & kPerspectiveAttributes) == 0) {
             const SpanFunc span = ChooseSpan(planes);
+            if (!WantsBands(pipeline_, span, planes.p[kU].dx, planes.p[kV].dx)) {
+                ScanTriangle(c, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
+                    span(pipeline_, StartAt(planes, x0, y), y, x0, x1);
+                });
+                return;
+            }
+            SpanRow band[kSpanBandRows];
+            int32_t rows = 0;
             ScanTriangle(c, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
-                span(pipeline_, StartAt(planes, x0, y), y, x0, x1);
+                band[rows++] = {y, x0, x1, StartAt(planes, x0, y)};
+                if (rows == kSpanBandRows)
+                    DrawSpanRows(pipeline_, span, band, rows), rows = 0;
             });
+            DrawSpanRows(pipeline_, span, band, rows);
             return;
         }
         ScanTriangle(c, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {

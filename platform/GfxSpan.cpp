@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 #include <utility>
 
 namespace plat::gfx {
@@ -162,6 +163,83 @@ bool PrepareJob(const Pipeline& p, const SpanStart& first, int64_t uRow, int64_t
     return true;
 }
 
+// The filtered texels of two samples, as BilerpPacked gives them, from the
+// texel pairs of their upper and lower rows (left texel in the low word) and
+// their weights: each channel is widened to 16 bits, weighted across, then
+// down in 32 bits and rounded.
+uint64_t BilerpTwo(uint64_t top0, uint64_t bottom0, uint64_t top1, uint64_t bottom1, uint32_t fu0, uint32_t fv0,
+                   uint32_t fu1, uint32_t fv1)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upper = _mm_set_epi64x(static_cast<int64_t>(top1), static_cast<int64_t>(top0));
+    const __m128i lower = _mm_set_epi64x(static_cast<int64_t>(bottom1), static_cast<int64_t>(bottom0));
+    const auto left = [&](__m128i pairs) { return _mm_unpacklo_epi8(_mm_shuffle_epi32(pairs, 0x08), zero); };
+    const auto right = [&](__m128i pairs) { return _mm_unpacklo_epi8(_mm_shuffle_epi32(pairs, 0x0D), zero); };
+    const auto weights = [](uint32_t w0, uint32_t w1) {
+        const short a = static_cast<short>(w0), b = static_cast<short>(w1);
+        return _mm_set_epi16(b, b, b, b, a, a, a, a);
+    };
+    const __m128i all = _mm_set1_epi16(256);
+    const __m128i across = weights(fu0, fu1), down = weights(fv0, fv1);
+    const __m128i notAcross = _mm_sub_epi16(all, across), notDown = _mm_sub_epi16(all, down);
+    const __m128i top = _mm_add_epi16(_mm_mullo_epi16(left(upper), notAcross), _mm_mullo_epi16(right(upper), across));
+    const __m128i bottom =
+        _mm_add_epi16(_mm_mullo_epi16(left(lower), notAcross), _mm_mullo_epi16(right(lower), across));
+    const __m128i topLo = _mm_mullo_epi16(top, notDown), topHi = _mm_mulhi_epu16(top, notDown);
+    const __m128i bottomLo = _mm_mullo_epi16(bottom, down), bottomHi = _mm_mulhi_epu16(bottom, down);
+    const __m128i round = _mm_set1_epi32(0x8000);
+    const __m128i first = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(topLo, topHi),
+                                                                     _mm_unpacklo_epi16(bottomLo, bottomHi)),
+                                                       round),
+                                         16);
+    const __m128i second = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(topLo, topHi),
+                                                                      _mm_unpackhi_epi16(bottomLo, bottomHi)),
+                                                        round),
+                                          16);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), zero);
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
+}
+
+// FilterTexels where every texel the samples touch lies inside the
+// texture: a sample's two texels of a row are one 8-byte read, and two
+// samples are weighted at once.
+void FilterInside(const uint8_t* base, size_t pitch, int64_t u, int64_t du, int64_t v, int64_t dv, int32_t count,
+                  uint32_t* out)
+{
+    const int64_t half = int64_t{1} << (kTexelBits - 1);
+    u -= half, v -= half;
+    constexpr int32_t kAhead = 8;
+    struct Sample {
+        uint64_t top, bottom;
+        uint32_t fu, fv;
+    };
+    const auto sample = [&](int64_t su, int64_t sv) {
+        const uintptr_t ahead = reinterpret_cast<uintptr_t>(base) +
+                                static_cast<uintptr_t>((sv + dv * kAhead) >> kTexelBits) * pitch +
+                                static_cast<uintptr_t>((su + du * kAhead) >> kTexelBits) * 4;
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + pitch));
+        const uint8_t* at = base + static_cast<size_t>(sv >> kTexelBits) * pitch + static_cast<size_t>(su >> kTexelBits) * 4;
+        Sample s;
+        std::memcpy(&s.top, at, 8);
+        std::memcpy(&s.bottom, at + pitch, 8);
+        s.fu = static_cast<uint32_t>(su >> (kTexelBits - 8)) & 0xFF;
+        s.fv = static_cast<uint32_t>(sv >> (kTexelBits - 8)) & 0xFF;
+        return s;
+    };
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2, u += 2 * du, v += 2 * dv) {
+        const Sample a = sample(u, v), b = sample(u + du, v + dv);
+        const uint64_t two = BilerpTwo(a.top, a.bottom, b.top, b.bottom, a.fu, a.fv, b.fu, b.fv);
+        std::memcpy(out + i, &two, 8);
+    }
+    if (i < count) {
+        const Sample a = sample(u, v);
+        out[i] = BilerpPacked(static_cast<uint32_t>(a.top), static_cast<uint32_t>(a.top >> 32),
+                              static_cast<uint32_t>(a.bottom), static_cast<uint32_t>(a.bottom >> 32), a.fu, a.fv);
+    }
+}
+
 // The linearly filtered texels of `count` pixels from (u, v) stepping by
 // (du, dv), as SampleLinear gives them, from a 32-bit texture's words. When
 // every texel the samples touch lies inside the texture, or wraps a
@@ -188,6 +266,10 @@ void FilterTexels(const Sampler& sampler, int64_t u, int64_t du, int64_t v, int6
         // cache line of its own: the two rows a few pixels ahead are asked
         // for early. Prefetching never faults, so the address is a number
         // and may lie past the texture.
+        if (uMask == ~0u && vMask == ~0u) {
+            FilterInside(base, pitch, u, du, v, dv, count, out);
+            return;
+        }
         constexpr int32_t kAhead = 8;
         const int64_t aheadU = du * kAhead - half, aheadV = dv * kAhead - half;
         const uintptr_t start = reinterpret_cast<uintptr_t>(base);
@@ -210,6 +292,34 @@ void FilterTexels(const Sampler& sampler, int64_t u, int64_t du, int64_t v, int6
         out[i] = SampleLinearWith(u, v, fetch, BilerpPacked);
 }
 
+// Filtered texels are worked out for stretches of this many pixels; the
+// kernels read up to two registers past a stretch.
+constexpr int32_t kStretch = 256;
+constexpr int32_t kPad = 16;
+
+// Shades `count` pixels from (x, y) with the kernels, as if `texels` (valid
+// up to `end`) were a texture row met one to one.
+void ShadeFiltered(const Pipeline& p, int32_t y, int32_t x, int32_t count, const uint32_t* texels,
+                   const uint32_t* end)
+{
+    SpanJob j = p.fast.job;
+    PlaceJob(p, y, x, count, 1, &j);
+    j.texture = reinterpret_cast<const uint8_t*>(texels);
+    j.textureEnd = reinterpret_cast<const uint8_t*>(end);
+    j.pitch = 0;
+    j.u = 0, j.du = int64_t{1} << kTexelBits, j.uRow = 0;
+    j.v = 0, j.dv = 0, j.vRow = 0;
+    j.uMask = j.vMask = ~0u;
+    p.fast.kernels->Get(SpanFetch::Contiguous, p.fast.blend)(j);
+}
+
+// The filtered texels of pixels a .. b - 1 of a row, into out.
+void FilterRowPart(const Sampler& sampler, const SpanRow& row, int32_t a, int32_t b, uint32_t* out)
+{
+    const int64_t k = a - row.x0;
+    FilterTexels(sampler, row.s.u + k * row.s.du, row.s.du, row.s.v + k * row.s.dv, row.s.dv, b - a, out);
+}
+
 // A linearly filtered span: the filtered texels of a stretch of pixels are
 // worked out first, as the generic path samples them, and the kernels then
 // shade the stretch as if those texels were a texture row met one to one.
@@ -217,22 +327,42 @@ void FilterTexels(const Sampler& sampler, int64_t u, int64_t du, int64_t v, int6
 // take as ARGB; a texture without alpha gets its alpha from texelOr.
 void LinearSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, int32_t x1)
 {
-    constexpr int32_t kStretch = 256;
-    constexpr int32_t kPad = 16;  // the kernels read up to two registers ahead
     alignas(32) uint32_t texels[kStretch + kPad] = {};
+    const SpanRow row{y, x0, x1, s};
     for (int32_t at = x0; at < x1; at += kStretch) {
-        const int32_t count = std::min(kStretch, x1 - at);
-        const int64_t k = at - x0;
-        FilterTexels(p.sampler, s.u + k * s.du, s.du, s.v + k * s.dv, s.dv, count, texels);
-        SpanJob j = p.fast.job;
-        PlaceJob(p, y, at, count, 1, &j);
-        j.texture = reinterpret_cast<const uint8_t*>(texels);
-        j.textureEnd = reinterpret_cast<const uint8_t*>(texels + kStretch + kPad);
-        j.pitch = 0;
-        j.u = 0, j.du = int64_t{1} << kTexelBits, j.uRow = 0;
-        j.v = 0, j.dv = 0, j.vRow = 0;
-        j.uMask = j.vMask = ~0u;
-        p.fast.kernels->Get(SpanFetch::Contiguous, p.fast.blend)(j);
+        const int32_t end = std::min(kStretch, x1 - at) + at;
+        FilterRowPart(p.sampler, row, at, end, texels);
+        ShadeFiltered(p, y, at, end - at, texels, texels + kStretch + kPad);
+    }
+}
+
+// Linearly filtered rows of a turned texture, whose samples walk across
+// texture rows: a band of rows is filtered in tiles a few dozen columns
+// wide, so that the texels one tile reads stay in the cache from row to
+// row, and then shaded stretch by stretch. Every pixel gets the values its
+// own row would give it.
+void LinearBand(const Pipeline& p, const SpanRow* rows, int32_t count)
+{
+    constexpr int32_t kTileColumns = 16;  // measured best of 8 to 128 with bands of 16 to 64 rows
+    alignas(32) uint32_t texels[kSpanBandRows][kStretch + kPad] = {};
+    int32_t left = rows[0].x0, right = rows[0].x1;
+    for (int32_t r = 1; r < count; ++r)
+        left = std::min(left, rows[r].x0), right = std::max(right, rows[r].x1);
+    for (int32_t window = left; window < right; window += kStretch) {
+        const int32_t windowEnd = std::min(kStretch, right - window) + window;
+        for (int32_t tile = window; tile < windowEnd; tile += kTileColumns) {
+            const int32_t tileEnd = std::min(kTileColumns, windowEnd - tile) + tile;
+            for (int32_t r = 0; r < count; ++r) {
+                const int32_t a = std::max(rows[r].x0, tile), b = std::min(rows[r].x1, tileEnd);
+                if (a < b)
+                    FilterRowPart(p.sampler, rows[r], a, b, texels[r] + (a - window));
+            }
+        }
+        for (int32_t r = 0; r < count; ++r) {
+            const int32_t a = std::max(rows[r].x0, window), b = std::min(rows[r].x1, windowEnd);
+            if (a < b)
+                ShadeFiltered(p, rows[r].y, a, b - a, texels[r] + (a - window), texels[r] + kStretch + kPad);
+        }
     }
 }
 
@@ -478,6 +608,23 @@ SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints)
     if (ShadesNothing(*p))
         return NoSpan;
     return p->usesTexture && p->sampler.linear ? LinearSpan : FastSpan;
+}
+
+bool WantsBands(const Pipeline& p, SpanFunc span, int64_t du, int64_t dv)
+{
+    // Only pixels of a turned texture gain from another order; one read
+    // from the target being drawn must keep the row order.
+    return span == LinearSpan && du != 0 && dv != 0 && p.sampler.texture != p.target;
+}
+
+void DrawSpanRows(const Pipeline& p, SpanFunc span, const SpanRow* rows, int32_t count)
+{
+    if (count > 1 && WantsBands(p, span, rows[0].s.du, rows[0].s.dv)) {
+        LinearBand(p, rows, count);
+        return;
+    }
+    for (int32_t r = 0; r < count; ++r)
+        span(p, rows[r].s, rows[r].y, rows[r].x0, rows[r].x1);
 }
 
 bool DrawFastRect(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep, int32_t y0, int32_t y1,

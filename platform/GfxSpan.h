@@ -30,6 +30,25 @@ void PrepareFastSpans(Pipeline* p);
 // takes from the primitive in p->fast.
 SpanFunc FastSpanFor(Pipeline* p, const SpanHints& hints);
 
+// One row a primitive covers: pixels x0 .. x1 - 1 of row y and the values
+// at x0.
+struct SpanRow {
+    int32_t y, x0, x1;
+    SpanStart s;
+};
+
+// Rows a triangle's spans are handed over in at most.
+constexpr int32_t kSpanBandRows = 32;
+
+// Whether rows shaded with span, whose texels step by (du, dv) along a row,
+// gain from being handed to DrawSpanRows in bands.
+bool WantsBands(const Pipeline& p, SpanFunc span, int64_t du, int64_t dv);
+
+// Shades rows of one primitive (which covers each pixel once) with a span
+// FastSpanFor gave or GenericSpan, in an order that keeps the texels the
+// rows read in the cache; every pixel gets what span would give it.
+void DrawSpanRows(const Pipeline& p, SpanFunc span, const SpanRow* rows, int32_t count);
+
 // Shades the rows y0 .. y1 - 1 of columns x0 .. x1 - 1 with the fast span
 // FastSpanFor gave, `first` holding the values at (x0, y0) and `rowStep`
 // their change from one row to the next. False when the rectangle's

@@ -34,6 +34,14 @@ public:
         return scene;
     }
 
+    // A scene of large pictures turned over the target, linearly filtered.
+    static Scene Turned(uint32_t seed)
+    {
+        Scene scene(seed);
+        scene.turned_ = true;
+        return scene;
+    }
+
     // Draws the scene on a fresh device and returns its frame.
     Image Render(GfxSystem* system, bool fast, const gfx::SpanKernelTable* kernels)
     {
@@ -41,7 +49,7 @@ public:
         gfx::UseSpanKernels(kernels);
         // Layers are wide: the device looks clear texels up only along
         // spans of a few hundred pixels.
-        const uint32_t width = layers_ ? 331 : 97;
+        const uint32_t width = layers_ || turned_ ? 331 : 97;
         PresentParameters pp;
         pp.backBufferWidth = width;
         pp.backBufferHeight = 61;
@@ -57,9 +65,11 @@ public:
         device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, Random32(rng), Unit(rng), 0);
         device->SetFVF(kVertexFvf);
         device->BeginScene();
-        if (untransformed_ || layers_) {
+        if (untransformed_ || layers_ || turned_) {
             if (untransformed_)
                 DrawUntransformed(device.Get(), rng);
+            else if (turned_)
+                DrawTurned(device.Get(), rng);
             else
                 DrawLayers(device.Get(), back.Get(), rng);
             device->EndScene();
@@ -358,6 +368,54 @@ private:
         }
     }
 
+    // ---- Turned pictures ----
+
+    // A quad turned about its centre by any angle, showing the texture
+    // magnified or minified and reaching past its edges (wrapped or clamped).
+    static void AddTurnedQuad(std::vector<Vertex>* out, std::mt19937& rng)
+    {
+        const float cx = Unit(rng) * 331, cy = Unit(rng) * 61;
+        const float halfW = Pick<float>(rng, {20, 90, 200, 400}), halfH = Pick<float>(rng, {10, 40, 150, 400});
+        const float angle = Unit(rng) * 6.2831853f, c = std::cos(angle), s = std::sin(angle);
+        const float texelsPerPixel = Pick<float>(rng, {0.25f, 0.6f, 1, 1.3f, 2.5f}) / 256;
+        const float uc = Unit(rng) * 2 - 0.5f, vc = Unit(rng) * 2 - 0.5f;
+        const uint32_t color = Pick<uint32_t>(rng, {0xFFFFFFFF, 0xFFFFFFFF, 0x80FFFFFF, Random32(rng)});
+        const float z = Unit(rng);
+        const auto corner = [&](float dx, float dy) {
+            return Vertex{cx + dx * c - dy * s, cy + dx * s + dy * c, z, 1.0f, color, uc + dx * texelsPerPixel,
+                          vc + dy * texelsPerPixel};
+        };
+        const Vertex tl = corner(-halfW, -halfH), tr = corner(halfW, -halfH), bl = corner(-halfW, halfH),
+                     br = corner(halfW, halfH);
+        out->insert(out->end(), {tl, tr, bl, bl, tr, br});
+    }
+
+    // Pictures turned over the target as a title's backdrop is, through the
+    // layers' states with linear filtering.
+    void DrawTurned(GfxDevice* d, std::mt19937& rng)
+    {
+        for (int batch = 0; batch < 4; ++batch) {
+            const uint32_t w = Pick<uint32_t>(rng, {64, 256, 300, 512}), h = Pick<uint32_t>(rng, {32, 200, 256});
+            GfxRef<GfxTexture> texture;
+            d->CreateTexture(w, h, 1, 0, Pick(rng, {FMT_A8R8G8B8, FMT_A8R8G8B8, FMT_X8R8G8B8}), POOL_MANAGED,
+                             texture.Put());
+            std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
+            for (uint32_t& t : texels)
+                t = Texel(rng);
+            WriteTexels(texture.Get(), {0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)}, texels, w);
+            d->SetTexture(0, texture.Get());
+            SetLayerStates(d, rng);
+            d->SetRenderState(RS_CULLMODE, CULL_NONE);
+            for (uint32_t s : {SAMP_MAGFILTER, SAMP_MINFILTER})
+                d->SetSamplerState(0, s, Chance(rng, 0.9) ? TEXF_LINEAR : TEXF_POINT);
+            std::vector<Vertex> v;
+            const int count = 1 + static_cast<int>(rng() % 2);
+            for (int i = 0; i < count; ++i)
+                AddTurnedQuad(&v, rng);
+            d->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(), sizeof(Vertex));
+        }
+    }
+
 public:
     // The viewport, kept for the caller's check that nothing was drawn
     // outside it.
@@ -445,6 +503,7 @@ private:
     std::mt19937 rng_;
     bool untransformed_ = false;
     bool layers_ = false;
+    bool turned_ = false;
     Viewport viewport_{};
 };
 
@@ -498,6 +557,19 @@ TEST(FastPaths, LayersWithClearTexelsGiveTheGenericPathsBytes)
     GfxRef<GfxSystem> system(CreateGfxSystem());
     for (uint32_t seed = 1; seed <= 300 && !HasFailure(); ++seed) {
         Scene scene = Scene::Layers(seed);
+        RenderEveryWay(scene, system.Get(), seed);
+    }
+}
+
+// Large pictures turned by any angle and linearly filtered, magnified and
+// minified, wrapped and clamped, with the alpha test, blends and depth: the
+// fast path filters their texels in tiles across bands of rows instead of
+// row by row, which must change no byte.
+TEST(FastPaths, TurnedFilteredPicturesGiveTheGenericPathsBytes)
+{
+    GfxRef<GfxSystem> system(CreateGfxSystem());
+    for (uint32_t seed = 1; seed <= 120 && !HasFailure(); ++seed) {
+        Scene scene = Scene::Turned(seed);
         RenderEveryWay(scene, system.Get(), seed);
     }
 }
