@@ -35,7 +35,8 @@ CTexture* DrawPhysicalLayer::createRenderTarget(uint32_t width, uint32_t height)
 
 CTexture* DrawPhysicalLayer::loadTexture(const char* path)
 {
-    return path ? KestaTexture::CreateFromFile(path, FORMAT_TEXTURE32, 0) : nullptr;
+    static_assert(kTextureFormat == FORMAT_TEXTURE32, "the talk layers' textures are 32-bit");
+    return path ? KestaTexture::CreateFromFile(path, kTextureFormat, 0) : nullptr;
 }
 
 void DrawPhysicalLayer::releaseTexture(CTexture* texture) { KestaTexture::Release(texture); }

@@ -15,6 +15,8 @@ class DrawPhysicalLayer : public IDrawPhysicalLayer {
 public:
     // Depth of every quad: the back of the 2D range.
     static constexpr float kDepth = 32767.0f;
+    // The engine format code of the textures loadTexture makes (32-bit).
+    static constexpr int32_t kTextureFormat = 12;
 
     // Makes the sprite; without a running engine the layer draws nothing.
     DrawPhysicalLayer();
