@@ -186,7 +186,6 @@ struct PixelScratch {
     PixelScratch(const PixelScratch&) = delete;
     PixelScratch& operator=(const PixelScratch&) = delete;
 
-private:
     static DecodedImage& Kept()
     {
         thread_local DecodedImage kept;
@@ -282,6 +281,8 @@ Result LoadSurfaceFromFileInMemory(GfxSurface* surface, const Rect* destRect, co
         *sourceInfo = image.info;
     return RESULT_OK;
 }
+
+void ReleaseLoadBuffer() { PixelWords().swap(PixelScratch::Kept().argb); }
 
 // ---- Pixels prepared ahead ---------------------------------------------------------
 

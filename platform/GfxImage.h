@@ -118,6 +118,11 @@ Result LoadSurfaceFromFileInMemory(GfxSurface* surface, const Rect* destRect, co
                                    const Rect* sourceRect, uint32_t filter, uint32_t colorKey,
                                    ImageInfo* sourceInfo);
 
+// Loads keep the decoded pixels' buffer of their thread for the next load
+// (an image loaded is faulted in once); this gives the calling thread's
+// back, for a thread that will load nothing for a while.
+void ReleaseLoadBuffer();
+
 // ---- Pixels prepared ahead -----------------------------------------------------------
 // Loading an image in two halves, so that the first (reading the file's data,
 // decoding, scaling, converting) can run on another thread: the pixels a load

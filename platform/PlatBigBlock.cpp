@@ -1,11 +1,14 @@
 #include "platform/PlatBigBlock.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MV_BLOCKS_FROM_HEAP 1
@@ -67,6 +70,28 @@ void* MapBig(size_t bytes)
     return MapPlain(length);
 }
 
+// True when no page of the block is resident: it was never touched since
+// it was mapped, so it still reads as zero and costs no memory. Such a block
+// is handed on without being cleared (clearing would fault it in for
+// nothing); the block a texture gives up for pixels prepared elsewhere is
+// one.
+bool Untouched(void* block, size_t length)
+{
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    unsigned char resident[1024];
+    auto* p = static_cast<unsigned char*>(block);
+    for (size_t done = 0; done < length;) {
+        const size_t piece = std::min(length - done, sizeof resident * page);
+        if (mincore(p + done, piece, resident) != 0)
+            return false;
+        for (size_t i = 0; i < (piece + page - 1) / page; ++i)
+            if (resident[i] & 1)
+                return false;
+        done += piece;
+    }
+    return true;
+}
+
 // Blocks of 64 KiB to 1 MiB whose size is a power of two (the pixels of
 // most textures) share big blocks: each size is cut from chunks of
 // kBigBlockBytes of its own, and a block given back waits on its size's
@@ -89,6 +114,8 @@ public:
         const size_t bytes = size_t{1} << (size + kSmallestPooledBits);
         Size& s = sizes_[size];
         std::unique_lock<std::mutex> lock(mutex_);
+        if (s.cleanCount > 0)
+            return s.clean[--s.cleanCount];
         if (FreeBlock* block = s.free) {
             s.free = block->next;
             lock.unlock();
@@ -109,18 +136,29 @@ public:
 
     void Give(void* block, int size)
     {
+        const bool untouched = Untouched(block, size_t{1} << (size + kSmallestPooledBits));
         std::lock_guard<std::mutex> lock(mutex_);
+        Size& s = sizes_[size];
+        if (untouched && s.cleanCount < kCleanKept) {
+            s.clean[s.cleanCount++] = block;
+            return;
+        }
         auto* freed = static_cast<FreeBlock*>(block);
-        freed->next = sizes_[size].free;
-        sizes_[size].free = freed;
+        freed->next = s.free;
+        s.free = freed;
     }
 
 private:
     struct FreeBlock {
         FreeBlock* next;
     };
+    // Untouched blocks are listed beside the block, not in it (writing the
+    // link would touch it).
+    static constexpr size_t kCleanKept = 64;
     struct Size {
         FreeBlock* free = nullptr;
+        void* clean[kCleanKept] = {};
+        size_t cleanCount = 0;
         char* next = nullptr;  // the uncut rest of the current chunk
         size_t left = 0;
     };
@@ -134,13 +172,84 @@ BlockPool& Pool()
     return *pool;
 }
 
+// Big blocks given back wait here for the next of the same mapped size (up
+// to kKeptBigBytes together), so that textures made and released again and
+// again (a fight's pictures, a talk's) are not faulted in each time.
+constexpr size_t kKeptBigBytes = size_t{96} << 20;
+
+class KeptBigBlocks {
+public:
+    // Room for every block the limit can hold, reserved once: keeping a
+    // block never allocates.
+    KeptBigBlocks() { blocks_.reserve(kKeptBigBytes / kBigBlockBytes); }
+
+    void* Take(size_t length)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (size_t i = blocks_.size(); i-- > 0;) {
+            if (blocks_[i].length != length)
+                continue;
+            void* block = blocks_[i].block;
+            blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(i));
+            kept_ -= length;
+            lock.unlock();
+            std::memset(block, 0, length);  // it holds its last owner's bytes
+            return block;
+        }
+        return nullptr;
+    }
+
+    // Gives every kept block back to the system.
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Entry& e : blocks_)
+            munmap(e.block, e.length);
+        blocks_.clear();
+        kept_ = 0;
+    }
+
+    // False when the block is not kept: it does not fit in what is kept,
+    // or it was never touched (unmapping it costs nothing).
+    bool Keep(void* block, size_t length)
+    {
+        if (Untouched(block, length))
+            return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (kept_ + length > kKeptBigBytes)
+            return false;
+        blocks_.push_back({block, length});
+        kept_ += length;
+        return true;
+    }
+
+private:
+    struct Entry {
+        void* block;
+        size_t length;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> blocks_;
+    size_t kept_ = 0;
+};
+
+KeptBigBlocks& KeptBlocks()
+{
+    static KeptBigBlocks* kept = new KeptBigBlocks;  // used until the very end
+    return *kept;
+}
+
 }  // namespace
 
 void* AllocateBlock(size_t bytes)
 {
     if (!BlocksFromHeap()) {
-        if (bytes >= kBigBlockBytes)
+        if (bytes >= kBigBlockBytes) {
+            if (bytes <= std::numeric_limits<size_t>::max() - 2 * kBigBlockBytes)
+                if (void* kept = KeptBlocks().Take(MappedBytes(bytes)))
+                    return kept;
             return MapBig(bytes);
+        }
         const int pooled = PooledSize(bytes);
         if (pooled >= 0)
             return Pool().Take(pooled);
@@ -148,13 +257,16 @@ void* AllocateBlock(size_t bytes)
     return std::calloc(bytes ? bytes : 1, 1);
 }
 
-void FreeBlock(void* block, size_t bytes)
+namespace {
+
+void GiveBack(void* block, size_t bytes, bool keepBig)
 {
     if (!block)
         return;
     if (!BlocksFromHeap()) {
         if (bytes >= kBigBlockBytes) {
-            munmap(block, MappedBytes(bytes));
+            if (!keepBig || !KeptBlocks().Keep(block, MappedBytes(bytes)))
+                munmap(block, MappedBytes(bytes));
             return;
         }
         const int pooled = PooledSize(bytes);
@@ -166,6 +278,12 @@ void FreeBlock(void* block, size_t bytes)
     std::free(block);
 }
 
+}  // namespace
+
+void FreeBlock(void* block, size_t bytes) { GiveBack(block, bytes, true); }
+
+void ReleaseBlock(void* block, size_t bytes) { GiveBack(block, bytes, false); }
+
 bool BlocksFromHeap()
 {
 #ifdef MV_BLOCKS_FROM_HEAP
@@ -175,6 +293,11 @@ bool BlocksFromHeap()
 #endif
 }
 
-void SetBigBlockMapping(BigBlockMapping mapping) { g_mapping.store(mapping, std::memory_order_relaxed); }
+void SetBigBlockMapping(BigBlockMapping mapping)
+{
+    g_mapping.store(mapping, std::memory_order_relaxed);
+    if (!BlocksFromHeap())
+        KeptBlocks().Release();
+}
 
 }  // namespace plat

@@ -7,7 +7,9 @@
 #include "platform/PlatThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -63,25 +65,61 @@ bool PrepareFile(const Job& job, uint32_t maxWidth, uint32_t maxHeight, Prepared
 struct Session::State {
     std::mutex mutex;
     std::condition_variable finished;  // a job left the running state
-    std::vector<Job> jobs;             // never resized while workers run
+    std::condition_variable arrived;   // jobs were added, or the session ends
+    std::deque<Job> jobs;              // grows at the back only: workers hold references
     size_t next = 0;                   // no job before it is waiting
+    size_t running = 0;
     size_t handed = 0;
-    unsigned working = 0;              // workers that have not run out of jobs
     bool stopping = false;
     uint32_t maxWidth = 0;
     uint32_t maxHeight = 0;
     std::vector<std::thread> threads;
 
+    // Lists the requests not listed yet (under the lock).
+    void Add(const std::vector<Request>& requests)
+    {
+        for (const Request& r : requests) {
+            if (!r.file)
+                continue;
+            const bool listed = std::any_of(jobs.begin(), jobs.end(), [&r](const Job& j) {
+                return j.formatCode == r.formatCode && j.colorKey == r.colorKey && j.file == r.file;
+            });
+            if (listed)
+                continue;
+            Job& job = jobs.emplace_back();
+            job.file = r.file;
+            job.formatCode = r.formatCode;
+            job.colorKey = r.colorKey;
+            if (r.formatCode != FORMAT_DIRECT)
+                job.format = Kesta3D::GetFormat(r.formatCode);
+        }
+        arrived.notify_all();
+    }
+
+    bool Idle()
+    {
+        while (next < jobs.size() && jobs[next].state != JobState::kWaiting)
+            ++next;
+        return next == jobs.size() && running == 0;
+    }
+
     void Work()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        while (!stopping) {
+        for (;;) {
             while (next < jobs.size() && jobs[next].state != JobState::kWaiting)
                 ++next;
-            if (next == jobs.size())
-                break;
+            if (stopping)
+                return;
+            if (next == jobs.size()) {
+                // Idle, perhaps for good: the decoding buffer goes back.
+                plat::ReleaseLoadBuffer();
+                arrived.wait(lock);
+                continue;
+            }
             Job& job = jobs[next++];
             job.state = JobState::kRunning;
+            ++running;
             lock.unlock();
             // The job's request fields do not change while it runs.
             Prepared result;
@@ -90,10 +128,9 @@ struct Session::State {
             job.result = std::move(result);
             job.prepared = prepared;
             job.state = JobState::kDone;
+            --running;
             finished.notify_all();
         }
-        --working;
-        finished.notify_all();
     }
 
     bool Take(const char* file, int32_t formatCode, uint32_t colorKey, Prepared* out)
@@ -127,11 +164,24 @@ Session::State* g_active = nullptr;
 
 }  // namespace
 
+namespace {
+
+std::atomic<int> g_defaultWorkers{-1};  // -1: by the processors
+
+}  // namespace
+
 unsigned DefaultWorkers()
 {
+    const int set = g_defaultWorkers.load();
+    if (set >= 0)
+        return static_cast<unsigned>(set);
     const unsigned processors = plat::UsableProcessorCount();
     return processors <= 1 ? 0 : std::min(processors, kMostWorkers);
 }
+
+void SetDefaultWorkers(unsigned workers) { g_defaultWorkers.store(static_cast<int>(std::min(workers, 64u))); }
+
+void ResetDefaultWorkers() { g_defaultWorkers.store(-1); }
 
 Session::Session(const std::vector<Request>& requests, unsigned workers) : m_state(std::make_unique<State>())
 {
@@ -145,37 +195,21 @@ Session::Session(const std::vector<Request>& requests, unsigned workers) : m_sta
     Kesta3D::GetDeviceCaps(&caps);
     s.maxWidth = caps.maxTextureWidth;
     s.maxHeight = caps.maxTextureHeight;
-    for (const Request& r : requests) {
-        if (!r.file)
-            continue;
-        const bool listed = std::any_of(s.jobs.begin(), s.jobs.end(), [&r](const Job& j) {
-            return j.formatCode == r.formatCode && j.colorKey == r.colorKey && j.file == r.file;
-        });
-        if (listed)
-            continue;
-        Job job;
-        job.file = r.file;
-        job.formatCode = r.formatCode;
-        job.colorKey = r.colorKey;
-        if (r.formatCode != FORMAT_DIRECT)
-            job.format = Kesta3D::GetFormat(r.formatCode);
-        s.jobs.push_back(std::move(job));
-    }
-    if (s.jobs.empty())
-        return;
-    const unsigned wanted = std::min(workers ? workers : DefaultWorkers(), static_cast<unsigned>(s.jobs.size()));
-    for (unsigned i = 0; i < wanted; ++i) {
+    const unsigned wanted = workers ? workers : DefaultWorkers();
+    {
         std::lock_guard<std::mutex> lock(s.mutex);
-        try {
-            s.threads.emplace_back([&s] { s.Work(); });
-            ++s.working;
-        } catch (const std::system_error&) {
-            break;  // the main thread does the rest
+        s.Add(requests);
+        for (unsigned i = 0; i < wanted; ++i) {
+            try {
+                s.threads.emplace_back([&s] { s.Work(); });
+            } catch (const std::system_error&) {
+                break;  // the main thread does the rest
+            }
         }
     }
     if (s.threads.empty())
         return;
-    std::lock_guard<std::mutex> lock(g_activeMutex);
+    std::lock_guard<std::mutex> active(g_activeMutex);
     g_active = &s;
 }
 
@@ -189,6 +223,7 @@ Session::~Session()
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->stopping = true;
+        m_state->arrived.notify_all();
     }
     for (std::thread& t : m_state->threads)
         t.join();
@@ -205,7 +240,17 @@ size_t Session::Handed() const
 void Session::WaitForWorkers()
 {
     std::unique_lock<std::mutex> lock(m_state->mutex);
-    m_state->finished.wait(lock, [this] { return m_state->working == 0; });
+    if (!m_state->threads.empty())
+        m_state->finished.wait(lock, [this] { return m_state->Idle(); });
+}
+
+void Add(const std::vector<Request>& requests)
+{
+    std::lock_guard<std::mutex> active(g_activeMutex);
+    if (!g_active)
+        return;
+    std::lock_guard<std::mutex> lock(g_active->mutex);
+    g_active->Add(requests);
 }
 
 bool Take(const char* file, int32_t formatCode, uint32_t colorKey, Prepared* out)

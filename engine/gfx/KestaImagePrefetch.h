@@ -40,6 +40,11 @@ struct Prepared {
 // One worker per usable processor, at most 4; none on a single processor,
 // where the main thread alone is fastest.
 unsigned DefaultWorkers();
+// Sets what DefaultWorkers answers from now on (tests compare starts with
+// and without workers on any machine); ResetDefaultWorkers goes back to
+// counting processors.
+void SetDefaultWorkers(unsigned workers);
+void ResetDefaultWorkers();
 
 // Loads ahead while it lives; made and ended on the main thread, after the
 // device exists. Only one session is active at a time: one made while
@@ -47,8 +52,9 @@ unsigned DefaultWorkers();
 class Session {
 public:
     // Starts `workers` threads (DefaultWorkers() for 0) on the requests, in
-    // their order, each file once. Threads that cannot be started are done
-    // without, silently; with none, every load stays with the main thread.
+    // their order, each file once; the workers wait for more (Add) until the
+    // session ends. Threads that cannot be started are done without,
+    // silently; with none, every load stays with the main thread.
     explicit Session(const std::vector<Request>& requests, unsigned workers = 0);
     // Lets the workers finish the files they are on and drops whatever was
     // not taken.
@@ -60,8 +66,8 @@ public:
     unsigned Workers() const;
     // Files handed to texture loads prepared, so far.
     size_t Handed() const;
-    // Waits until the workers have gone through every file (for tests and
-    // measurements: loads never need to).
+    // Waits until the workers have gone through every file listed so far
+    // (for tests and measurements: loads never need to).
     void WaitForWorkers();
 
     struct State;  // the jobs and the threads; private to the module
@@ -69,6 +75,11 @@ public:
 private:
     std::unique_ptr<State> m_state;
 };
+
+// Lists more coming loads in the active session, behind those listed (no
+// session: nothing), for loads found out about on the way (the pictures a
+// talk character's settings name).
+void Add(const std::vector<Request>& requests);
 
 // The prepared file for a texture load of `file` with this code and key,
 // waiting while a worker is on it. False when there is nothing to take: no

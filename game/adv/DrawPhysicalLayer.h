@@ -27,6 +27,8 @@ public:
     CTexture* createTexture(uint32_t width, uint32_t height, uint32_t colour) override;
     CTexture* createRenderTarget(uint32_t width, uint32_t height) override;
     CTexture* loadTexture(const char* path) override;
+    // Lists them for the engine's workers while it loads ahead (start-up).
+    void loadTexturesAhead(const std::vector<std::string>& paths) override;
     void releaseTexture(CTexture* texture) override;
     void drawQuad(CTexture* texture, const CADVRect& destination, const CADVRect& source, uint32_t colour,
                   bool flip) override;

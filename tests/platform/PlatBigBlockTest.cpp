@@ -8,6 +8,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -146,17 +147,34 @@ TEST(PlatBigBlock, OnlyTheDefaultMappingIsAdvisedAsHugePages)
     }
 }
 
-TEST(PlatBigBlock, FreedBigBlocksLeaveNothingMapped)
+TEST(PlatBigBlock, BigBlocksGivenBackAreKeptOnlyUpToALimit)
 {
     if (plat::BlocksFromHeap())
         GTEST_SKIP() << "a sanitizer build takes every block from the heap";
-    const size_t bytes = 3 * kBigBlockBytes;
-    void* p = AllocateBlock(bytes);
-    ASSERT_NE(p, nullptr);
-    ASSERT_FALSE(VmFlagsOf(p).empty());
-    FreeBlock(p, bytes);
-    EXPECT_TRUE(VmFlagsOf(p).empty());
-    FreeBlock(nullptr, bytes);  // ignored
+    // 60 blocks of 2 MiB given back: at most 96 MiB of them stay mapped for
+    // the next, the rest go back to the system.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 60; ++i) {
+        blocks.push_back(AllocateBlock(kBigBlockBytes));
+        ASSERT_NE(blocks.back(), nullptr);
+        static_cast<uint8_t*>(blocks.back())[0] = 1;
+    }
+    for (void* p : blocks)
+        FreeBlock(p, kBigBlockBytes);
+    int mapped = 0;
+    for (void* p : blocks)
+        mapped += VmFlagsOf(p).empty() ? 0 : 1;
+    EXPECT_LE(mapped, 48);
+    // The kept ones serve the next blocks of their size first.
+    std::vector<void*> again;
+    for (int i = 0; i < mapped; ++i)
+        again.push_back(AllocateBlock(kBigBlockBytes));
+    for (void* p : again) {
+        EXPECT_TRUE(std::find(blocks.begin(), blocks.end(), p) != blocks.end());
+        EXPECT_TRUE(AllZero(static_cast<uint8_t*>(p), kBigBlockBytes));
+        FreeBlock(p, kBigBlockBytes);
+    }
+    FreeBlock(nullptr, kBigBlockBytes);  // ignored
 }
 
 TEST(PlatBigBlock, ContainersGetZeroedBlocks)
