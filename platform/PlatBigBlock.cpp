@@ -166,7 +166,7 @@ private:
     Size sizes_[kPooledSizes];
 };
 
-BlockPool& Pool()
+BlockPool& BlockPools()
 {
     static BlockPool* pool = new BlockPool;  // used until the very end
     return *pool;
@@ -252,7 +252,7 @@ void* AllocateBlock(size_t bytes)
         }
         const int pooled = PooledSize(bytes);
         if (pooled >= 0)
-            return Pool().Take(pooled);
+            return BlockPools().Take(pooled);
     }
     return std::calloc(bytes ? bytes : 1, 1);
 }
@@ -271,7 +271,7 @@ void GiveBack(void* block, size_t bytes, bool keepBig)
         }
         const int pooled = PooledSize(bytes);
         if (pooled >= 0) {
-            Pool().Give(block, pooled);
+            BlockPools().Give(block, pooled);
             return;
         }
     }

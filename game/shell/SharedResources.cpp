@@ -262,11 +262,6 @@ void LoadSharedEffects()
     }
 }
 
-namespace {
-
-// The images the loader's steps load, in their order: the shared slots,
-// the font sheets, the title's and the full-screen talk layer's.
-// `sheetFiles` keeps the names of the font sheets the requests point to.
 std::vector<KestaImagePrefetch::Request> StartupImages(std::vector<std::string>& sheetFiles)
 {
     std::vector<KestaImagePrefetch::Request> images;
@@ -284,15 +279,15 @@ std::vector<KestaImagePrefetch::Request> StartupImages(std::vector<std::string>&
     return images;
 }
 
-}  // namespace
-
 void LoadSharedResources()
 {
     // Worker threads read, decode and scale the images ahead; the textures
-    // are still made here, one after another in this order.
+    // are still made here, one after another in this order. (On a single
+    // processor there are no workers, and nothing to list.)
     std::vector<std::string> sheetFiles;
-    sheetFiles.reserve(kSharedFontCount * CBaseFontSheet::kSheetSlots);  // the requests point into it
-    const KestaImagePrefetch::Session prefetch(StartupImages(sheetFiles));
+    const KestaImagePrefetch::Session prefetch(KestaImagePrefetch::DefaultWorkers() > 0
+                                                   ? StartupImages(sheetFiles)
+                                                   : std::vector<KestaImagePrefetch::Request>());
     LoadSharedSprites();
     LoadSharedFonts();
     LoadSharedSounds();
