@@ -1,7 +1,6 @@
 #include "game/shell/GameDataCheck.h"
 
 #include "engine/core/Kesta.h"
-#include "engine/core/KestaMsgBox.h"
 #include "engine/file/KestaDataCheck.h"
 #include "engine/file/KestaFile.h"
 #include "game/shell/GameShell.h"
@@ -82,7 +81,9 @@ void CheckGameData()
     const std::string problem = GameDataProblem();
     if (problem.empty())
         return;
-    Kesta::MsgBox(plat::MSGBOX_ICONERROR, "エラー", "%s", problem.c_str());
+    // Not through Kesta::MsgBox, whose 1,023 bytes could cut a long folder
+    // name and the last line; there is no window nor device yet.
+    plat::ShowMessageBox(nullptr, plat::MSGBOX_ICONERROR, "エラー", problem);
     plat::EndProcess(1);
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -147,6 +148,16 @@ std::vector<uint32_t> WindowPixels(Display* display, Window window, int width, i
     return rgb;
 }
 
+// The virtual display. When its last client leaves (the previous test's
+// connection and program), the server starts itself afresh and refuses
+// connections for a moment.
+Display* OpenDisplay()
+{
+    Display* display = nullptr;
+    WaitFor(10, [&] { return (display = XOpenDisplay(nullptr)) != nullptr; });
+    return display;
+}
+
 // Windows come and go while the tree is searched (the program makes and
 // drops helper windows); a request on one that is gone only fails.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
@@ -156,7 +167,7 @@ TEST(AppDisplay, TitledWindowShowsTheTitleAndClosingItEndsTheProgram)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
     XSetErrorHandler(&IgnoreXError);
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    std::unique_ptr<Display, DisplayCloser> display(OpenDisplay());
     ASSERT_TRUE(display);
     Display* d = display.get();
 
@@ -252,7 +263,7 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display";
         XSetErrorHandler(&IgnoreXError);
-        display.reset(XOpenDisplay(nullptr));
+        display.reset(OpenDisplay());
         ASSERT_TRUE(display);
     }
 
@@ -320,6 +331,22 @@ TEST_F(AppDisplayBox, MissingDataShowsItsBoxAndAClickOnOkEndsTheProgramWithCode1
     const plat::MessageRect ok = painted->Buttons()[0].rect;
     SendClick(d, box, ok.x + ok.width / 2, ok.y + ok.height / 2);
     EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 1) << game.StandardError();
+}
+
+TEST_F(AppDisplayBox, WithoutTheFaceTheBoxIsItsLineOnStandardErrorAndNoWindow)
+{
+    Display* d = display.get();
+    apptest::ProgramFolder folder;
+    // A fontconfig that knows no font at all.
+    const std::string config = folder / "fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    std::map<std::string, std::string> env = Environment("dummy");
+    env["FONTCONFIG_FILE"] = config;
+    ChildProcess game(folder.Program(), env);
+    EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 1) << game.StandardError();
+    EXPECT_NE(game.StandardError().find(u8"エラー: ゲームのデータが見つかりません。"), std::string::npos)
+        << game.StandardError();
+    EXPECT_EQ(FindWindow(d, DefaultRootWindow(d), kBoxCaption), None);
 }
 
 }  // namespace
