@@ -92,6 +92,40 @@ TEST(MessageWindow, ThreeLinesWithTwoButtonsMatchTheirPicture)
     EXPECT_TRUE(MatchesBoxGolden(*box, "msgbox_three_lines_okcancel"));
 }
 
+TEST(MessageWindow, TheFaceHasAGlyphOfItsOwnForEveryCharacterOfTheGamesBoxes)
+{
+    // No character of these is drawn as the face's square for a missing one.
+    const char* const texts[] = {
+        "２重起動は許可されてません",
+        "ファイルシステムの初期化に失敗",
+        "３Ｄシステムの初期化に失敗",
+        "音声デバイスを開けませんでした。ゲームは続行できますが、BGMは鳴りません。",
+        "セーブデータのバージョンが違い、読み込めませんでした。ゲームを終了します。",
+        "セーブフォルダを作れませんでした。Quorrinまでご連絡ください。",
+        "中断セーブに失敗しました。",
+        "ゲームのデータが見つかりません。次のどれもありません:",
+        "ゲームのデータを読み込めません。ファイルではありません（同じ名前のフォルダなどがあります）。",
+        "開けません。読み取りの権限を確かめてください。空のファイルです。ゲームのデータの形式ではありません。",
+        "目次がファイルの終わりを越えています。ファイルが壊れています。ファイルが途中で切れています。",
+        "OKキャンセル中止再試行無視はいいいえ",
+    };
+    plat::FontRequest request;
+    request.faceUtf8 = MessageWindow::kFace;
+    request.height = MessageWindow::kTextHeight;
+    auto face = plat::GlyphFont::Create(request, nullptr);
+    ASSERT_TRUE(face) << "IPAGothic (fonts-ipafont-gothic) is needed";
+    for (const char* text : texts)
+        for (const char* p = text; *p;) {
+            const auto lead = static_cast<uint8_t>(*p);
+            const bool two = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+            const uint16_t code = two ? static_cast<uint16_t>(lead << 8 | static_cast<uint8_t>(p[1])) : lead;
+            if (code != ' ') {
+                EXPECT_TRUE(face->HasGlyph(code)) << std::hex << code << " in " << text;
+            }
+            p += two ? 2 : 1;
+        }
+}
+
 TEST(MessageWindow, LongLinesWrapWithinTheBoxAndKeepEveryCharacter)
 {
     struct Case {
