@@ -189,13 +189,14 @@ bool IsForBox(const SDL_Event& e, Uint32 boxId)
 std::optional<int> RunBox(SDL_Window* owner, const std::string& titleUtf8, MessageWindow& box, int defaultAnswer)
 {
     NoQuitOnLastWindow noQuit;
+    // Input the game had not taken yet was meant for the game, not the box;
+    // whatever comes once the box is on the screen is the box's.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_CLIPBOARDUPDATE - 1);
     BoxWindow w;
     if (!w.Open(owner, titleUtf8, box.Width(), box.Height()))
         return std::nullopt;
     const Uint32 boxId = SDL_GetWindowID(w.window);
-    // Input the game had not taken yet was meant for the game, not the box.
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_CLIPBOARDUPDATE - 1);
     w.Show(box.Paint(), box.Width());
 
     std::vector<SDL_Event> kept;

@@ -59,7 +59,7 @@ const char* LabelOf(int answer)
     }
 }
 
-bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsCp932Lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // One character of a CP932 string: its code (lead x 256 + trail for two
 // bytes) and its length in bytes.
@@ -71,7 +71,7 @@ struct Char {
 Char CharAt(std::string_view s, size_t i)
 {
     const auto b = static_cast<uint8_t>(s[i]);
-    if (IsLeadByte(b) && i + 1 < s.size())
+    if (IsCp932Lead(b) && i + 1 < s.size())
         return {static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(s[i + 1])), 2};
     return {b, 1};
 }
