@@ -306,52 +306,38 @@ Edge MakeEdge(const FixedVertex& p, const FixedVertex& q)
 }
 
 // Where an edge bounds a row of pixel centres, row after row, by exact
-// integer stepping: the first or last covered column, or whether the row is
-// inside at all for a horizontal edge.
-class EdgeWalk {
-public:
-    EdgeWalk(const Edge& e, int32_t row) : kind_(e.a > 0 ? 1 : e.a < 0 ? -1 : 0)
-    {
-        const int64_t m = e.b * kSub * row + e.c - e.bias;
-        step_ = e.b * kSub;
-        if (kind_ == 0) {
-            m_ = m;
-            return;
-        }
-        d_ = kSub * (e.a > 0 ? e.a : -e.a);
-        f_ = FloorDiv(m, d_);
-        r_ = m - f_ * d_;
-        q_ = FloorDiv(step_, d_);
-        rs_ = step_ - q_ * d_;
-    }
+// integer stepping: floor(m / d) for m stepping by `step` a row, kept as
+// the quotient f and the remainder r. A sloping edge gives the first
+// covered column (as -f, for an edge with the inside on its right) or the
+// last (f); a horizontal one whether the row is inside at all (m >= 0).
+struct EdgeStep {
+    int64_t f, r, d, q, rs;
 
+    // Without branches on the carry: it comes and goes with the edge's
+    // slope, which the processor cannot foresee.
     void Next()
     {
-        if (kind_ == 0) {
-            m_ += step_;
-            return;
-        }
-        f_ += q_;
-        r_ += rs_;
-        if (r_ >= d_)
-            r_ -= d_, ++f_;
+        f += q;
+        r += rs;
+        const int64_t carry = r >= d;
+        f += carry;
+        r -= d & -carry;
     }
-
-    // Narrows [first, last] to what this edge lets through.
-    void Limit(int64_t* first, int64_t* last) const
-    {
-        if (kind_ > 0)
-            *first = std::max(*first, -f_);
-        else if (kind_ < 0)
-            *last = std::min(*last, f_);
-        else if (m_ < 0)
-            *last = *first - 1;
-    }
-
-private:
-    int kind_;
-    int64_t step_ = 0, m_ = 0, d_ = 1, f_ = 0, r_ = 0, q_ = 0, rs_ = 0;
 };
+
+// An edge that never narrows a row.
+constexpr EdgeStep kOpenEdge{int64_t{1} << 62, 0, 1, 0, 0};
+
+EdgeStep StepOf(int64_t m, int64_t step, int64_t d)
+{
+    EdgeStep s;
+    s.d = d;
+    s.f = FloorDiv(m, d);
+    s.r = m - s.f * d;
+    s.q = FloorDiv(step, d);
+    s.rs = step - s.q * d;
+    return s;
+}
 
 struct Bounds {
     int64_t minX, minY, maxX, maxY;
@@ -369,6 +355,8 @@ Bounds BoundsOf(const Triangle& t)
 
 // Calls span(y, x0, x1) for every row of pixel centres the triangle covers,
 // inside the clip rectangle. The triangle must be clockwise (area2 > 0).
+// Of its three edges at most two bound a row on the left and two on the
+// right, and at most one is horizontal; the missing ones never narrow it.
 template <class SpanFn>
 void ScanTriangle(const Triangle& t, const Rect& clip, SpanFn&& span)
 {
@@ -377,15 +365,24 @@ void ScanTriangle(const Triangle& t, const Rect& clip, SpanFn&& span)
     const int64_t bottom = std::min<int64_t>(clip.bottom - 1, FloorDiv(b.maxY, kSub));
     if (top > bottom)
         return;
-    const int32_t first = static_cast<int32_t>(top);
-    EdgeWalk walks[3] = {EdgeWalk(MakeEdge(*t.v[0], *t.v[1]), first), EdgeWalk(MakeEdge(*t.v[1], *t.v[2]), first),
-                         EdgeWalk(MakeEdge(*t.v[2], *t.v[0]), first)};
+    EdgeStep left[2] = {kOpenEdge, kOpenEdge}, right[2] = {kOpenEdge, kOpenEdge};
+    int lefts = 0, rights = 0;
+    int64_t level = 0, levelStep = 0;  // of the horizontal edge: the row is inside while level >= 0
+    for (int i = 0; i < 3; ++i) {
+        const Edge e = MakeEdge(*t.v[i], *t.v[(i + 1) % 3]);
+        const int64_t m = e.b * kSub * top + e.c - e.bias, step = e.b * kSub;
+        if (e.a > 0)
+            left[lefts++] = StepOf(m, step, kSub * e.a);
+        else if (e.a < 0)
+            right[rights++] = StepOf(m, step, -kSub * e.a);
+        else
+            level = m, levelStep = step;
+    }
     for (int64_t y = top; y <= bottom; ++y) {
-        int64_t x0 = clip.left, x1 = clip.right - 1;
-        for (EdgeWalk& w : walks) {
-            w.Limit(&x0, &x1);
-            w.Next();
-        }
+        const int64_t x0 = std::max<int64_t>(clip.left, -std::min(left[0].f, left[1].f));
+        const int64_t x1 = level < 0 ? x0 - 1 : std::min<int64_t>(clip.right - 1, std::min(right[0].f, right[1].f));
+        left[0].Next(), left[1].Next(), right[0].Next(), right[1].Next();
+        level += levelStep;
         if (x0 <= x1)
             span(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1));
     }
@@ -423,6 +420,12 @@ public:
         }
         if (SameRhw(c) || (used_ & kPerspectiveAttributes) == 0) {
             const SpanFunc span = ChooseSpan(planes);
+            if (DrawsNothing(span))
+                return;
+            if (TakesShapes(span) && Unsaturated(planes, b)) {
+                DrawShaped(c, planes, span);
+                return;
+            }
             if (!WantsBands(pipeline_, span, planes.p[kU].dx, planes.p[kV].dx)) {
                 ScanTriangle(c, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
                     span(pipeline_, StartAt(planes, x0, y), y, x0, x1);
@@ -508,6 +511,65 @@ public:
     }
 
 private:
+    // Whether the texel coordinates over the triangle's bounding box stay
+    // far from saturation, so that stepping them from the box's corner gives
+    // what evaluating each pixel's plane does.
+    bool Unsaturated(const Planes& planes, const Bounds& b) const
+    {
+        if (!pipeline_.usesTexture)
+            return true;
+        constexpr int64_t kLimit = int64_t{1} << 58;
+        const int64_t x0 = FloorDiv(b.minX, kSub), x1 = CeilDiv(b.maxX, kSub);
+        const int64_t y0 = FloorDiv(b.minY, kSub), y1 = CeilDiv(b.maxY, kSub);
+        for (int a : {kU, kV}) {
+            const Plane& pl = planes.p[a];
+            if (pl.dx >= kLimit || pl.dx <= -kLimit || pl.dy >= kLimit || pl.dy <= -kLimit)
+                return false;
+            for (int64_t x : {x0, x1})
+                for (int64_t y : {y0, y1}) {
+                    const Wide v = Wide{pl.atRef} + Wide{pl.dx} * (x - planes.refX) + Wide{pl.dy} * (y - planes.refY);
+                    if (v >= kLimit || v <= -kLimit)
+                        return false;
+                }
+        }
+        return true;
+    }
+
+    // Hands the rows of a triangle to the kernels a shape at a time: its
+    // values are stepped from the shape's corner instead of evaluated at
+    // each row's first pixel, and the kernels are entered once for all its
+    // rows. A shape the kernels cannot take goes span by span.
+    void DrawShaped(const Triangle& t, const Planes& planes, SpanFunc span)
+    {
+        constexpr int32_t kRows = 64;
+        int32_t extents[2 * kRows];
+        int32_t y0 = 0, rows = 0, left = 0, right = 0;
+        const auto flush = [&] {
+            if (rows == 0)
+                return;
+            for (int32_t k = 0; k < 2 * rows; ++k)
+                extents[k] -= left;
+            const SpanShape shape{y0, left, right - left, rows, extents};
+            if (!DrawFastShape(pipeline_, StartAt(planes, left, y0), RowStep(planes), shape)) {
+                for (int32_t r = 0; r < rows; ++r) {
+                    const int32_t x0 = left + extents[2 * r], x1 = left + extents[2 * r + 1];
+                    span(pipeline_, StartAt(planes, x0, y0 + r), y0 + r, x0, x1);
+                }
+            }
+            rows = 0;
+        };
+        ScanTriangle(t, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
+            if (rows == kRows || (rows > 0 && y != y0 + rows))
+                flush();
+            if (rows == 0)
+                y0 = y, left = x0, right = x1;
+            extents[2 * rows] = x0, extents[2 * rows + 1] = x1;
+            ++rows;
+            left = std::min(left, x0), right = std::max(right, x1);
+        });
+        flush();
+    }
+
     bool SameValues(const FixedVertex& p, const FixedVertex& q) const
     {
         for (int at = 0; at < count_; ++at)

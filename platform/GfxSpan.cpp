@@ -642,6 +642,22 @@ bool DrawFastRect(const Pipeline& p, const SpanStart& first, const SpanStart& ro
     return true;
 }
 
+bool TakesShapes(SpanFunc span) { return span == FastSpan; }
+
+bool DrawsNothing(SpanFunc span) { return span == NoSpan; }
+
+bool DrawFastShape(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep, const SpanShape& shape)
+{
+    SpanJob j;
+    SpanFetch fetch;
+    if (!PrepareJob(p, first, rowStep.u, rowStep.v, shape.y0, shape.x0, shape.width, shape.rows, &j, &fetch) ||
+        ClearRunSource(p, j, fetch))
+        return false;
+    j.extents = shape.extents;
+    p.fast.kernels->Get(fetch, p.fast.blend)(j);
+    return true;
+}
+
 const SpanKernelTable& ActiveSpanKernels()
 {
     if (!g_kernels)

@@ -46,6 +46,10 @@ enum class SpanModulate { None, Alpha, All };
 // Rows of pixels to shade: `rows` spans of `count` pixels, one below the
 // other, the first starting at `target` (and `depth`). Along a span u and v
 // step by du and dv; from one row's first pixel to the next's by uRow, vRow.
+// A job with `extents` covers rows of differing extent inside that
+// rectangle, as a small triangle does: row r covers the pixels extents[2r]
+// to extents[2r + 1] - 1 of the rectangle's row (none when the first is not
+// smaller), whose values are those of its column and row.
 struct SpanJob {
     uint32_t* target;
     uint32_t* targetEnd;  // one past the target's last pixel
@@ -68,6 +72,7 @@ struct SpanJob {
     bool alphaTesting;
     RangeTest alphaTest;
     int32_t count, rows;
+    const int32_t* extents;
 };
 
 using SpanKernel = void (*)(const SpanJob& job);
