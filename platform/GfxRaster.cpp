@@ -353,6 +353,27 @@ Bounds BoundsOf(const Triangle& t)
     return b;
 }
 
+// The rows top .. bottom of a triangle with L edges bounding them on the
+// left and R on the right (and perhaps a horizontal one), each stepped.
+template <int L, int R, class SpanFn>
+void ScanRows(EdgeStep* left, EdgeStep* right, int64_t level, int64_t levelStep, int64_t top, int64_t bottom,
+              const Rect& clip, SpanFn& span)
+{
+    for (int64_t y = top; y <= bottom; ++y) {
+        const int64_t first = L == 2 ? std::min(left[0].f, left[1].f) : left[0].f;
+        const int64_t last = R == 2 ? std::min(right[0].f, right[1].f) : right[0].f;
+        const int64_t x0 = std::max<int64_t>(clip.left, -first);
+        const int64_t x1 = level < 0 ? x0 - 1 : std::min<int64_t>(clip.right - 1, last);
+        for (int i = 0; i < L; ++i)
+            left[i].Next();
+        for (int i = 0; i < R; ++i)
+            right[i].Next();
+        level += levelStep;
+        if (x0 <= x1)
+            span(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1));
+    }
+}
+
 // Calls span(y, x0, x1) for every row of pixel centres the triangle covers,
 // inside the clip rectangle. The triangle must be clockwise (area2 > 0).
 // Of its three edges at most two bound a row on the left and two on the
@@ -378,14 +399,12 @@ void ScanTriangle(const Triangle& t, const Rect& clip, SpanFn&& span)
         else
             level = m, levelStep = step;
     }
-    for (int64_t y = top; y <= bottom; ++y) {
-        const int64_t x0 = std::max<int64_t>(clip.left, -std::min(left[0].f, left[1].f));
-        const int64_t x1 = level < 0 ? x0 - 1 : std::min<int64_t>(clip.right - 1, std::min(right[0].f, right[1].f));
-        left[0].Next(), left[1].Next(), right[0].Next(), right[1].Next();
-        level += levelStep;
-        if (x0 <= x1)
-            span(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1));
-    }
+    if (lefts == 2)
+        ScanRows<2, 1>(left, right, level, levelStep, top, bottom, clip, span);
+    else if (rights == 2)
+        ScanRows<1, 2>(left, right, level, levelStep, top, bottom, clip, span);
+    else
+        ScanRows<1, 1>(left, right, level, levelStep, top, bottom, clip, span);
 }
 
 // ---- Drawing a triangle list --------------------------------------------------------
