@@ -4,6 +4,15 @@
 // one whole decision frame of an aggressive enemy with nothing in reach
 // (movement search with move 20, scoring against 14 player and 20
 // third-faction units, then the approach).
+//
+// Counters: heap allocations per search after the first (the allocation
+// counter counts every operator new of the timed loop; one search runs
+// before it) and minor page faults per search (getrusage). The same three
+// run once more at the end with a pre-faulted heap: a heap of 64 MiB
+// touched once and kept (no trimming, no separate mappings), so that no
+// search can fault memory in; a search that keeps its memory runs as fast
+// without it.
+#include "bench/AllocationCounter.h"
 #include "game/battle/AttackSearch.h"
 #include "game/battle/EnemyPhase.h"
 #include "game/field/CField.h"
@@ -15,6 +24,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -104,6 +118,44 @@ private:
     std::vector<std::unique_ptr<CMapBaseObject>> walls_;
 };
 
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Runs `search` once untimed, then in the timed loop with the allocations
+// and minor faults counted per search.
+template <class Search>
+void CountedLoop(benchmark::State& state, Search search)
+{
+    search();
+    bench::ResetAllocationCount();
+    const long faults = MinorFaults();
+    bench::CountAllocations(true);
+    for (auto _ : state)
+        search();
+    bench::CountAllocations(false);
+    const double searches = static_cast<double>(state.iterations());
+    state.counters["allocs/search"] = static_cast<double>(bench::AllocationCount()) / searches;
+    state.counters["faults/search"] = static_cast<double>(MinorFaults() - faults) / searches;
+}
+
+// A heap of 64 MiB touched once and kept: blocks up to that size come from
+// it and nothing is handed back, so nothing a search allocates is faulted in.
+void PrefaultHeap()
+{
+    constexpr size_t kBytes = size_t{64} << 20;
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kBytes));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kBytes));
+    mallopt(M_TOP_PAD, static_cast<int>(kBytes));
+    void* block = std::malloc(kBytes);
+    std::memset(block, 1, kBytes);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 void RunSearch(benchmark::State& state, World& world)
 {
     g_Field.RebuildLayers();
@@ -112,11 +164,11 @@ void RunSearch(benchmark::State& state, World& world)
     std::vector<AttackPosition> positions;
     CollectAttackPositions(u, 1, 1, *g_Field.players[0], targets, positions);
     size_t steps = 0;
-    for (auto _ : state) {
-        const ApproachResult r = FindApproachPath(u, targets, positions, false, -1);
+    CountedLoop(state, [&] {
+        const ApproachResult& r = FindApproachPath(u, targets, positions, false, -1);
         steps = r.steps.size();
         benchmark::DoNotOptimize(steps);
-    }
+    });
     state.counters["path steps"] = static_cast<double>(steps);
 }
 
@@ -127,7 +179,6 @@ void BM_PathAcrossOpenMap(benchmark::State& state)
     world.Player(0, 99, 99);
     RunSearch(state, world);
 }
-BENCHMARK(BM_PathAcrossOpenMap)->Unit(benchmark::kMicrosecond);
 
 void BM_PathToWalledOffTarget(benchmark::State& state)
 {
@@ -138,7 +189,6 @@ void BM_PathToWalledOffTarget(benchmark::State& state)
     world.Wall(99, 98);
     RunSearch(state, world);
 }
-BENCHMARK(BM_PathToWalledOffTarget)->Unit(benchmark::kMicrosecond);
 
 void BM_AggressiveDecisionFrame(benchmark::State& state)
 {
@@ -155,14 +205,30 @@ void BM_AggressiveDecisionFrame(benchmark::State& state)
     u.aiMode = BHV_AGGRESSIVE;
     g_Field.RebuildLayers();
     g_Field.enemyAiUnit = 0;
-    for (auto _ : state) {
+    CountedLoop(state, [&] {
         u.ComputeMoveRange();
         g_Field.DecideAggressive();
         benchmark::DoNotOptimize(g_Field.aiGoalX);
-    }
+    });
     state.counters["goal x+y"] = g_Field.aiGoalX + g_Field.aiGoalY;
 }
+
+// The same on a pre-faulted heap; the heap stays so for the rest of the run,
+// so these come last.
+template <void (*Bench)(benchmark::State&)>
+void Prefaulted(benchmark::State& state)
+{
+    static const bool prefaulted = (PrefaultHeap(), true);
+    benchmark::DoNotOptimize(prefaulted);
+    Bench(state);
+}
+
+BENCHMARK(BM_PathAcrossOpenMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathToWalledOffTarget)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AggressiveDecisionFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Prefaulted, BM_PathAcrossOpenMap)->Name("BM_PathAcrossOpenMap/prefaulted_heap")->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Prefaulted, BM_PathToWalledOffTarget)->Name("BM_PathToWalledOffTarget/prefaulted_heap")->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Prefaulted, BM_AggressiveDecisionFrame)->Name("BM_AggressiveDecisionFrame/prefaulted_heap")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

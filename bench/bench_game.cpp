@@ -15,7 +15,13 @@
 // repetition plays a stretch of input and reports the median frame as its
 // time, with the mean, the 95th percentile and the largest frame beside it.
 // The memory counters are the resident set (VmRSS) and the bytes of the
-// device's textures (its texture budget less what is left, in whole MiB).
+// device's textures (its texture budget less what is left, in whole MiB),
+// and the minor page faults of the process per 100 frames of the stretch
+// that stay in the scene (getrusage): memory a frame takes from the system
+// and gives back is faulted in again the next frame. The frame that leaves
+// the scene, loading the next, is counted apart (leaving_faults). The
+// harness's own record of the mixed sound is emptied before each timed
+// frame, as the draw recording is off.
 #include "engine/gfx/Kesta3D.h"
 #include "game/battle/CBattleMap.h"
 #include "game/field/CField.h"
@@ -35,6 +41,8 @@
 #include "platform/PlatInputInject.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -155,8 +163,18 @@ bool PressDecide(harness::Harness& game)
 
 // ---- Timing a stretch --------------------------------------------------------------
 
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 struct FrameTimes {
     std::vector<double> seconds;
+    long faults = 0;        // minor page faults of the frames that stay in the scene
+    size_t stayed = 0;      // those frames
+    long leavingFaults = 0;  // of the frame that leaves it (loading the next), if any
 
     double Percentile(double p) const
     {
@@ -182,16 +200,28 @@ FrameTimes TimeStretch(harness::Harness& game, const harness::InputSession& stre
                        const std::function<bool()>& goesOn)
 {
     FrameTimes times;
+    times.seconds.reserve(static_cast<size_t>(frames));
     const uint64_t length = std::max<uint64_t>(stretch.LastFrame(), 1);
     for (int i = 0; i < frames && goesOn(); ++i) {
         const uint64_t at = static_cast<uint64_t>(i) % length + 1;
         for (const harness::SessionEvent& e : stretch.events)
             if (e.frame == at)
                 harness::ApplySessionInput(e);
+        // The harness keeps every frame's mixed sound; emptied each frame
+        // (its memory kept), the record costs no memory the game does not.
+        game.ClearAudio();
+        const long faults = MinorFaults();
         const double start = ProcessCpuSeconds();
         if (!game.Step(1))
             break;
         times.seconds.push_back(ProcessCpuSeconds() - start);
+        const long faulted = MinorFaults() - faults;
+        if (goesOn()) {
+            times.faults += faulted;
+            ++times.stayed;
+        } else {
+            times.leavingFaults = faulted;
+        }
     }
     return times;
 }
@@ -203,6 +233,9 @@ void Report(benchmark::State& state, const FrameTimes& times)
     state.counters["mean_ms"] = times.Mean() * 1e3;
     state.counters["p95_ms"] = times.Percentile(0.95) * 1e3;
     state.counters["max_ms"] = times.Percentile(1.0) * 1e3;
+    state.counters["faults_per_100"] =
+        times.stayed ? 100.0 * static_cast<double>(times.faults) / static_cast<double>(times.stayed) : 0.0;
+    state.counters["leaving_faults"] = static_cast<double>(times.leavingFaults);
 }
 
 // Times `frames` frames of the scene the game is in while `goesOn` holds,

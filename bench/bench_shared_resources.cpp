@@ -4,7 +4,10 @@
 //     sprite slots, each loaded once as an engine texture;
 //   BM_SharedLoads: the loader's image, font and sound steps (every shared
 //     slot, the seven font sprites, the sixty sounds), its console lines
-//     included (sent to /dev/null);
+//     included (sent to /dev/null); with 0 workers on the main thread alone,
+//     else with the start-up's images read ahead by that many worker
+//     threads as LoadSharedResources reads them (wall time, with the
+//     process's processor time beside it);
 //   BM_BattleMapFrameDirect / BM_BattleMapFrameQueues: one battle-map frame
 //     of a typical mix of requests (a 20 x 15 tile map, 30 units with their
 //     gauges, three windows, 300 characters, the wipe), drawn through the
@@ -20,6 +23,7 @@
 #include "engine/gfx/KestaCamera.h"
 #include "engine/gfx/KestaDrawRecorder.h"
 #include "engine/gfx/KestaFontSprite.h"
+#include "engine/gfx/KestaImagePrefetch.h"
 #include "engine/gfx/KestaSprite.h"
 #include "engine/gfx/KestaSurface.h"
 #include "engine/gfx/KestaTexture.h"
@@ -36,6 +40,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -160,9 +165,16 @@ void BM_SharedLoads(benchmark::State& state)
         state.SkipWithError("no engine or no " MV_DATA_BIN);
         return;
     }
+    const unsigned workers = static_cast<unsigned>(state.range(0));
     size_t textures = 0, fonts = 0;
     for (auto _ : state) {
-        SharedLoads();
+        {
+            std::vector<std::string> sheetFiles;
+            std::optional<KestaImagePrefetch::Session> prefetch;
+            if (workers)
+                prefetch.emplace(StartupImages(sheetFiles), workers);
+            SharedLoads();
+        }
         state.PauseTiming();
         std::set<const CTexture*> distinct;
         for (const SpritePair& pair : g_SpriteTable)
@@ -180,7 +192,14 @@ void BM_SharedLoads(benchmark::State& state)
     state.counters["textures"] = static_cast<double>(textures);
     state.counters["fonts"] = static_cast<double>(fonts);
 }
-BENCHMARK(BM_SharedLoads)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SharedLoads)
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // ---- One battle-map frame -------------------------------------------------------------
 

@@ -3,9 +3,11 @@
 #include "platform/GfxFormat.h"
 #include "platform/GfxImageCodec.h"
 #include "platform/GfxImageFilter.h"
+#include "platform/GfxResources.h"
 #include "platform/GfxScreenshot.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace plat {
@@ -167,8 +169,9 @@ Rect Whole(uint32_t width, uint32_t height)
 
 // The decoded pixels of an image being loaded, in a buffer the thread keeps
 // from one load to the next: images are loaded one after another, and a
-// buffer handed back to the system and taken again costs a page fault per
-// 4 KiB. Buffers above kKeptScratchBytes are let go after the load.
+// buffer handed back to the system and taken again costs its page faults
+// again (huge pages for a big one). Buffers above kKeptScratchBytes are let
+// go after the load.
 constexpr size_t kKeptScratchBytes = size_t{16} << 20;
 
 struct PixelScratch {
@@ -178,12 +181,11 @@ struct PixelScratch {
     ~PixelScratch()
     {
         if (image.argb.capacity() * sizeof(uint32_t) > kKeptScratchBytes)
-            std::vector<uint32_t>().swap(image.argb);
+            PixelWords().swap(image.argb);
     }
     PixelScratch(const PixelScratch&) = delete;
     PixelScratch& operator=(const PixelScratch&) = delete;
 
-private:
     static DecodedImage& Kept()
     {
         thread_local DecodedImage kept;
@@ -218,6 +220,34 @@ void StoreRow(const gfx::FormatLayout& layout, const uint32_t* argb, uint32_t wi
         gfx::StorePixel(layout, p, gfx::PackArgb(layout, argb[x]));
 }
 
+// Decodes the image for a load into `image`, checks the source rectangle
+// (null: the whole image) and applies the colour key.
+Result DecodeForLoad(const void* data, size_t size, const Rect* sourceRect, uint32_t colorKey, DecodedImage& image,
+                     Rect* from)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    const Result r = ReaderFor(bytes, size).decode(bytes, size, &image);
+    if (Failed(r))
+        return r;
+    *from = sourceRect ? *sourceRect : Whole(image.info.width, image.info.height);
+    if (!Inside(*from, image.info.width, image.info.height))
+        return GFXERR_INVALIDCALL;
+    ApplyColorKey(&image, colorKey);
+    return RESULT_OK;
+}
+
+// Writes `from` of the image, scaled to width x height, as rows of the
+// layout's pixels `pitch` bytes apart from `bits`.
+void WriteScaled(const DecodedImage& image, const Rect& from, uint32_t width, uint32_t height, uint32_t filter,
+                 const gfx::FormatLayout& layout, uint8_t* bits, int32_t pitch)
+{
+    img::ScaleImage(image, from, width, height,
+                    filter == IMAGE_FILTER_DEFAULT ? IMAGE_FILTER_TRIANGLE : static_cast<ImageFilter>(filter),
+                    [&](uint32_t y, const uint32_t* argb) {
+                        StoreRow(layout, argb, width, bits + static_cast<ptrdiff_t>(y) * pitch);
+                    });
+}
+
 }  // namespace
 
 Result LoadSurfaceFromFileInMemory(GfxSurface* surface, const Rect* destRect, const void* data, size_t size,
@@ -236,30 +266,86 @@ Result LoadSurfaceFromFileInMemory(GfxSurface* surface, const Rect* destRect, co
 
     PixelScratch scratch;
     DecodedImage& image = scratch.image;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    Result r = ReaderFor(bytes, size).decode(bytes, size, &image);
+    Rect from{};
+    Result r = DecodeForLoad(data, size, sourceRect, colorKey, image, &from);
     if (Failed(r))
         return r;
-    const Rect from = sourceRect ? *sourceRect : Whole(image.info.width, image.info.height);
-    if (!Inside(from, image.info.width, image.info.height))
-        return GFXERR_INVALIDCALL;
-    ApplyColorKey(&image, colorKey);
-
     LockedRect locked{};
     r = surface->LockRect(&locked, &to, 0);
     if (Failed(r))
         return r;
-    uint8_t* const bits = static_cast<uint8_t*>(locked.bits);
-    const uint32_t width = static_cast<uint32_t>(to.right - to.left);
-    const uint32_t height = static_cast<uint32_t>(to.bottom - to.top);
-    img::ScaleImage(image, from, width, height,
-                    filter == IMAGE_FILTER_DEFAULT ? IMAGE_FILTER_TRIANGLE : static_cast<ImageFilter>(filter),
-                    [&](uint32_t y, const uint32_t* argb) {
-                        StoreRow(*layout, argb, width, bits + static_cast<ptrdiff_t>(y) * locked.pitch);
-                    });
+    WriteScaled(image, from, static_cast<uint32_t>(to.right - to.left), static_cast<uint32_t>(to.bottom - to.top),
+                filter, *layout, static_cast<uint8_t*>(locked.bits), locked.pitch);
     surface->UnlockRect();
     if (sourceInfo)
         *sourceInfo = image.info;
+    return RESULT_OK;
+}
+
+void ReleaseLoadBuffer() { PixelWords().swap(PixelScratch::Kept().argb); }
+
+// ---- Pixels prepared ahead ---------------------------------------------------------
+
+PreparedSurfacePixels::PreparedSurfacePixels() = default;
+PreparedSurfacePixels::~PreparedSurfacePixels() = default;
+PreparedSurfacePixels::PreparedSurfacePixels(PreparedSurfacePixels&&) noexcept = default;
+PreparedSurfacePixels& PreparedSurfacePixels::operator=(PreparedSurfacePixels&&) noexcept = default;
+
+Format PreparedSurfacePixels::GetFormat() const { return pixels_ ? pixels_->GetFormat() : FMT_UNKNOWN; }
+uint32_t PreparedSurfacePixels::Width() const { return pixels_ ? pixels_->Width() : 0; }
+uint32_t PreparedSurfacePixels::Height() const { return pixels_ ? pixels_->Height() : 0; }
+
+Result PrepareSurfacePixels(const void* data, size_t size, const Rect* sourceRect, Format format, uint32_t width,
+                            uint32_t height, uint32_t filter, uint32_t colorKey, PreparedSurfacePixels* prepared)
+{
+    if (!data || !prepared || !IsKnownFilter(filter) || width == 0 || height == 0)
+        return GFXERR_INVALIDCALL;
+    const gfx::FormatLayout* layout = gfx::FindLayout(format);
+    if (!layout || layout->depth)
+        return GFXERR_INVALIDCALL;
+    PixelScratch scratch;
+    DecodedImage& image = scratch.image;
+    Rect from{};
+    const Result r = DecodeForLoad(data, size, sourceRect, colorKey, image, &from);
+    if (Failed(r))
+        return r;
+    std::unique_ptr<gfx::PixelBuffer> pixels;
+    try {
+        pixels = std::make_unique<gfx::PixelBuffer>(*layout, width, height);
+    } catch (const std::bad_alloc&) {
+        return RESULT_OUTOFMEMORY;
+    }
+    WriteScaled(image, from, width, height, filter, *layout, pixels->Row(0), pixels->Pitch());
+    prepared->info_ = image.info;
+    prepared->pixels_ = std::move(pixels);
+    return RESULT_OK;
+}
+
+Result LoadSurfaceFromPreparedPixels(GfxSurface* surface, PreparedSurfacePixels* prepared)
+{
+    if (!surface || !prepared || !prepared->pixels_)
+        return GFXERR_INVALIDCALL;
+    SurfaceDesc desc{};
+    if (Failed(surface->GetDesc(&desc)) || desc.format != prepared->GetFormat() || desc.width != prepared->Width() ||
+        desc.height != prepared->Height())
+        return GFXERR_INVALIDCALL;
+    const Rect to = Whole(desc.width, desc.height);
+    LockedRect locked{};
+    const Result r = surface->LockRect(&locked, &to, 0);
+    if (Failed(r))
+        return r;
+    gfx::PixelBuffer& pixels = *prepared->pixels_;
+    auto* own = dynamic_cast<gfx::SurfaceImpl*>(surface);
+    // The device's own surface takes the prepared store over: the pixels
+    // are not copied, nor the surface's zero pages touched.
+    if (!own || !own->Pixels().Swap(pixels)) {
+        const size_t rowBytes = size_t{desc.width} * pixels.Layout().bytesPerPixel;
+        for (uint32_t y = 0; y < desc.height; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + static_cast<ptrdiff_t>(y) * locked.pitch, pixels.Row(y),
+                        rowBytes);
+    }
+    surface->UnlockRect();
+    prepared->pixels_.reset();
     return RESULT_OK;
 }
 

@@ -17,9 +17,12 @@
 #pragma once
 
 #include "platform/GfxDevice.h"
+#include "platform/PlatBigBlock.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -56,10 +59,20 @@ struct ImageInfo {
     ImageFileFormat imageFileFormat;
 };
 
-// Decoded pixels: 32-bit ARGB, rows top to bottom without padding.
+// Decoded pixels: 32-bit ARGB, rows top to bottom without padding. Big
+// images are held in huge pages (PlatBigBlock.h).
+using PixelWords = std::vector<uint32_t, BlockAllocator<uint32_t>>;
+// Pixels compare with plain vectors of words by their words.
+inline bool operator==(const PixelWords& a, const std::vector<uint32_t>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+inline bool operator==(const std::vector<uint32_t>& a, const PixelWords& b) { return b == a; }
+inline bool operator!=(const PixelWords& a, const std::vector<uint32_t>& b) { return !(a == b); }
+inline bool operator!=(const std::vector<uint32_t>& a, const PixelWords& b) { return !(b == a); }
 struct DecodedImage {
     ImageInfo info{};
-    std::vector<uint32_t> argb;
+    PixelWords argb;
 
     uint32_t At(uint32_t x, uint32_t y) const { return argb[static_cast<size_t>(y) * info.width + x]; }
 };
@@ -104,6 +117,61 @@ Result DecodeImageFromFileInMemory(const void* data, size_t size, DecodedImage* 
 Result LoadSurfaceFromFileInMemory(GfxSurface* surface, const Rect* destRect, const void* data, size_t size,
                                    const Rect* sourceRect, uint32_t filter, uint32_t colorKey,
                                    ImageInfo* sourceInfo);
+
+// Loads keep the decoded pixels' buffer of their thread for the next load
+// (an image loaded is faulted in once); this gives the calling thread's
+// back, for a thread that will load nothing for a while.
+void ReleaseLoadBuffer();
+
+// ---- Pixels prepared ahead -----------------------------------------------------------
+// Loading an image in two halves, so that the first (reading the file's data,
+// decoding, scaling, converting) can run on another thread: the pixels a load
+// with LoadSurfaceFromFileInMemory would write into the whole of a surface
+// from the whole image, held until a surface of their format and size takes
+// them.
+
+namespace gfx {
+class PixelBuffer;
+}
+
+class PreparedSurfacePixels {
+public:
+    PreparedSurfacePixels();
+    ~PreparedSurfacePixels();
+    PreparedSurfacePixels(PreparedSurfacePixels&&) noexcept;
+    PreparedSurfacePixels& operator=(PreparedSurfacePixels&&) noexcept;
+
+    bool Empty() const { return !pixels_; }
+    // The source image's information.
+    const ImageInfo& Info() const { return info_; }
+    Format GetFormat() const;
+    uint32_t Width() const;
+    uint32_t Height() const;
+
+private:
+    friend Result PrepareSurfacePixels(const void*, size_t, const Rect*, Format, uint32_t, uint32_t, uint32_t,
+                                       uint32_t, PreparedSurfacePixels*);
+    friend Result LoadSurfaceFromPreparedPixels(GfxSurface*, PreparedSurfacePixels*);
+
+    ImageInfo info_{};
+    std::unique_ptr<gfx::PixelBuffer> pixels_;
+};
+
+// The pixels that loading `sourceRect` of the image (null: all of it) with
+// `filter` and `colorKey` into the whole of a surface of `format`, width x
+// height, writes. Touches no device and no shared state: safe on any thread.
+// Results as LoadSurfaceFromFileInMemory's; RESULT_OUTOFMEMORY when the
+// pixels cannot be had.
+Result PrepareSurfacePixels(const void* data, size_t size, const Rect* sourceRect, Format format, uint32_t width,
+                            uint32_t height, uint32_t filter, uint32_t colorKey, PreparedSurfacePixels* prepared);
+
+// Puts prepared pixels into a surface of exactly their format and size, as
+// the load itself would have (the whole surface locked and written); the
+// device's own surfaces take the prepared store over without a copy.
+// `prepared` is empty after success. GFXERR_INVALIDCALL, with nothing
+// written, for a null or empty argument or another format or size; the
+// surface's own lock failure.
+Result LoadSurfaceFromPreparedPixels(GfxSurface* surface, PreparedSurfacePixels* prepared);
 
 // Writes level 0 of the texture to `pathUtf8` as an image file of the given
 // kind. PNG only (8 bits a channel, with alpha when the format has it);

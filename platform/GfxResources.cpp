@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace plat::gfx {
 
@@ -33,9 +34,20 @@ PixelBuffer::PixelBuffer(const FormatLayout& layout, uint32_t width, uint32_t he
       pitch_(PitchFor(layout, width)),
       wordCount_(static_cast<size_t>(pitch_ / 4) * height)
 {
-    words_.reset(static_cast<uint32_t*>(std::calloc(wordCount_ ? wordCount_ : 1, sizeof(uint32_t))));
+    const size_t bytes = (wordCount_ ? wordCount_ : 1) * sizeof(uint32_t);
+    words_ = std::unique_ptr<uint32_t[], FreeWords>(static_cast<uint32_t*>(AllocateBlock(bytes)), FreeWords{bytes});
     if (!words_)
         throw std::bad_alloc();
+}
+
+bool PixelBuffer::Swap(PixelBuffer& other)
+{
+    if (layout_ != other.layout_ || width_ != other.width_ || height_ != other.height_)
+        return false;
+    std::swap(words_, other.words_);
+    ForgetClearRuns();
+    other.ForgetClearRuns();
+    return true;
 }
 
 void PixelBuffer::NoteSampled() const

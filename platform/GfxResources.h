@@ -4,10 +4,10 @@
 
 #include "platform/GfxDevice.h"
 #include "platform/GfxFormat.h"
+#include "platform/PlatBigBlock.h"
 #include "platform/PlatCounted.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -60,6 +60,11 @@ public:
 
     static constexpr uint32_t kClearRunTexels = 16;
 
+    // Exchanges the pixels with another buffer of the same format and size
+    // (pixels prepared elsewhere); both maps of clear runs are forgotten.
+    // False, changing nothing, when the two differ in format or size.
+    bool Swap(PixelBuffer& other);
+
     // The pixels may have changed: the map of clear runs is out of date.
     void ForgetClearRuns() { clear_.stale = true; }
     // One more draw samples the buffer. The map is kept only for buffers
@@ -87,11 +92,15 @@ private:
     const FormatLayout* layout_;
     uint32_t width_, height_;
     int32_t pitch_;
-    // 32-bit words keep every row aligned. The words come from calloc: a
-    // large block is fresh zero pages from the system, so a texture that its
-    // loader then overwrites is touched once instead of cleared first.
+    // 32-bit words keep every row aligned. The words are a zeroed block
+    // (PlatBigBlock.h): fresh zero pages from the system, huge pages for big
+    // buffers, so a texture that its loader then overwrites is touched once
+    // instead of cleared first, a few faults for many megabytes.
     struct FreeWords {
-        void operator()(uint32_t* p) const { std::free(p); }
+        FreeWords() : bytes(0) {}
+        explicit FreeWords(size_t size) : bytes(size) {}
+        void operator()(uint32_t* p) const { FreeBlock(p, bytes); }
+        size_t bytes;
     };
     std::unique_ptr<uint32_t[], FreeWords> words_;
     size_t wordCount_;

@@ -323,22 +323,37 @@ void Close(KestaFileHandle* handle)
     Kesta::MemFree(handle);
 }
 
-bool Load(const char* path, void** buffer, uint32_t* size)
+namespace {
+
+// The whole-file load; `quiet` stops at the first candidate whose LZSS data
+// cannot be decoded instead of logging it and going on.
+bool LoadWhole(const char* path, void** buffer, uint32_t* size, bool quiet)
 {
     if (!path || !buffer || !size)
         return false;
     *buffer = nullptr;
     *size = 0;
+    bool damaged = false;
+    const auto unpack = [&]() {
+        if (!quiet)
+            return UnpackLzss(buffer, size);
+        damaged = !UnpackLzssQuietly(buffer, size);
+        return true;  // ends the search either way
+    };
     CCriticalSection::LeaveOnUnwind guard(Lock());
-    return Search(
-        path,
-        [&](const std::string& candidate) {
-            return ReadWholeLoose(candidate, buffer, size) && UnpackLzss(buffer, size);
-        },
+    const bool found = Search(
+        path, [&](const std::string& candidate) { return ReadWholeLoose(candidate, buffer, size) && unpack(); },
         [&](const KestaPackSlot& slot, const KestaPackEntry& entry) {
-            return ReadPackMember(slot.fd, slot.archiveSize, entry, buffer, size) && UnpackLzss(buffer, size);
+            return ReadPackMember(slot.fd, slot.archiveSize, entry, buffer, size) && unpack();
         });
+    return found && !damaged;
 }
+
+}  // namespace
+
+bool Load(const char* path, void** buffer, uint32_t* size) { return LoadWhole(path, buffer, size, false); }
+
+bool LoadQuietly(const char* path, void** buffer, uint32_t* size) { return LoadWhole(path, buffer, size, true); }
 
 bool ResolvePath(char* out, const char* path)
 {
@@ -369,6 +384,18 @@ bool UnpackLzss(void** buffer, uint32_t* size)
 {
     if (!buffer || !size)
         return false;
+    if (UnpackLzssQuietly(buffer, size))
+        return true;
+    KestaLog::Print(" {");
+    KestaLog::PrintRed("　　ファイルのデコードに失敗");
+    KestaLog::Print("} ");
+    return false;
+}
+
+bool UnpackLzssQuietly(void** buffer, uint32_t* size)
+{
+    if (!buffer || !size)
+        return false;
     if (!*buffer || *size < 4 || std::memcmp(*buffer, "LZSS", 4) != 0)
         return true;
 
@@ -391,9 +418,6 @@ bool UnpackLzss(void** buffer, uint32_t* size)
     Kesta::MemFree(decoded);
     *buffer = nullptr;
     *size = 0;
-    KestaLog::Print(" {");
-    KestaLog::PrintRed("　　ファイルのデコードに失敗");
-    KestaLog::Print("} ");
     return false;
 }
 

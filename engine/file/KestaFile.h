@@ -91,6 +91,12 @@ void Close(KestaFileHandle* handle);
 // passed over for the next.
 bool Load(const char* path, void** buffer, uint32_t* size);
 
+// As Load, but without a word in the log, for loads ahead on another thread
+// whose failures the caller repeats with Load where they belong: false also
+// when the first candidate found is LZSS data that cannot be decoded (Load
+// logs that and goes on to the next candidate).
+bool LoadQuietly(const char* path, void** buffer, uint32_t* size);
+
 // Runs the search order without reading and copies the winning candidate to
 // `out` (at least kMaxPath bytes): root folder and path for a loose file in a
 // slot folder, the path alone for an archive member, the bare path last.
@@ -102,5 +108,7 @@ bool ResolvePath(char* out, const char* path);
 // logged. A decoded size above KestaLzss::kMaxDecodedSize, or above what the
 // stream could produce, is a failure without allocating.
 bool UnpackLzss(void** buffer, uint32_t* size);
+// The same without the log line.
+bool UnpackLzssQuietly(void** buffer, uint32_t* size);
 
 }  // namespace KestaFile

@@ -34,6 +34,35 @@ bool IsSignature(const uint8_t* p)
 
 bool FitsInt8(int32_t v) { return v >= -128 && v <= 127; }
 
+// The sheet and glyph counts of a ZOT file's header (either output may be
+// null), checked against the 32 sheet slots and against what the file
+// holds before anything is read behind them. False for data too short for
+// the header, a wrong signature or counts that do not fit; the counts are
+// then still given when the header could be read.
+bool ReadCounts(const uint8_t* d, uint32_t size, uint32_t* sheets, uint32_t* glyphs)
+{
+    if (!d || size < KestaZot::kNamesOffset || !IsSignature(d))
+        return false;
+    const uint32_t sheetCount = d[5];
+    const uint32_t glyphCount = Le16(d + 10);
+    if (sheets)
+        *sheets = sheetCount;
+    if (glyphs)
+        *glyphs = glyphCount;
+    const uint64_t needed = uint64_t{KestaZot::kNamesOffset} + uint64_t{KestaZot::kNameSize} * sheetCount +
+                            uint64_t{KestaZot::kGlyphRecordSize} * glyphCount;
+    return sheetCount <= KestaZot::kMaxSheets && needed <= size;
+}
+
+// Sheet `i`'s name in the name table; a name of all 32 bytes has no
+// terminator.
+std::string SheetName(const uint8_t* names, int32_t i)
+{
+    char name[KestaZot::kNameSize + 1] = {};
+    std::memcpy(name, names + size_t{KestaZot::kNameSize} * static_cast<size_t>(i), KestaZot::kNameSize);
+    return name;
+}
+
 // The smallest power of two whose square holds `area` pixels.
 uint32_t SquareSide(uint64_t area)
 {
@@ -240,34 +269,43 @@ bool CBaseFontSheet::LoadSheets(const uint8_t* names, const char* sheetExtension
 {
     CTextureMgr* textures = KestaTexture::GetManager();
     for (int32_t i = 0; i < m_sheetCount; ++i) {
-        // A name of all 32 bytes has no terminator.
-        char name[260] = {};
-        std::memcpy(name, names + size_t{KestaZot::kNameSize} * static_cast<size_t>(i), KestaZot::kNameSize);
+        const std::string name = SheetName(names, i);
         if (!sheetExtension || !textures)
             continue;
         if (sheetExtension[0] == '.')
-            m_sheets[i] = textures->CreateFromFile((std::string(name) + sheetExtension).c_str(), formatCode, 0);
+            m_sheets[i] = textures->CreateFromFile((name + sheetExtension).c_str(), formatCode, 0);
         else
-            m_sheets[i] = textures->CreateFromZIM(sheetExtension, name, formatCode);
+            m_sheets[i] = textures->CreateFromZIM(sheetExtension, name.c_str(), formatCode);
     }
     return true;
+}
+
+std::vector<std::string> CBaseFontSheet::SheetFilesOf(const char* file, const char* sheetExtension)
+{
+    std::vector<std::string> files;
+    void* buffer = nullptr;
+    uint32_t size = 0;
+    if (!file || !sheetExtension || sheetExtension[0] != '.' || !KestaFile::LoadQuietly(file, &buffer, &size))
+        return files;
+    const Kesta::MemPtr<uint8_t> data(static_cast<uint8_t*>(buffer));
+    uint32_t sheetCount = 0;
+    if (!ReadCounts(data.get(), size, &sheetCount, nullptr))
+        return files;
+    for (uint32_t i = 0; i < sheetCount; ++i)
+        files.push_back(SheetName(data.get() + KestaZot::kNamesOffset, static_cast<int32_t>(i)) + sheetExtension);
+    return files;
 }
 
 bool CBaseFontSheet::CreateFromMemory(const void* data, uint32_t size, const char* sheetExtension, int32_t formatCode)
 {
     const auto* d = static_cast<const uint8_t*>(data);
-    if (!d || size < KestaZot::kNamesOffset || !IsSignature(d))
-        return false;
-    const uint32_t sheetCount = d[5];
-    const uint32_t glyphCount = Le16(d + 10);
-    // The header's counts are checked against the 32 sheet slots and against
-    // what the file holds before anything is read behind them.
-    const uint64_t needed = uint64_t{KestaZot::kNamesOffset} + uint64_t{KestaZot::kNameSize} * sheetCount +
-                            uint64_t{KestaZot::kGlyphRecordSize} * glyphCount;
-    if (sheetCount > KestaZot::kMaxSheets || needed > size) {
-        KestaLog::PrintRed("ZOTファイルが壊れています [ シート %u 枚 : グリフ %u 個 : %u バイト ]", sheetCount,
-                           glyphCount, size);
-        KestaLog::NewLine();
+    uint32_t sheetCount = 0, glyphCount = 0;
+    if (!ReadCounts(d, size, &sheetCount, &glyphCount)) {
+        if (d && size >= KestaZot::kNamesOffset && IsSignature(d)) {
+            KestaLog::PrintRed("ZOTファイルが壊れています [ シート %u 枚 : グリフ %u 個 : %u バイト ]", sheetCount,
+                               glyphCount, size);
+            KestaLog::NewLine();
+        }
         return false;
     }
     Clear();

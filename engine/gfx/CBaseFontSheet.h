@@ -17,6 +17,7 @@
 #include "engine/core/CDeviceObject.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CFont;
@@ -79,6 +80,11 @@ public:
     // signature, more than 32 sheets, or counts the data cannot hold; index
     // entries past the glyph table are taken as characters without a glyph.
     virtual bool CreateFromMemory(const void* data, uint32_t size, const char* sheetExtension, int32_t formatCode);
+    // The image files CreateFromFile loads as the sheets of a ZOT file with
+    // an extension beginning with ".", in its order; none for a file that
+    // cannot be read or CreateFromMemory refuses. Reads without a word in the
+    // log (for loads ahead: the sheets' own loads log what they meet).
+    static std::vector<std::string> SheetFilesOf(const char* file, const char* sheetExtension);
     // Builds again with the font and flag of the last Build; false for a
     // sheet that was read from a file.
     virtual bool Rebuild(const char* characters);

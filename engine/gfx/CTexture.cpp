@@ -3,6 +3,7 @@
 #include "engine/core/Kesta.h"
 #include "engine/gfx/CZimLoader.h"
 #include "engine/gfx/Kesta3D.h"
+#include "engine/gfx/KestaImagePrefetch.h"
 #include "platform/PlatText.h"
 
 #include <algorithm>
@@ -13,18 +14,6 @@ using namespace plat;
 namespace {
 
 const char kTextureFailed[] = "テクスチャの生成に失敗しました [ %d x %d ] [ %s ]";
-
-// The smallest power of two that holds `request`, halved while it is above
-// the device's `limit`.
-uint32_t PowerOfTwo(uint32_t request, uint32_t limit)
-{
-    uint32_t size = 1;
-    while (size < request && size < 0x80000000u)
-        size <<= 1;
-    while (size > limit && size > 1)
-        size >>= 1;
-    return size;
-}
 
 // The 32-bit word ColorFill repeats over the locked rows: one pixel of the
 // colour, twice for the 16-bit formats. False for a format whose pixels it
@@ -71,6 +60,16 @@ bool ImageRectToTexture(const CTexture& texture, const Rect*& rect, Rect* storag
 }
 
 }  // namespace
+
+uint32_t CTexture::PowerOfTwoSize(uint32_t request, uint32_t limit)
+{
+    uint32_t size = 1;
+    while (size < request && size < 0x80000000u)
+        size <<= 1;
+    while (size > limit && size > 1)
+        size >>= 1;
+    return size;
+}
 
 CTexture::CTexture(CBaseMgr* manager) : CBaseSurface(manager) {}
 
@@ -128,8 +127,8 @@ void CTexture::SetPowerOfTwoSize(uint32_t width, uint32_t height)
 {
     KestaDeviceCaps caps{};
     Kesta3D::GetDeviceCaps(&caps);
-    m_width = PowerOfTwo(width, caps.maxTextureWidth);
-    m_height = PowerOfTwo(height, caps.maxTextureHeight);
+    m_width = PowerOfTwoSize(width, caps.maxTextureWidth);
+    m_height = PowerOfTwoSize(height, caps.maxTextureHeight);
 }
 
 void CTexture::SetRequest(uint32_t width, uint32_t height, Format format, Kind kind, Pool pool)
@@ -269,6 +268,12 @@ bool CTexture::LoadFromMemory(const void* data, uint32_t size, int32_t formatCod
 bool CTexture::LoadFromFile(const char* file, int32_t formatCode, uint32_t colorKey)
 {
     m_texture.Reset();
+    PreparedSurfacePixels prepared;
+    if (TakePrepared(file, formatCode, colorKey, &prepared)) {
+        const bool created = CreateFromImageLevels(
+            formatCode, [&](GfxSurface* surface, const SurfaceDesc&) { return LoadSurfaceFromPreparedPixels(surface, &prepared); });
+        return created || FailStep("テクスチャの生成に失敗");
+    }
     Kesta::MemPtr<uint8_t> data;
     uint32_t size = 0;
     if (!LoadFile(file, &data, &size))
@@ -280,7 +285,34 @@ bool CTexture::LoadFromFile(const char* file, int32_t formatCode, uint32_t color
     return true;
 }
 
+bool CTexture::TakePrepared(const char* file, int32_t formatCode, uint32_t colorKey, PreparedSurfacePixels* pixels)
+{
+    KestaImagePrefetch::Prepared prepared;
+    if (!KestaImagePrefetch::Take(file, formatCode, colorKey, &prepared))
+        return false;
+    // The worker worked out the texture's size and format as this load
+    // will; should they differ, its pixels are of no use.
+    KestaDeviceCaps caps{};
+    Kesta3D::GetDeviceCaps(&caps);
+    const ImageInfo& info = prepared.info;
+    if (prepared.pixels.GetFormat() != Kesta3D::GetFormat(formatCode, info.format) ||
+        prepared.pixels.Width() != PowerOfTwoSize(info.width, caps.maxTextureWidth) ||
+        prepared.pixels.Height() != PowerOfTwoSize(info.height, caps.maxTextureHeight))
+        return false;
+    m_imageInfo = info;
+    *pixels = std::move(prepared.pixels);
+    return true;
+}
+
 bool CTexture::CreateFromImage(const void* data, uint32_t size, int32_t formatCode, uint32_t colorKey)
+{
+    return CreateFromImageLevels(formatCode, [&](GfxSurface* surface, const SurfaceDesc& desc) {
+        // The whole image is stretched over the whole level.
+        return LoadSurfaceFromMemory(surface, data, size, desc.width, desc.height, colorKey);
+    });
+}
+
+bool CTexture::CreateFromImageLevels(int32_t formatCode, const LevelLoader& load)
 {
     SetPowerOfTwoSize(m_imageInfo.width, m_imageInfo.height);
     m_kind = KIND_IMAGE;
@@ -292,7 +324,7 @@ bool CTexture::CreateFromImage(const void* data, uint32_t size, int32_t formatCo
         m_texture.Reset();
         return false;
     }
-    if (!LoadLevels(data, size, colorKey)) {
+    if (!LoadLevels(load)) {
         m_texture.Reset();
         return false;
     }
@@ -302,7 +334,7 @@ bool CTexture::CreateFromImage(const void* data, uint32_t size, int32_t formatCo
     return true;
 }
 
-bool CTexture::LoadLevels(const void* data, uint32_t size, uint32_t colorKey)
+bool CTexture::LoadLevels(const LevelLoader& load)
 {
     for (uint32_t level = 0; level < m_texture->GetLevelCount(); ++level) {
         GfxRef<GfxSurface> surface;
@@ -314,8 +346,7 @@ bool CTexture::LoadLevels(const void* data, uint32_t size, uint32_t colorKey)
             LogFailure("サーフェイスの取得に失敗しました [ %s ]", GetErrorString(result));
             return false;
         }
-        // The whole image is stretched over the whole level.
-        result = LoadSurfaceFromMemory(surface.Get(), data, size, desc.width, desc.height, colorKey);
+        result = load(surface.Get(), desc);
         if (Failed(result)) {
             LogFailure("画像の読み込みに失敗しました [ %s ]", GetErrorString(result));
             return false;

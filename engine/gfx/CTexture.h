@@ -17,6 +17,7 @@
 #include "engine/gfx/CBaseSurface.h"
 
 #include <cstdint>
+#include <functional>
 
 class CBaseMgr;
 
@@ -107,7 +108,12 @@ public:
     Kind GetKind() const { return m_kind; }
     plat::Pool GetPool() const { return m_pool; }
 
+    // The smallest power of two that holds `request`, halved while it is
+    // above the device's `limit`: a texture's side for an image's.
+    static uint32_t PowerOfTwoSize(uint32_t request, uint32_t limit);
+
 private:
+    using LevelLoader = std::function<plat::Result(plat::GfxSurface* surface, const plat::SurfaceDesc& desc)>;
     plat::Result MakeTexture(plat::GfxRef<plat::GfxTexture>& out, uint32_t levels, uint32_t usage,
                              plat::Pool pool) const;
     // The power-of-two size for a request, within the device's limits.
@@ -120,7 +126,13 @@ private:
     // The drawn render target and its system-memory copy; `baseFailure` is the
     // log line for a copy that cannot be made.
     bool MakeTargetTextures(const char* baseFailure);
-    bool LoadLevels(const void* data, uint32_t size, uint32_t colorKey);
+    // CreateFromImage with each level filled by `load`.
+    bool CreateFromImageLevels(int32_t formatCode, const LevelLoader& load);
+    bool LoadLevels(const LevelLoader& load);
+    // Takes the pixels a worker prepared for this load when they fit the
+    // texture the image would make (KestaImagePrefetch.h); the image
+    // information is then this texture's.
+    bool TakePrepared(const char* file, int32_t formatCode, uint32_t colorKey, plat::PreparedSurfacePixels* pixels);
     // The texture whose level 0 Lock and Unlock work on.
     plat::GfxTexture* LockTarget() const;
 

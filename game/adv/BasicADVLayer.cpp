@@ -559,6 +559,21 @@ boost::optional<ADVRegisteredChara> BasicADVLayer::getCharaAtPosition(int32_t po
 void BasicADVLayer::loadCharaSetting(const std::string& name, const std::string& folder,
                                      const std::string& displayName)
 {
+    if (const auto& physical = container()->drawLayer()) {
+        // A first, silent reading lists the pictures not loaded yet, which
+        // the layer may read ahead while they are loaded one by one below.
+        std::vector<std::string> pictures;
+        CharaSettingReader lister(
+            folder,
+            [this, &pictures](const std::string& path) -> CTexture* {
+                if (!m_imageCache.count(ImageCacheKey(path)))
+                    pictures.push_back(path);
+                return nullptr;
+            },
+            [](const std::string&) {});
+        lister.readAll();
+        physical->loadTexturesAhead(pictures);
+    }
     CharaSettingReader reader(
         folder, [this](const std::string& path) { return CreateImage(path); },
         [](const std::string& line) { plat::ConsolePrint("%s\n", line.c_str()); });
@@ -863,10 +878,16 @@ void BasicADVLayer::playSE(int32_t number)
     }
 }
 
-CTexture* BasicADVLayer::CreateImage(const std::string& path)
+std::string BasicADVLayer::ImageCacheKey(const std::string& path)
 {
     std::string key = path;
     std::replace(key.begin(), key.end(), '/', '\\');
+    return key;
+}
+
+CTexture* BasicADVLayer::CreateImage(const std::string& path)
+{
+    const std::string key = ImageCacheKey(path);
     auto it = m_imageCache.find(key);
     if (it != m_imageCache.end()) {
         return it->second;

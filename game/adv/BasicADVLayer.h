@@ -149,6 +149,8 @@ public:
     void changeBGM(int32_t number);
     void playSE(int32_t number);
     CTexture* CreateImage(const std::string& path);
+    // The key of a picture in the image cache: the path with "\" for "/".
+    static std::string ImageCacheKey(const std::string& path);
     std::shared_ptr<IDrawObject> getCharDrawObjByPos(int32_t position);
     void setMirror(int32_t position, bool mirror);
     // The mirror setting of a position; looking it up stores false when

@@ -3,6 +3,7 @@
 #include "engine/gfx/CTexture.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaSprite.h"
+#include "engine/gfx/KestaImagePrefetch.h"
 #include "engine/gfx/KestaTexture.h"
 
 #include <cmath>
@@ -35,7 +36,16 @@ CTexture* DrawPhysicalLayer::createRenderTarget(uint32_t width, uint32_t height)
 
 CTexture* DrawPhysicalLayer::loadTexture(const char* path)
 {
-    return path ? KestaTexture::CreateFromFile(path, FORMAT_TEXTURE32, 0) : nullptr;
+    static_assert(kTextureFormat == FORMAT_TEXTURE32, "the talk layers' textures are 32-bit");
+    return path ? KestaTexture::CreateFromFile(path, kTextureFormat, 0) : nullptr;
+}
+
+void DrawPhysicalLayer::loadTexturesAhead(const std::vector<std::string>& paths)
+{
+    std::vector<KestaImagePrefetch::Request> requests;
+    for (const std::string& path : paths)
+        requests.push_back({path.c_str(), kTextureFormat, 0});
+    KestaImagePrefetch::Add(requests);
 }
 
 void DrawPhysicalLayer::releaseTexture(CTexture* texture) { KestaTexture::Release(texture); }

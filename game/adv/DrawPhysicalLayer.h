@@ -15,6 +15,8 @@ class DrawPhysicalLayer : public IDrawPhysicalLayer {
 public:
     // Depth of every quad: the back of the 2D range.
     static constexpr float kDepth = 32767.0f;
+    // The engine format code of the textures loadTexture makes (32-bit).
+    static constexpr int32_t kTextureFormat = 12;
 
     // Makes the sprite; without a running engine the layer draws nothing.
     DrawPhysicalLayer();
@@ -25,6 +27,8 @@ public:
     CTexture* createTexture(uint32_t width, uint32_t height, uint32_t colour) override;
     CTexture* createRenderTarget(uint32_t width, uint32_t height) override;
     CTexture* loadTexture(const char* path) override;
+    // Lists them for the engine's workers while it loads ahead (start-up).
+    void loadTexturesAhead(const std::vector<std::string>& paths) override;
     void releaseTexture(CTexture* texture) override;
     void drawQuad(CTexture* texture, const CADVRect& destination, const CADVRect& source, uint32_t colour,
                   bool flip) override;

@@ -6,6 +6,8 @@
 #include "game/adv/CADVRect.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CTexture;
 
@@ -18,6 +20,9 @@ public:
     virtual CTexture* createRenderTarget(uint32_t width, uint32_t height) = 0;
     // Null when the file is missing or unreadable.
     virtual CTexture* loadTexture(const char* path) = 0;
+    // Files loadTexture will soon be asked for, which a layer may read ahead
+    // (the default reads nothing).
+    virtual void loadTexturesAhead(const std::vector<std::string>& paths) { (void)paths; }
     virtual void releaseTexture(CTexture* texture) = 0;
     // Draws at once, one quad.
     virtual void drawQuad(CTexture* texture, const CADVRect& destination, const CADVRect& source, uint32_t colour,

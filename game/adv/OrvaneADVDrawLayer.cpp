@@ -71,6 +71,13 @@ OrvaneADVDrawLayer::OrvaneADVDrawLayer(std::shared_ptr<DrawFunctionLayer> contai
 
 // ---- Resources and the window ----
 
+std::vector<const char*> OrvaneADVDrawLayer::ResourceFiles()
+{
+    std::vector<const char*> files{kSystemSheet, kLogSheet};
+    files.insert(files.end(), kBackgroundFiles.begin(), kBackgroundFiles.end());
+    return files;
+}
+
 void OrvaneADVDrawLayer::loadResources()
 {
     m_systemSheet = m_layer.CreateImage(kSystemSheet);

@@ -54,6 +54,9 @@ public:
     // The x of each position's centre line.
     static const std::array<float, kPictureCount> kPositionX;
 
+    // The images loadResources loads, in its order.
+    static std::vector<const char*> ResourceFiles();
+
     OrvaneADVDrawLayer(std::shared_ptr<DrawFunctionLayer> container, BasicADVLayer& layer);
 
     void loadResources() override;

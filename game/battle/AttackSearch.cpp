@@ -14,9 +14,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <set>
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -171,10 +168,27 @@ namespace {
 // overwritten node keeps its place (its sequence number). A binary heap of
 // (total, sequence) with stale entries skipped stands for the ordered list.
 // Nodes without a link are found per cell; the few that came through an
-// attack position (on target cells) by cell and link.
+// attack position (on target cells) by their link, whose target fixes the
+// cell. The lists keep their memory from one search to the next: Reset
+// clears only what the last search touched.
 class SearchLists {
 public:
     SearchLists() : openAt_(kCells, -1), closedAt_(kCells, -1) {}
+
+    void Reset(const std::vector<AttackPosition>& positions)
+    {
+        for (const Entry& e : nodes_)
+            if (e.node.link < 0) {
+                const size_t cell = static_cast<size_t>(CellOf(e.node.x, e.node.y));
+                openAt_[cell] = closedAt_[cell] = -1;
+            }
+        nodes_.clear();
+        heap_.clear();
+        positions_ = &positions;
+        openLinked_.assign(positions.size(), -1);
+        closedLinked_.assign(positions.size(), -1);
+        nextSeq_ = 0;
+    }
 
     bool OpenEmpty()
     {
@@ -249,14 +263,14 @@ private:
         int64_t seq;
         int32_t slot;
     };
-    using LinkedKey = std::tuple<int32_t, int32_t, int32_t>;
 
     static bool Later(const HeapItem& a, const HeapItem& b)
     {
         return a.total != b.total ? a.total > b.total : a.seq > b.seq;
     }
 
-    static int32_t CellOf(int32_t x, int32_t y) { return IsCellInLayers(x, y) ? x * kFieldSize + y : -1; }
+    // Nodes without a link are always made on cells of the map.
+    static int32_t CellOf(int32_t x, int32_t y) { return x * kFieldSize + y; }
 
     Entry& Slot(int32_t slot) { return nodes_[static_cast<size_t>(slot)]; }
 
@@ -274,27 +288,26 @@ private:
         }
     }
 
-    int32_t* Ref(std::vector<int32_t>& perCell, std::map<LinkedKey, int32_t>& linked, const SearchNode& n)
+    static int32_t* Ref(std::vector<int32_t>& perCell, std::vector<int32_t>& perLink, const SearchNode& n)
     {
-        const int32_t cell = CellOf(n.x, n.y);
-        if (n.link < 0 && cell >= 0)
-            return &perCell[static_cast<size_t>(cell)];
-        return &linked.emplace(LinkedKey{n.x, n.y, n.link}, -1).first->second;
+        if (n.link < 0)
+            return &perCell[static_cast<size_t>(CellOf(n.x, n.y))];
+        return &perLink[static_cast<size_t>(n.link)];
     }
     int32_t* OpenRef(const SearchNode& n) { return Ref(openAt_, openLinked_, n); }
     int32_t* ClosedRef(const SearchNode& n) { return Ref(closedAt_, closedLinked_, n); }
 
-    const SearchNode* FindIn(const std::vector<int32_t>& perCell, const std::map<LinkedKey, int32_t>& linked, int32_t x,
+    // The cell's node without a link, else the node of the first attack
+    // position (in list order) whose target stands on the cell.
+    const SearchNode* FindIn(const std::vector<int32_t>& perCell, const std::vector<int32_t>& perLink, int32_t x,
                              int32_t y) const
     {
-        const int32_t cell = CellOf(x, y);
-        if (cell >= 0 && perCell[static_cast<size_t>(cell)] >= 0)
-            return &nodes_[static_cast<size_t>(perCell[static_cast<size_t>(cell)])].node;
-        for (auto it = linked.lower_bound(LinkedKey{x, y, -1}); it != linked.end(); ++it) {
-            if (std::get<0>(it->first) != x || std::get<1>(it->first) != y)
-                break;
-            if (it->second >= 0)
-                return &nodes_[static_cast<size_t>(it->second)].node;
+        if (IsCellInLayers(x, y) && perCell[static_cast<size_t>(CellOf(x, y))] >= 0)
+            return &nodes_[static_cast<size_t>(perCell[static_cast<size_t>(CellOf(x, y))])].node;
+        for (size_t link = 0; link < perLink.size(); ++link) {
+            const CBaseCharacter* target = (*positions_)[link].target;
+            if (perLink[link] >= 0 && target && target->cellX == x && target->cellY == y)
+                return &nodes_[static_cast<size_t>(perLink[link])].node;
         }
         return nullptr;
     }
@@ -303,21 +316,67 @@ private:
     std::vector<HeapItem> heap_;
     std::vector<int32_t> openAt_;
     std::vector<int32_t> closedAt_;
-    std::map<LinkedKey, int32_t> openLinked_;
-    std::map<LinkedKey, int32_t> closedLinked_;
+    std::vector<int32_t> openLinked_;
+    std::vector<int32_t> closedLinked_;
+    const std::vector<AttackPosition>* positions_ = nullptr;
     int64_t nextSeq_ = 0;
 };
 
 const int32_t kNeighbours[4][3] = {{-1, 0, 6}, {1, 0, 4}, {0, -1, 2}, {0, 1, 8}};
 
-ApproachResult Rebuild(const CBaseCharacter& unit, const SearchNode& goal, const SearchLists& lists,
-                       const std::vector<ApproachTarget>& targets, const std::vector<AttackPosition>& positions,
-                       int32_t hostileCost)
-{
-    ApproachResult result;
-    result.cost = goal.cost;
-    result.total = goal.total;
+// What the search keeps from one search to the next, sized by the first
+// searches: after them a search allocates nothing.
+struct Workspace {
+    SearchLists lists;
+    // The attack positions of each cell, in list order (a chain per cell);
+    // `heads` lists the cells whose chain is set.
+    std::vector<int32_t> firstAt = std::vector<int32_t>(kFieldSize * kFieldSize, -1);
+    std::vector<int32_t> nextAt;
+    std::vector<int32_t> heads;
     std::vector<ApproachStep> back;
+    ApproachResult result;
+
+    void ChainPositions(const std::vector<AttackPosition>& positions)
+    {
+        for (int32_t cell : heads)
+            firstAt[static_cast<size_t>(cell)] = -1;
+        heads.clear();
+        nextAt.assign(positions.size(), -1);
+        for (size_t i = positions.size(); i-- > 0;) {
+            if (!IsCellInLayers(positions[i].x, positions[i].y))
+                continue;
+            const int32_t cell = positions[i].x * kFieldSize + positions[i].y;
+            int32_t& head = firstAt[static_cast<size_t>(cell)];
+            if (head < 0)
+                heads.push_back(cell);
+            nextAt[i] = head;
+            head = static_cast<int32_t>(i);
+        }
+    }
+
+    const ApproachResult& NoPath()
+    {
+        result.steps.clear();
+        result.cost = result.total = 0;
+        result.target = nullptr;
+        return result;
+    }
+};
+
+Workspace& KeptWorkspace()
+{
+    thread_local Workspace workspace;
+    return workspace;
+}
+
+const ApproachResult& Rebuild(const CBaseCharacter& unit, const SearchNode& goal, const std::vector<ApproachTarget>& targets,
+                              const std::vector<AttackPosition>& positions, int32_t hostileCost, Workspace& ws)
+{
+    const SearchLists& lists = ws.lists;
+    ApproachResult& result = ws.result;
+    std::vector<ApproachStep>& back = ws.back;
+    back.clear();
+    result.target = nullptr;
     SearchNode current = goal;
     if (goal.link >= 0) {
         const AttackPosition& link = positions[static_cast<size_t>(goal.link)];
@@ -325,7 +384,7 @@ ApproachResult Rebuild(const CBaseCharacter& unit, const SearchNode& goal, const
         back.push_back({goal.x, goal.y, goal.cost, goal.code});
         const SearchNode* from = lists.Find(link.x, link.y);
         if (!from)
-            return {};
+            return ws.NoPath();
         current = *from;
         back.push_back({current.x, current.y, current.cost, current.code});
     } else {
@@ -342,13 +401,15 @@ ApproachResult Rebuild(const CBaseCharacter& unit, const SearchNode& goal, const
     while (!(current.x == unit.cellX && current.y == unit.cellY)) {
         int32_t dx, dy;
         if (guard-- == 0 || !DirectionStep(current.code, dx, dy))
-            return {};
+            return ws.NoPath();
         const SearchNode* prev = lists.Find(current.x + dx, current.y + dy);
         if (!prev)
-            return {};
+            return ws.NoPath();
         current = *prev;
         back.push_back({current.x, current.y, current.cost, current.code});
     }
+    result.cost = goal.cost;
+    result.total = goal.total;
     result.steps.assign(back.rbegin(), back.rend());
     if (hostileCost >= 0) {
         int32_t penalty = 0;
@@ -364,28 +425,22 @@ ApproachResult Rebuild(const CBaseCharacter& unit, const SearchNode& goal, const
 
 }  // namespace
 
-ApproachResult FindApproachPath(const CBaseCharacter& unit, const std::vector<ApproachTarget>& targets,
-                                const std::vector<AttackPosition>& positions, bool doorsOpen, int32_t hostileCost)
+const ApproachResult& FindApproachPath(const CBaseCharacter& unit, const std::vector<ApproachTarget>& targets,
+                                       const std::vector<AttackPosition>& positions, bool doorsOpen,
+                                       int32_t hostileCost)
 {
-    // The attack positions of each cell, in list order (a chain per cell).
-    std::vector<int32_t> firstAt(positions.empty() ? 0 : kFieldSize * kFieldSize, -1);
-    std::vector<int32_t> nextAt(positions.size(), -1);
-    for (size_t i = positions.size(); i-- > 0;) {
-        if (!IsCellInLayers(positions[i].x, positions[i].y))
-            continue;
-        int32_t& head = firstAt[static_cast<size_t>(positions[i].x * kFieldSize + positions[i].y)];
-        nextAt[i] = head;
-        head = static_cast<int32_t>(i);
-    }
+    Workspace& ws = KeptWorkspace();
+    ws.ChainPositions(positions);
     if (!IsCellInLayers(unit.cellX, unit.cellY))
-        return {};
-    SearchLists lists;
+        return ws.NoPath();
+    SearchLists& lists = ws.lists;
+    lists.Reset(positions);
     const int32_t startEstimate = Estimate(targets, unit.cellX, unit.cellY);
     lists.Add({unit.cellX, unit.cellY, 0, 0, startEstimate, startEstimate, -1});
     while (!lists.OpenEmpty()) {
         const SearchNode node = lists.PopOpen();
         if (node.estimate == 0)
-            return Rebuild(unit, node, lists, targets, positions, hostileCost);
+            return Rebuild(unit, node, targets, positions, hostileCost, ws);
         lists.Close(node);
         for (const auto& n : kNeighbours) {
             const int32_t x = node.x + n[0], y = node.y + n[1];
@@ -395,10 +450,10 @@ ApproachResult FindApproachPath(const CBaseCharacter& unit, const std::vector<Ap
             const int32_t estimate = Estimate(targets, x, y);
             lists.Add({x, y, node.cost + step, n[2], estimate, node.cost + step + estimate, -1});
         }
-        if (firstAt.empty() || !IsCellInLayers(node.x, node.y))
+        if (positions.empty() || !IsCellInLayers(node.x, node.y))
             continue;
-        for (int32_t i = firstAt[static_cast<size_t>(node.x * kFieldSize + node.y)]; i >= 0;
-             i = nextAt[static_cast<size_t>(i)]) {
+        for (int32_t i = ws.firstAt[static_cast<size_t>(node.x * kFieldSize + node.y)]; i >= 0;
+             i = ws.nextAt[static_cast<size_t>(i)]) {
             const AttackPosition& p = positions[static_cast<size_t>(i)];
             if (!p.target)
                 continue;
@@ -406,5 +461,13 @@ ApproachResult FindApproachPath(const CBaseCharacter& unit, const std::vector<Ap
             lists.Add({p.target->cellX, p.target->cellY, cost, 0, 0, cost, i});
         }
     }
-    return {};
+    return ws.NoPath();
+}
+
+ApproachLists& KeptApproachLists()
+{
+    thread_local ApproachLists lists;
+    lists.targets.clear();
+    lists.positions.clear();
+    return lists;
 }

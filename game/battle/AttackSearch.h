@@ -78,6 +78,17 @@ void CollectAttackPositions(const CBaseCharacter& unit, int32_t maxRange, int32_
 
 // Best-first search from the unit's cell to the nearest target: the node of
 // smallest total first, ties to the earliest added; an overwritten node keeps
-// its place. Empty steps when no target is reached.
-ApproachResult FindApproachPath(const CBaseCharacter& unit, const std::vector<ApproachTarget>& targets,
-                                const std::vector<AttackPosition>& positions, bool doorsOpen, int32_t hostileCost);
+// its place. Empty steps when no target is reached. The result lives in the
+// search's own memory, which the thread keeps for its next search (so that
+// searches allocate nothing once it has grown): it stays valid until then.
+const ApproachResult& FindApproachPath(const CBaseCharacter& unit, const std::vector<ApproachTarget>& targets,
+                                       const std::vector<AttackPosition>& positions, bool doorsOpen,
+                                       int32_t hostileCost);
+
+// The target and position lists of one approach, kept by the thread from
+// one decision to the next for the same reason; emptied when handed out.
+struct ApproachLists {
+    std::vector<ApproachTarget> targets;
+    std::vector<AttackPosition> positions;
+};
+ApproachLists& KeptApproachLists();

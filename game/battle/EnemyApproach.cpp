@@ -10,8 +10,7 @@
 #include "game/unit/CBaseCharacter.h"
 
 #include <algorithm>
-#include <set>
-#include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,32 +48,60 @@ int32_t MoveCost(const CBaseCharacter& u, int32_t x, int32_t y)
 }
 
 // The cells around `h` from which `u` can attack it, ring by ring, each
-// joined to h through cells u may enter; ordered by rank, then move cost.
-std::vector<CandidateCell> CandidateCellsAround(const CBaseCharacter& u, const CBaseCharacter& h, int32_t maxRange,
-                                                int32_t minRange)
+// joined to h through cells u may enter; ordered by rank, then move cost,
+// then the order of collection. The list and the marks of collected cells
+// are kept by the thread for the next time (nothing is allocated once they
+// have grown); the list stays valid until then.
+const std::vector<CandidateCell>& CandidateCellsAround(const CBaseCharacter& u, const CBaseCharacter& h,
+                                                       int32_t maxRange, int32_t minRange)
 {
-    std::set<std::pair<int32_t, int32_t>> collected{{h.cellX, h.cellY}};
-    std::vector<CandidateCell> cells;
+    struct Ordered {
+        CandidateCell cell;
+        int32_t cost;
+        int32_t order;
+    };
+    struct Kept {
+        // A cell is collected when its mark equals the current round.
+        std::vector<uint32_t> marks = std::vector<uint32_t>(kFieldSize * kFieldSize, 0);
+        uint32_t round = 0;
+        std::vector<Ordered> ordered;
+        std::vector<CandidateCell> cells;
+    };
+    thread_local Kept kept;
+    if (++kept.round == 0) {
+        std::fill(kept.marks.begin(), kept.marks.end(), 0);
+        kept.round = 1;
+    }
+    // Collected cells other than h's own lie on the map (u may enter them).
+    const auto collected = [&](int32_t x, int32_t y) {
+        if (x == h.cellX && y == h.cellY)
+            return true;
+        return IsCellInLayers(x, y) && kept.marks[static_cast<size_t>(x * kFieldSize + y)] == kept.round;
+    };
+    kept.ordered.clear();
     const int32_t r = std::min(maxRange, kFieldSize);
     for (int32_t d = 1; d <= r; ++d)
         for (int32_t y = h.cellY - d; y <= h.cellY + d; ++y)
             for (int32_t x = h.cellX - d; x <= h.cellX + d; ++x) {
                 if (x < 0 || CellDistance(x, y, h.cellX, h.cellY) != d || !CanEnterCell(u, x, y, false, nullptr, -1))
                     continue;
-                const bool joined = collected.count({x - 1, y}) || collected.count({x + 1, y}) ||
-                                    collected.count({x, y - 1}) || collected.count({x, y + 1});
-                if (!joined)
+                if (!collected(x - 1, y) && !collected(x + 1, y) && !collected(x, y - 1) && !collected(x, y + 1))
                     continue;
-                collected.insert({x, y});
-                if (CanStandOn(u, x, y) && IsCellOnMap(x, y) && d >= minRange)
-                    cells.push_back({x, y, 0});
+                kept.marks[static_cast<size_t>(x * kFieldSize + y)] = kept.round;
+                if (CanStandOn(u, x, y) && IsCellOnMap(x, y) && d >= minRange) {
+                    const CandidateCell c{x, y, 0};
+                    kept.ordered.push_back({c, MoveCost(u, x, y), static_cast<int32_t>(kept.ordered.size())});
+                }
             }
-    std::stable_sort(cells.begin(), cells.end(), [&u](const CandidateCell& a, const CandidateCell& b) {
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        return MoveCost(u, a.x, a.y) < MoveCost(u, b.x, b.y);
+    std::sort(kept.ordered.begin(), kept.ordered.end(), [](const Ordered& a, const Ordered& b) {
+        if (a.cell.rank != b.cell.rank)
+            return a.cell.rank < b.cell.rank;
+        return a.cost != b.cost ? a.cost < b.cost : a.order < b.order;
     });
-    return cells;
+    kept.cells.clear();
+    for (const Ordered& o : kept.ordered)
+        kept.cells.push_back(o.cell);
+    return kept.cells;
 }
 
 // Going back from step `from` to the first: the first step within reach the
@@ -132,9 +159,12 @@ void OpenDoorInWay(CBaseCharacter& u, const CEventBaseObject& door, const std::v
 void CField::ApproachTargets(CBaseCharacter& u, int32_t reach, bool doorsOpen, std::vector<ApproachTarget>& targets,
                              std::vector<AttackPosition>& positions)
 {
-    std::stable_sort(positions.begin(), positions.end(),
-                     [](const AttackPosition& a, const AttackPosition& b) { return a.depth < b.depth; });
-    const ApproachResult found = FindApproachPath(u, targets, positions, doorsOpen, 5);
+    // The positions are nearly always in order already (every one has depth
+    // 0); a stable sort would still ask for a buffer.
+    const auto shallower = [](const AttackPosition& a, const AttackPosition& b) { return a.depth < b.depth; };
+    if (!std::is_sorted(positions.begin(), positions.end(), shallower))
+        std::stable_sort(positions.begin(), positions.end(), shallower);
+    const ApproachResult& found = FindApproachPath(u, targets, positions, doorsOpen, 5);
     if (found.steps.empty())
         return;
     int32_t maxRange = 0, minRange = 0;

@@ -56,27 +56,24 @@ bool EventOnCell(int32_t x, int32_t y, Match match)
     return false;
 }
 
-// The cells of every event that matches, as targets of the search.
+// Appends the cells of every event that matches, as targets of the search.
 template <class Match>
-std::vector<ApproachTarget> EventCells(Match match)
+void AddEventCells(Match match, std::vector<ApproachTarget>& cells)
 {
-    std::vector<ApproachTarget> cells;
     for (const CEventBaseObject* e : g_Field.events)
         if (match(e))
             cells.push_back({e->cellX, e->cellY, nullptr});
-    return cells;
 }
 
 // Prepared again with the cursor on the unit, then the search towards the
-// cells (none: nothing chosen).
-void ApproachCells(CEnemyCharacter& u, std::vector<ApproachTarget> targets, bool doorsOpen)
+// cells of the lists' targets (none: nothing chosen).
+void ApproachCells(CEnemyCharacter& u, ApproachLists& lists, bool doorsOpen)
 {
     g_Field.PrepareEnemyDecision();
     g_MapCursor.SetCell(u.cellX, u.cellY);
-    if (targets.empty())
+    if (lists.targets.empty())
         return;
-    std::vector<AttackPosition> positions;
-    g_Field.ApproachTargets(u, g_Field.aiReach, doorsOpen, targets, positions);
+    g_Field.ApproachTargets(u, g_Field.aiReach, doorsOpen, lists.targets, lists.positions);
 }
 
 // The first cell within reach the unit can stand on (and, with `freeOnly`,
@@ -126,18 +123,17 @@ void ApproachNearestHostile(CEnemyCharacter& u)
 {
     int32_t maxRange = 0, minRange = 0;
     GetWeaponRange(u, maxRange, minRange);
-    std::vector<ApproachTarget> targets;
-    std::vector<AttackPosition> positions;
+    ApproachLists& lists = KeptApproachLists();
     for (CPlayerCharacter* p : g_Field.players)
         if (p && !p->defeated && p->actionState != ACTION_CARRIED && p->mapPresence == PRESENCE_ON_MAP &&
             IsHostile(u, *p))
-            CollectAttackPositions(u, maxRange, minRange, *p, targets, positions);
+            CollectAttackPositions(u, maxRange, minRange, *p, lists.targets, lists.positions);
     for (COtherCharacter* o : g_Field.others)
         if (OtherTargetableByEnemy(o) && IsHostile(u, *o))
-            CollectAttackPositions(u, maxRange, minRange, *o, targets, positions);
-    if (targets.empty())
+            CollectAttackPositions(u, maxRange, minRange, *o, lists.targets, lists.positions);
+    if (lists.targets.empty())
         return;
-    const ApproachResult found = FindApproachPath(u, targets, positions, false, -1);
+    const ApproachResult& found = FindApproachPath(u, lists.targets, lists.positions, false, -1);
     size_t count = 0;
     while (count < found.steps.size() && found.steps[count].cost <= g_Field.aiReach)
         ++count;
@@ -185,10 +181,9 @@ void CField::DecideHunt()
         return;
     int32_t maxRange = 0, minRange = 0;
     GetWeaponRange(*u, maxRange, minRange);
-    std::vector<ApproachTarget> targets;
-    std::vector<AttackPosition> positions;
-    CollectAttackPositions(*u, maxRange, minRange, *quarry, targets, positions);
-    ApproachTargets(*u, aiReach, false, targets, positions);
+    ApproachLists& lists = KeptApproachLists();
+    CollectAttackPositions(*u, maxRange, minRange, *quarry, lists.targets, lists.positions);
+    ApproachTargets(*u, aiReach, false, lists.targets, lists.positions);
 }
 
 void CField::DecideWaypoint()
@@ -199,7 +194,9 @@ void CField::DecideWaypoint()
         return;
     const auto ours = [u](const CEventBaseObject* e) { return IsWaypointOf(e, *u); };
     if (!GoToEventWithinReach(*u, ours, true)) {
-        ApproachCells(*u, EventCells(ours), false);
+        ApproachLists& lists = KeptApproachLists();
+        AddEventCells(ours, lists.targets);
+        ApproachCells(*u, lists, false);
         return;
     }
     g_MapCursor.SetCell(u->cellX, u->cellY);
@@ -222,8 +219,9 @@ void CField::DecideEscape()
     CEnemyCharacter* u = PrepareAtUnit();
     if (!u)
         return;
-    const std::vector<ApproachTarget> points = EventCells(IsWithdrawalPoint);
-    if (points.empty()) {
+    ApproachLists& points = KeptApproachLists();
+    AddEventCells(IsWithdrawalPoint, points.targets);
+    if (points.targets.empty()) {
         ForEachCandidateCell(*u, aiReach, [&](int32_t x, int32_t y, int32_t) {
             for (size_t i = 0; i < players.size(); ++i) {
                 const CPlayerCharacter* p = players[i];
@@ -278,18 +276,17 @@ void CField::DecideThief()
         return;
     }
     static const int32_t kSides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    std::vector<ApproachTarget> targets;
+    ApproachLists& lists = KeptApproachLists();
     for (const CEventBaseObject* e : events) {
         if (!IsLoot(e))
             continue;
         for (const auto& s : kSides)
             if (CanStandOn(*u, e->cellX + s[0], e->cellY + s[1]))
-                targets.push_back({e->cellX + s[0], e->cellY + s[1], nullptr});
+                lists.targets.push_back({e->cellX + s[0], e->cellY + s[1], nullptr});
     }
-    if (targets.empty())
+    if (lists.targets.empty())
         return;
-    std::vector<AttackPosition> positions;
-    ApproachTargets(*u, aiReach, true, targets, positions);
+    ApproachTargets(*u, aiReach, true, lists.targets, lists.positions);
 }
 
 void CField::CheckLootLeft()

@@ -1,18 +1,25 @@
 #include "game/shell/SharedResources.h"
 
+#include "engine/gfx/CBaseFontSheet.h"
 #include "engine/gfx/CFontSprite2D.h"
 #include "engine/gfx/Kesta3D.h"
 #include "engine/gfx/KestaFontSprite.h"
+#include "engine/gfx/KestaImagePrefetch.h"
 #include "engine/gfx/KestaSprite.h"
 #include "engine/gfx/KestaTexture.h"
 #include "engine/sound/KestaSound.h"
 #include "game/adv/ADVManager.h"
+#include "game/adv/DrawPhysicalLayer.h"
+#include "game/adv/OrvaneADVDrawLayer.h"
 #include "game/field/CEffectSystem.h"
 #include "game/field/CField.h"
 #include "game/save/SaveData.h"
 #include "game/shell/SceneDispatcher.h"
 #include "game/shell/TitleScene.h"
 #include "platform/PlatText.h"
+
+#include <string>
+#include <vector>
 
 std::vector<SpritePair> g_SpriteTable;
 std::vector<CFontSprite2D*> g_FontTable;
@@ -124,6 +131,7 @@ namespace {
 
 // Images and font sheets are made in the engine's texture format code 14.
 constexpr int32_t kTextureFormat = FORMAT_TEXTURE;
+constexpr const char* kFontSheetExtension = ".tga";
 constexpr float kEffectMagnification = 1.0f;
 
 bool SlotInTable(int32_t slot) { return slot >= 0 && static_cast<size_t>(slot) < g_SpriteTable.size(); }
@@ -212,7 +220,7 @@ void LoadSharedSprites()
 // cannot be loaded (its glyphs would be drawn as plain boxes).
 static CFontSprite2D* CreateFontSprite(const SharedFile& f)
 {
-    CFontSprite2D* font = KestaFontSprite::Create(f.file, ".tga", 1, f.capacity, false, kTextureFormat);
+    CFontSprite2D* font = KestaFontSprite::Create(f.file, kFontSheetExtension, 1, f.capacity, false, kTextureFormat);
     for (int32_t i = 0; font && i < font->GetSheetCount(); ++i) {
         if (!font->GetSheet(i)) {
             KestaFontSprite::Release(font);
@@ -254,8 +262,32 @@ void LoadSharedEffects()
     }
 }
 
+std::vector<KestaImagePrefetch::Request> StartupImages(std::vector<std::string>& sheetFiles)
+{
+    std::vector<KestaImagePrefetch::Request> images;
+    for (const SharedFile& s : kSharedSpriteSlots)
+        images.push_back({s.file, kTextureFormat, 0});
+    for (const SharedFile& f : kSharedFonts)
+        for (std::string& sheet : CBaseFontSheet::SheetFilesOf(f.file, kFontSheetExtension))
+            sheetFiles.push_back(std::move(sheet));
+    for (const std::string& sheet : sheetFiles)
+        images.push_back({sheet.c_str(), kTextureFormat, 0});
+    for (const TitleImage& t : kTitleImages)
+        images.push_back({t.file, kTextureFormat, 0});
+    for (const char* file : OrvaneADVDrawLayer::ResourceFiles())
+        images.push_back({file, DrawPhysicalLayer::kTextureFormat, 0});
+    return images;
+}
+
 void LoadSharedResources()
 {
+    // Worker threads read, decode and scale the images ahead; the textures
+    // are still made here, one after another in this order. (On a single
+    // processor there are no workers, and nothing to list.)
+    std::vector<std::string> sheetFiles;
+    const KestaImagePrefetch::Session prefetch(KestaImagePrefetch::DefaultWorkers() > 0
+                                                   ? StartupImages(sheetFiles)
+                                                   : std::vector<KestaImagePrefetch::Request>());
     LoadSharedSprites();
     LoadSharedFonts();
     LoadSharedSounds();

@@ -4,10 +4,12 @@
 // calls on slots and font entries, and the volumes of the sounds.
 #pragma once
 
+#include "engine/gfx/KestaImagePrefetch.h"
 #include "engine/gfx/KestaRect.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CTexture;
@@ -145,6 +147,11 @@ extern const char* const kSharedEffectFiles[kSharedEffectFileCount];
 // managers, the effect system and its effect files. Nothing in it stops the
 // game: what cannot be loaded stays empty.
 void LoadSharedResources();
+// The images LoadSharedResources has read ahead on worker threads
+// (KestaImagePrefetch.h), in the order its steps load them: the shared
+// slots, the shared fonts' sheets, the title's and the full-screen talk
+// layer's. `sheetFiles` holds the sheets' names the requests point to.
+std::vector<KestaImagePrefetch::Request> StartupImages(std::vector<std::string>& sheetFiles);
 // Its steps that load files: every shared slot, the seven font sprites,
 // the sixty sounds, and the effect files into the effect system's empty
 // entries.

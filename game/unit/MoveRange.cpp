@@ -72,7 +72,10 @@ constexpr SearchStep kSearchSteps[] = {{-1, 0, DIR_RIGHT}, {1, 0, DIR_LEFT}, {0,
 
 void Flood(CBaseCharacter& unit, int32_t move)
 {
-    std::vector<MoveNode> nodes;
+    // The node array is kept by the thread from one search to the next:
+    // grown once to the largest search, it is never allocated again.
+    thread_local std::vector<MoveNode> nodes;
+    nodes.clear();
     nodes.reserve(static_cast<size_t>(MoveNodeReserve(move)));
     unit.moveCostGrid[unit.cellX][unit.cellY] = 0;
     nodes.push_back({unit.cellX, unit.cellY, 0, -1});

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 using namespace plat;
 using namespace imagetest;
@@ -657,6 +658,145 @@ TEST_F(GfxImageLoad, BadCallsWriteNothing)
     // A default-pool level cannot be locked: the device's answer comes back.
     GfxRef<GfxTexture> unlockable = Texture(4, 4, FMT_A8R8G8B8, POOL_DEFAULT);
     EXPECT_EQ(Load(Level(unlockable.Get()).Get(), file), GFXERR_INVALIDCALL);
+}
+
+// ---- Pixels prepared ahead --------------------------------------------------------------
+
+// Raw bytes of every row of a locked surface, its pitch's padding included.
+std::vector<uint8_t> RowBytes(GfxSurface* s)
+{
+    SurfaceDesc desc{};
+    s->GetDesc(&desc);
+    LockedRect locked{};
+    EXPECT_EQ(s->LockRect(&locked, nullptr, LOCK_READONLY), RESULT_OK);
+    const auto* bits = static_cast<const uint8_t*>(locked.bits);
+    std::vector<uint8_t> bytes(bits, bits + static_cast<size_t>(locked.pitch) * desc.height);
+    s->UnlockRect();
+    return bytes;
+}
+
+TEST_F(GfxImageLoad, PreparedPixelsEqualALoadByteForByte)
+{
+    // Random images in the three kinds of file, loaded into levels of every
+    // format and of other sizes with every filter, colour key and source
+    // rectangle: the prepared pixels, put into a level, leave exactly the
+    // bytes the load leaves.
+    const Format formats[] = {FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5,  FMT_X1R5G5B5,
+                              FMT_A1R5G5B5, FMT_A4R4G4B4, FMT_X4R4G4B4};
+    const uint32_t filters[] = {IMAGE_FILTER_NONE, IMAGE_FILTER_POINT, IMAGE_FILTER_LINEAR, IMAGE_FILTER_TRIANGLE,
+                                IMAGE_FILTER_DEFAULT};
+    std::mt19937 random(62);
+    const auto pick = [&random](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(random); };
+    for (int c = 0; c < 150; ++c) {
+        const uint32_t w = pick(1, 70), h = pick(1, 70);
+        std::vector<uint32_t> argb(size_t{w} * h);
+        for (uint32_t& p : argb)
+            p = pick(0, 3) == 0 ? 0xFF00FF00u : static_cast<uint32_t>(random());
+        Bytes file;
+        switch (pick(0, 2)) {
+        case 0: file = PngFromArgb(w, h, argb); break;
+        case 1: file = DdsFromArgb(w, h, argb); break;
+        default: {
+            TgaSpec tga;
+            tga.width = static_cast<uint16_t>(w);
+            tga.height = static_cast<uint16_t>(h);
+            tga.imageType = pick(0, 1) ? 10 : 2;
+            tga.pixels = LeBytes(argb, 4);
+            file = WriteTga(tga);
+        }
+        }
+        const Format format = formats[pick(0, 6)];
+        const uint32_t filter = filters[pick(0, 4)];
+        const uint32_t key = pick(0, 1) ? 0xFF00FF00u : 0;
+        const uint32_t tw = pick(0, 1) ? w : pick(1, 80), th = pick(0, 1) ? h : pick(1, 80);
+        Rect from{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+        if (pick(0, 2) == 0) {
+            from.left = static_cast<int32_t>(pick(0, w - 1));
+            from.top = static_cast<int32_t>(pick(0, h - 1));
+            from.right = static_cast<int32_t>(pick(static_cast<uint32_t>(from.left) + 1, w));
+            from.bottom = static_cast<int32_t>(pick(static_cast<uint32_t>(from.top) + 1, h));
+        }
+        const bool wholeImage = pick(0, 1) == 0;
+        const Rect* source = wholeImage ? nullptr : &from;
+        SCOPED_TRACE(::testing::Message() << "case " << c << ": " << w << "x" << h << " to " << tw << "x" << th
+                                          << " format " << format << " filter " << filter);
+
+        GfxRef<GfxTexture> loaded = Texture(tw, th, format);
+        ASSERT_EQ(Load(Level(loaded.Get()).Get(), file, filter, key, nullptr, source), RESULT_OK);
+        PreparedSurfacePixels prepared;
+        ASSERT_EQ(PrepareSurfacePixels(file.data(), file.size(), source, format, tw, th, filter, key, &prepared),
+                  RESULT_OK);
+        EXPECT_EQ(prepared.Info().width, w);
+        EXPECT_EQ(prepared.Info().height, h);
+        EXPECT_EQ(prepared.GetFormat(), format);
+        GfxRef<GfxTexture> taken = Texture(tw, th, format);
+        ASSERT_EQ(LoadSurfaceFromPreparedPixels(Level(taken.Get()).Get(), &prepared), RESULT_OK);
+        EXPECT_TRUE(prepared.Empty());
+        ASSERT_EQ(RowBytes(Level(taken.Get()).Get()), RowBytes(Level(loaded.Get()).Get()));
+    }
+}
+
+TEST_F(GfxImageLoad, PreparedPixelsFitOnlyTheirOwnSurface)
+{
+    const Bytes file = PngFromArgb(4, 4, Pattern(4, 4));
+    PreparedSurfacePixels prepared;
+    ASSERT_EQ(PrepareSurfacePixels(file.data(), file.size(), nullptr, FMT_A8R8G8B8, 4, 4, IMAGE_FILTER_TRIANGLE, 0,
+                                   &prepared),
+              RESULT_OK);
+    // Another size or format, or a level that cannot be locked: nothing is
+    // written and the pixels stay for a surface that fits.
+    GfxRef<GfxTexture> wider = Texture(8, 4, FMT_A8R8G8B8);
+    GfxRef<GfxTexture> other = Texture(4, 4, FMT_R5G6B5);
+    GfxRef<GfxTexture> unlockable = Texture(4, 4, FMT_A8R8G8B8, POOL_DEFAULT);
+    const std::vector<uint32_t> wideBefore = Words(Level(wider.Get()).Get());
+    EXPECT_EQ(LoadSurfaceFromPreparedPixels(Level(wider.Get()).Get(), &prepared), GFXERR_INVALIDCALL);
+    EXPECT_EQ(LoadSurfaceFromPreparedPixels(Level(other.Get()).Get(), &prepared), GFXERR_INVALIDCALL);
+    EXPECT_EQ(LoadSurfaceFromPreparedPixels(Level(unlockable.Get()).Get(), &prepared), GFXERR_INVALIDCALL);
+    EXPECT_EQ(LoadSurfaceFromPreparedPixels(nullptr, &prepared), GFXERR_INVALIDCALL);
+    EXPECT_EQ(Words(Level(wider.Get()).Get()), wideBefore);
+    EXPECT_EQ(Words(Level(other.Get()).Get()), std::vector<uint32_t>(16, 0));
+    ASSERT_FALSE(prepared.Empty());
+
+    GfxRef<GfxTexture> fits = Texture(4, 4, FMT_A8R8G8B8);
+    ASSERT_EQ(LoadSurfaceFromPreparedPixels(Level(fits.Get()).Get(), &prepared), RESULT_OK);
+    EXPECT_EQ(Words(Level(fits.Get()).Get()), Pattern(4, 4));
+    EXPECT_EQ(LoadSurfaceFromPreparedPixels(Level(fits.Get()).Get(), &prepared), GFXERR_INVALIDCALL)
+        << "the pixels went with the first surface";
+}
+
+TEST_F(GfxImageLoad, PreparingFailsAsTheLoadFails)
+{
+    const Bytes file = PngFromArgb(4, 4, Pattern(4, 4));
+    Bytes damaged = file;
+    damaged.resize(damaged.size() / 2);
+    const Rect outside{2, 2, 5, 4};
+    GfxRef<GfxTexture> t = Texture(4, 4, FMT_A8R8G8B8);
+    const struct {
+        const char* name;
+        const Bytes* file;
+        const Rect* from;
+        Format format;
+        uint32_t filter;
+    } cases[] = {
+        {"damaged data", &damaged, nullptr, FMT_A8R8G8B8, IMAGE_FILTER_TRIANGLE},
+        {"a source outside the image", &file, &outside, FMT_A8R8G8B8, IMAGE_FILTER_TRIANGLE},
+        {"an unknown filter", &file, nullptr, FMT_A8R8G8B8, 5},
+    };
+    for (const auto& c : cases) {
+        PreparedSurfacePixels prepared;
+        EXPECT_EQ(PrepareSurfacePixels(c.file->data(), c.file->size(), c.from, c.format, 4, 4, c.filter, 0, &prepared),
+                  Load(Level(t.Get()).Get(), *c.file, c.filter, 0, nullptr, c.from))
+            << c.name;
+        EXPECT_TRUE(prepared.Empty()) << c.name;
+    }
+    PreparedSurfacePixels prepared;
+    EXPECT_EQ(PrepareSurfacePixels(file.data(), file.size(), nullptr, FMT_D16, 4, 4, IMAGE_FILTER_NONE, 0, &prepared),
+              GFXERR_INVALIDCALL);
+    EXPECT_EQ(PrepareSurfacePixels(file.data(), file.size(), nullptr, FMT_A8R8G8B8, 0, 4, IMAGE_FILTER_NONE, 0,
+                                   &prepared),
+              GFXERR_INVALIDCALL);
+    EXPECT_EQ(PrepareSurfacePixels(nullptr, 4, nullptr, FMT_A8R8G8B8, 4, 4, IMAGE_FILTER_NONE, 0, &prepared),
+              GFXERR_INVALIDCALL);
 }
 
 TEST_F(GfxImageLoad, ATextureSavedAsPngReadsBack)

@@ -43,7 +43,7 @@ bool MakeImage(const std::string& spec, bool lzss, KestaZim::ZimImage* image, st
     image->width = decoded.info.width;
     image->height = decoded.info.height;
     image->type = lzss ? CZimLoader::PIXEL_8BIT + CZimLoader::PIXEL_LZSS : CZimLoader::PIXEL_8BIT;
-    image->pixels = KestaZim::BgraFromArgb(decoded.argb);
+    image->pixels = KestaZim::BgraFromArgb(std::vector<uint32_t>(decoded.argb.begin(), decoded.argb.end()));
     return true;
 }
 

@@ -7,7 +7,11 @@
 
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/CSprite2D.h"
+#include "engine/core/KestaLog.h"
 #include "engine/gfx/CTexture.h"
+#include "engine/gfx/KestaImagePrefetch.h"
+#include "engine/gfx/KestaTexture.h"
+#include "engine/gfx/CTextureMgr.h"
 #include "game/save/SaveData.h"
 #include "game/shell/GameShell.h"
 #include "game/shell/SceneDispatcher.h"
@@ -21,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -28,12 +34,15 @@ namespace shelltest {
 namespace {
 
 std::string g_overlay;  // the archive mounted as data2.bin, when set
+std::string g_logFile;  // the engine's log, when set
 
 // The game's own start-up, with the archives at their absolute places.
 bool InitOnData()
 {
     if (!GameInit())
         return false;
+    if (!g_logFile.empty())
+        KestaLog::SetFileName(g_logFile);
     if (!g_overlay.empty())
         KestaFile::SetPackFile(0, "data2", g_overlay.c_str());
     KestaFile::SetPackFile(1, "data", MV_DATA_BIN);
@@ -57,6 +66,8 @@ protected:
     void TearDown() override
     {
         g_overlay.clear();
+        g_logFile.clear();
+        KestaImagePrefetch::ResetDefaultWorkers();
         ResetGameShell();
     }
 
@@ -174,6 +185,67 @@ TEST_F(SharedResourcesOnData, TheStartFillsEverySharedSlotFontAndSoundAndPrintsI
 
     ASSERT_TRUE(h.Step(3));
     EXPECT_EQ(h.Finish(), 0);
+}
+
+// What a start leaves: its console lines, its log, and every texture the
+// engine holds, in the order they were made, by name, with their texels.
+struct StartRecord {
+    std::string out;
+    std::string log;
+    std::vector<std::pair<std::string, Bytes>> textures;
+};
+
+Bytes Texels(CTexture* texture)
+{
+    void* bits = nullptr;
+    int32_t pitch = 0;
+    uint32_t height = 0;
+    if (!texture->Lock(nullptr, &bits, &pitch, nullptr, &height, nullptr))
+        return {};
+    const auto* p = static_cast<const uint8_t*>(bits);
+    Bytes texels(p, p + static_cast<size_t>(pitch) * height);
+    texture->Unlock();
+    return texels;
+}
+
+TEST_F(SharedResourcesOnData, TheStartOnWorkerThreadsLeavesWhatTheMainThreadAloneLeaves)
+{
+    // With damaged files among the images and font sheets the workers take.
+    testfiles::TempFolder folder("mv_workers");
+    g_overlay = folder / "data2.bin";
+    const Bytes garbage = {'d', 'a', 'm', 'a', 'g', 'e', 'd', 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    WriteArchive(g_overlay, {Member("img/system/jougebar.png", garbage), Member("font/font_arasuji_00.tga", garbage),
+                             Member("talk/bg/bg_jouka.png", garbage)});
+    const auto start = [&](unsigned workers, const std::string& log) {
+        KestaImagePrefetch::SetDefaultWorkers(workers);
+        g_logFile = log;
+        StartRecord record;
+        {
+            harness::Harness h(kGameOnData);
+            record.out = Boot(h);
+            for (CBaseObject* o = KestaTexture::GetManager()->GetTop(); o; o = CBaseList::GetNext(o)) {
+                auto* texture = static_cast<CTexture*>(o);
+                record.textures.emplace_back(texture->GetName(), Texels(texture));
+            }
+            EXPECT_EQ(h.Finish(), 0);
+        }
+        ResetGameShell();
+        std::ifstream in(log, std::ios::binary);
+        record.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return record;
+    };
+    const StartRecord alone = start(0, folder / "alone.html");
+    const StartRecord workers = start(4, folder / "workers.html");
+    EXPECT_NE(alone.out.find(LoadLine("img/system/jougebar.png") + kFailed), std::string::npos);
+    EXPECT_GT(alone.log.size(), 10000u);
+    EXPECT_GT(alone.textures.size(), 100u);
+    EXPECT_EQ(workers.out, alone.out);
+    EXPECT_EQ(workers.log, alone.log);
+    ASSERT_EQ(workers.textures.size(), alone.textures.size());
+    for (size_t i = 0; i < alone.textures.size(); ++i) {
+        EXPECT_EQ(workers.textures[i].first, alone.textures[i].first) << i;
+        EXPECT_TRUE(workers.textures[i].second == alone.textures[i].second) << alone.textures[i].first;
+    }
 }
 
 TEST_F(SharedResourcesOnData, DamagedAndEmptyFilesLeaveTheirSlotEntryOrHandleEmptyAndTheStartGoesOn)

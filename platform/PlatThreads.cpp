@@ -1,0 +1,22 @@
+#include "platform/PlatThreads.h"
+
+#include <sched.h>
+
+#include <thread>
+
+namespace plat {
+
+unsigned UsableProcessorCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0)
+            return static_cast<unsigned>(count);
+    }
+    const unsigned online = std::thread::hardware_concurrency();
+    return online > 0 ? online : 1;
+}
+
+}  // namespace plat
