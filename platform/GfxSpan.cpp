@@ -244,8 +244,8 @@ void FilterInside(const uint8_t* base, size_t pitch, int64_t u, int64_t du, int6
 // (du, dv), as SampleLinear gives them, from a 32-bit texture's words. When
 // every texel the samples touch lies inside the texture, or wraps a
 // power-of-two size, a mask addresses them; otherwise each is addressed.
-void FilterTexels(const Sampler& sampler, int64_t u, int64_t du, int64_t v, int64_t dv, int32_t count,
-                  uint32_t* out)
+void FilterTexels(const Sampler& sampler, FilterKernel inside, int64_t u, int64_t du, int64_t v, int64_t dv,
+                  int32_t count, uint32_t* out)
 {
     const PixelBuffer& t = *sampler.texture;
     const int64_t half = int64_t{1} << (kTexelBits - 1), texel = int64_t{1} << kTexelBits;
@@ -267,7 +267,7 @@ void FilterTexels(const Sampler& sampler, int64_t u, int64_t du, int64_t v, int6
         // for early. Prefetching never faults, so the address is a number
         // and may lie past the texture.
         if (uMask == ~0u && vMask == ~0u) {
-            FilterInside(base, pitch, u, du, v, dv, count, out);
+            (inside ? inside : FilterInside)(base, pitch, u, du, v, dv, count, out);
             return;
         }
         constexpr int32_t kAhead = 8;
@@ -314,10 +314,10 @@ void ShadeFiltered(const Pipeline& p, int32_t y, int32_t x, int32_t count, const
 }
 
 // The filtered texels of pixels a .. b - 1 of a row, into out.
-void FilterRowPart(const Sampler& sampler, const SpanRow& row, int32_t a, int32_t b, uint32_t* out)
+void FilterRowPart(const Pipeline& p, const SpanRow& row, int32_t a, int32_t b, uint32_t* out)
 {
     const int64_t k = a - row.x0;
-    FilterTexels(sampler, row.s.u + k * row.s.du, row.s.du, row.s.v + k * row.s.dv, row.s.dv, b - a, out);
+    FilterTexels(p.sampler, p.fast.kernels->filter, row.s.u + k * row.s.du, row.s.du, row.s.v + k * row.s.dv, row.s.dv, b - a, out);
 }
 
 // A linearly filtered span: the filtered texels of a stretch of pixels are
@@ -331,7 +331,7 @@ void LinearSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, in
     const SpanRow row{y, x0, x1, s};
     for (int32_t at = x0; at < x1; at += kStretch) {
         const int32_t end = std::min(kStretch, x1 - at) + at;
-        FilterRowPart(p.sampler, row, at, end, texels);
+        FilterRowPart(p, row, at, end, texels);
         ShadeFiltered(p, y, at, end - at, texels, texels + kStretch + kPad);
     }
 }
@@ -355,7 +355,7 @@ void LinearBand(const Pipeline& p, const SpanRow* rows, int32_t count)
             for (int32_t r = 0; r < count; ++r) {
                 const int32_t a = std::max(rows[r].x0, tile), b = std::min(rows[r].x1, tileEnd);
                 if (a < b)
-                    FilterRowPart(p.sampler, rows[r], a, b, texels[r] + (a - window));
+                    FilterRowPart(p, rows[r], a, b, texels[r] + (a - window));
             }
         }
         for (int32_t r = 0; r < count; ++r) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 using namespace plat;
 using namespace gfxtest;
@@ -915,6 +916,53 @@ TEST(FastPaths, PackedBilinearWeightsGiveThePerChannelBytes)
                     << std::hex << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << std::dec << " fu " << fu
                     << " fv " << fv;
             }
+}
+
+// The 256-bit filter against the per-channel weighting, sample by sample:
+// runs of 1 to 40 samples (every tail length of its eight-sample steps)
+// from random positions inside small textures with padded rows, stepping
+// forward, backward, along one axis or not at all, magnified and
+// minified. It must write exactly its samples and nothing past them.
+TEST(FastPaths, WideFilterGivesThePerChannelBytes)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2";
+    const gfx::FilterKernel filter = gfx::Avx2SpanKernels().filter;
+    ASSERT_NE(filter, nullptr);
+    std::mt19937 rng(63);
+    constexpr uint32_t kCanary = 0xDEADBEEFu;
+    for (int round = 0; round < 4000 && !HasFailure(); ++round) {
+        const int32_t width = 2 + static_cast<int32_t>(rng() % 70), height = 2 + static_cast<int32_t>(rng() % 70);
+        const size_t pitchWords = static_cast<size_t>(width) + rng() % 5;
+        std::vector<uint32_t> texels(pitchWords * static_cast<size_t>(height));
+        for (uint32_t& t : texels)
+            t = rng() % 4 == 0 ? (rng() % 2 ? 0xFFFFFFFFu : 0u) : static_cast<uint32_t>(rng());
+        const int32_t count = 1 + static_cast<int32_t>(rng() % 40);
+        // A sample at (u, v) reads the texels from (u, v) less half a texel
+        // to one texel right and down, all inside the texture.
+        const auto inside = [&](int32_t size) {
+            const int64_t half = int64_t{1} << (gfx::kTexelBits - 1);
+            return half + static_cast<int64_t>(rng() % (static_cast<uint64_t>(size - 1) << gfx::kTexelBits));
+        };
+        const auto steps = [&](int64_t from, int64_t to) { return count > 1 ? (to - from) / (count - 1) : 0; };
+        int64_t u = inside(width), v = inside(height);
+        int64_t du = steps(u, inside(width)), dv = steps(v, inside(height));
+        switch (rng() % 4) {
+        case 0: du = 0; break;
+        case 1: dv = 0; break;
+        case 2: du = dv = 0; break;
+        default: break;
+        }
+        std::vector<uint32_t> out(static_cast<size_t>(count) + 8, kCanary);
+        filter(reinterpret_cast<const uint8_t*>(texels.data()), pitchWords * 4, u, du, v, dv, count, out.data());
+        const auto texel = [&](int64_t x, int64_t y) { return texels[static_cast<size_t>(y) * pitchWords + static_cast<size_t>(x)]; };
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t expected = gfx::SampleLinearWith(u + du * i, v + dv * i, texel);
+            ASSERT_EQ(out[static_cast<size_t>(i)], expected) << "round " << round << " sample " << i << " of " << count;
+        }
+        for (size_t i = static_cast<size_t>(count); i < out.size(); ++i)
+            ASSERT_EQ(out[i], kCanary) << "round " << round << ": written past the samples";
+    }
 }
 
 // Untransformed scenes are clipped and mapped by the vertex stage before
