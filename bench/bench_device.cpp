@@ -99,9 +99,11 @@ BENCHMARK(BM_DeviceReferenceFrame)->Arg(256)->Arg(128)->Unit(benchmark::kMillise
 // Two pictures of 728 x 728 texels from a 1024 x 1024 texture, one to one,
 // turned about their centre (one each way, by a new angle every frame),
 // linearly filtered and blended by source alpha over a cleared 1280 x 720
-// target: the turned circles of the title screen. Argument: the vector
+// target: the turned circles of the title screen. Arguments: the vector
 // width of the span kernels and the filter, 256 or 128, or 0 for the
-// 256-bit kernels with the 128-bit filter.
+// 256-bit kernels with the 128-bit filter; and the picture, 0 seen through
+// everywhere, 1 a ring (alpha 0 outside radius 363 and inside radius 272,
+// as the title's circles are drawn).
 void BM_DeviceTurnedPictures(benchmark::State& state)
 {
     using namespace plat;
@@ -127,9 +129,13 @@ void BM_DeviceTurnedPictures(benchmark::State& state)
     LockedRect l{};
     texture->LockRect(0, &l, nullptr, 0);
     for (int y = 0; y < kTexture; ++y)
-        for (int x = 0; x < kTexture; ++x)
+        for (int x = 0; x < kTexture; ++x) {
+            const int dx = x - 364, dy = y - 364, r2 = dx * dx + dy * dy;
+            const bool clear = state.range(1) == 1 && (r2 > 363 * 363 || r2 < 272 * 272);
+            const uint32_t alpha = clear ? 0 : static_cast<uint32_t>((x * 7 + y * 3) & 0xFF) | 1;
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(l.bits) + y * l.pitch)[x] =
-                static_cast<uint32_t>((x * 7 + y * 3) & 0xFF) << 24 | (static_cast<uint32_t>(x * 131 + y * 977) & 0xFFFFFF);
+                alpha << 24 | (static_cast<uint32_t>(x * 131 + y * 977) & 0xFFFFFF);
+        }
     texture->UnlockRect(0);
     const std::pair<uint32_t, uint32_t> states[] = {{RS_ZENABLE, ZB_FALSE},
                                                     {RS_ALPHABLENDENABLE, 1},
@@ -171,7 +177,13 @@ void BM_DeviceTurnedPictures(benchmark::State& state)
         benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     gfx::UseSpanKernels(nullptr);
 }
-BENCHMARK(BM_DeviceTurnedPictures)->Arg(256)->Arg(0)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceTurnedPictures)
+    ->Args({256, 0})
+    ->Args({0, 0})
+    ->Args({128, 0})
+    ->Args({256, 1})
+    ->Args({128, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // ---- SDL2's software renderer -----------------------------------------------------------
 

@@ -43,6 +43,17 @@ public:
         return scene;
     }
 
+    // A scene of turned pictures, linearly filtered, whose textures have
+    // clear blocks or are rings, each drawn again and again (now and then
+    // changed in between) as a title's circles are.
+    static Scene TurnedOnClearTexels(uint32_t seed)
+    {
+        Scene scene(seed);
+        scene.turned_ = true;
+        scene.clearTexels_ = true;
+        return scene;
+    }
+
     // A scene of small and turned triangles by the thousand, as particles
     // and sprites turned on the spot draw, on a target tall enough for
     // triangles of more rows than the device hands to the kernels at once.
@@ -413,21 +424,58 @@ private:
             GfxRef<GfxTexture> texture;
             d->CreateTexture(w, h, 1, 0, Pick(rng, {FMT_A8R8G8B8, FMT_A8R8G8B8, FMT_X8R8G8B8}), POOL_MANAGED,
                              texture.Put());
-            std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
-            for (uint32_t& t : texels)
-                t = Texel(rng);
-            WriteTexels(texture.Get(), {0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)}, texels, w);
+            const Rect whole{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+            if (clearTexels_) {
+                WriteTexels(texture.Get(), whole, ClearTexels(rng, w, h), w);
+            } else {
+                std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
+                for (uint32_t& t : texels)
+                    t = Texel(rng);
+                WriteTexels(texture.Get(), whole, texels, w);
+            }
             d->SetTexture(0, texture.Get());
-            SetLayerStates(d, rng);
-            d->SetRenderState(RS_CULLMODE, CULL_NONE);
-            for (uint32_t s : {SAMP_MAGFILTER, SAMP_MINFILTER})
-                d->SetSamplerState(0, s, Chance(rng, 0.9) ? TEXF_LINEAR : TEXF_POINT);
-            std::vector<Vertex> v;
-            const int count = 1 + static_cast<int>(rng() % 2);
-            for (int i = 0; i < count; ++i)
-                AddTurnedQuad(&v, rng);
-            d->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(), sizeof(Vertex));
+            // The device keeps a texture's map of clear texels from its
+            // second draw on, until the texture changes.
+            const int draws = clearTexels_ ? 2 + static_cast<int>(rng() % 3) : 1;
+            for (int draw = 0; draw < draws; ++draw) {
+                if (draw >= 2 && Chance(rng, 0.4)) {
+                    const int32_t x = static_cast<int32_t>(rng() % w), y = static_cast<int32_t>(rng() % h);
+                    const Rect part{x, y, x + 1 + static_cast<int32_t>(rng() % (w - x)),
+                                    y + 1 + static_cast<int32_t>(rng() % (h - y))};
+                    WriteTexels(texture.Get(), part, ClearTexels(rng, w, h), w);
+                }
+                SetLayerStates(d, rng);
+                d->SetRenderState(RS_CULLMODE, CULL_NONE);
+                for (uint32_t s : {SAMP_MAGFILTER, SAMP_MINFILTER})
+                    d->SetSamplerState(0, s, Chance(rng, 0.9) ? TEXF_LINEAR : TEXF_POINT);
+                std::vector<Vertex> v;
+                const int count = 1 + static_cast<int>(rng() % 2);
+                for (int i = 0; i < count; ++i)
+                    AddTurnedQuad(&v, rng);
+                d->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(), sizeof(Vertex));
+            }
         }
+    }
+
+    // Texels with wide clear stretches: clear blocks as layers have, or a
+    // ring (clear outside it and in its hole, now and then one texel of
+    // the clear parts not quite clear).
+    static std::vector<uint32_t> ClearTexels(std::mt19937& rng, uint32_t w, uint32_t h)
+    {
+        if (Chance(rng, 0.5))
+            return BlockTexels(rng, w, h);
+        const float cx = Unit(rng) * w, cy = Unit(rng) * h, outer = (0.3f + Unit(rng)) * std::max(w, h) / 2;
+        const float inner = outer * Unit(rng) * 0.8f;
+        std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const float r = std::hypot(x - cx, y - cy);
+                const uint32_t rgb = static_cast<uint32_t>(rng()) & 0xFFFFFF;
+                texels[y * w + x] = r > outer || r < inner ? rgb : Chance(rng, 0.5) ? 0xFF000000u | rgb : Texel(rng);
+            }
+        if (Chance(rng, 0.3))
+            texels[rng() % texels.size()] |= 0x01000000u;
+        return texels;
     }
 
     // ---- Small and turned triangles ----
@@ -655,6 +703,7 @@ private:
     bool untransformed_ = false;
     bool layers_ = false;
     bool turned_ = false;
+    bool clearTexels_ = false;
     bool small_ = false;
     Viewport viewport_{};
 };
@@ -722,6 +771,19 @@ TEST(FastPaths, TurnedFilteredPicturesGiveTheGenericPathsBytes)
     GfxRef<GfxSystem> system(CreateGfxSystem());
     for (uint32_t seed = 1; seed <= 120 && !HasFailure(); ++seed) {
         Scene scene = Scene::Turned(seed);
+        RenderEveryWay(scene, system.Get(), seed);
+    }
+}
+
+// Turned, linearly filtered pictures on textures with wide clear
+// stretches, drawn again and again: the fast path passes over the parts
+// of rows whose samples read only clear texels, which must change no byte,
+// also after the texture changed.
+TEST(FastPaths, TurnedPicturesOnClearTexelsGiveTheGenericPathsBytes)
+{
+    GfxRef<GfxSystem> system(CreateGfxSystem());
+    for (uint32_t seed = 1; seed <= 200 && !HasFailure(); ++seed) {
+        Scene scene = Scene::TurnedOnClearTexels(seed);
         RenderEveryWay(scene, system.Get(), seed);
     }
 }
