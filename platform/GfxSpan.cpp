@@ -358,16 +358,19 @@ public:
         const int64_t bottom = std::min<int64_t>(int64_t{t.Height()} - 1, (high >> kTexelBits) + 1);
         if (bottom < top_)
             return;
-        height_ = static_cast<int32_t>(bottom - top_ + 1);
-        bits_.resize(static_cast<size_t>(height_) * words_);
-        for (int32_t y = 0; y < height_; ++y) {
+        const int32_t height = static_cast<int32_t>(bottom - top_ + 1);
+        bits_.resize(static_cast<size_t>(height) * words_);
+        uint64_t any = 0;
+        for (int32_t y = 0; y < height; ++y) {
             const uint64_t* row = t.ClearRuns(static_cast<uint32_t>(top_ + y));
-            if (!row) {
-                height_ = 0;
+            if (!row)
                 return;
-            }
-            std::copy(row, row + words_, bits_.begin() + static_cast<ptrdiff_t>(y) * words_);
+            for (uint32_t w = 0; w < words_; ++w)
+                any |= bits_[static_cast<size_t>(y) * words_ + w] = row[w];
         }
+        if (any == 0)
+            return;  // a picture seen through everywhere pays no more
+        height_ = height;
         for (int32_t span = 1, level = 0; 2 * span <= height_; span *= 2, ++level) {
             const size_t from = static_cast<size_t>(level) * height_ * words_, to = from + static_cast<size_t>(height_) * words_;
             bits_.resize(to + static_cast<size_t>(height_) * words_);
