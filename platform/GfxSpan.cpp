@@ -379,13 +379,14 @@ public:
         }
     }
 
+    // Whether any texel the band reads is clear; Clear asks only then.
+    bool Any() const { return height_ != 0; }
+
     // Whether every texel the samples of pixels a .. b - 1 of the row read
     // lies inside the texture on a run of texels with alpha 0 (so that each
     // sample filters to alpha 0).
     bool Clear(const SpanRow& row, int32_t a, int32_t b) const
     {
-        if (height_ == 0)
-            return false;
         const Position first = Start(row, a), last = Start(row, b - 1);
         const int64_t left = std::min(first.u, last.u) >> kTexelBits, right = (std::max(first.u, last.u) >> kTexelBits) + 1;
         const int64_t top = (std::min(first.v, last.v) >> kTexelBits) - top_;
@@ -437,6 +438,7 @@ void LinearBand(const Pipeline& p, const SpanRow* rows, int32_t count)
     constexpr int32_t kTiles = kStretch / kTileColumns;
     alignas(32) uint32_t texels[kSpanBandRows][kStretch + kPad] = {};
     bool clear[kSpanBandRows][kTiles];
+    bool rowClear[kSpanBandRows];  // whether the row has a clear tile in the window
     const bool skipClear = ClearTexelsChangeNothing(p);
     const BandClearRuns clearRuns = skipClear ? BandClearRuns(*p.sampler.texture, rows, count) : BandClearRuns();
     int32_t left = rows[0].x0, right = rows[0].x1;
@@ -444,11 +446,13 @@ void LinearBand(const Pipeline& p, const SpanRow* rows, int32_t count)
         left = std::min(left, rows[r].x0), right = std::max(right, rows[r].x1);
     for (int32_t window = left; window < right; window += kStretch) {
         const int32_t windowEnd = std::min(kStretch, right - window) + window;
+        std::fill(rowClear, rowClear + count, false);
         for (int32_t tile = window, k = 0; tile < windowEnd; tile += kTileColumns, ++k) {
             const int32_t tileEnd = std::min(kTileColumns, windowEnd - tile) + tile;
             for (int32_t r = 0; r < count; ++r) {
                 const int32_t a = std::max(rows[r].x0, tile), b = std::min(rows[r].x1, tileEnd);
-                clear[r][k] = a < b && clearRuns.Clear(rows[r], a, b);
+                clear[r][k] = a < b && clearRuns.Any() && clearRuns.Clear(rows[r], a, b);
+                rowClear[r] = rowClear[r] || clear[r][k];
                 if (a < b && !clear[r][k])
                     FilterRowPart(p, rows[r], a, b, texels[r] + (a - window));
             }
@@ -461,7 +465,7 @@ void LinearBand(const Pipeline& p, const SpanRow* rows, int32_t count)
                                   texels[r] + kStretch + kPad);
             };
             int32_t from = a;
-            for (int32_t tile = window, k = 0; tile < b; tile += kTileColumns, ++k)
+            for (int32_t tile = window, k = 0; rowClear[r] && tile < b; tile += kTileColumns, ++k)
                 if (tile + kTileColumns > a && clear[r][k]) {
                     shade(from, std::max(from, tile));
                     from = std::min(b, tile + kTileColumns);
