@@ -268,7 +268,10 @@ void FilterTexels(const Sampler& sampler, FilterKernel inside, int64_t u, int64_
         // for early. Prefetching never faults, so the address is a number
         // and may lie past the texture.
         if (uMask == ~0u && vMask == ~0u) {
-            (inside ? inside : FilterInside)(base, pitch, u, du, v, dv, count, out);
+            if (inside)
+                inside(base, pitch, u, du, v, dv, count, out);
+            else
+                FilterInside(base, pitch, u, du, v, dv, count, out);
             return;
         }
         constexpr int32_t kAhead = 8;
@@ -348,7 +351,7 @@ public:
     BandClearRuns() = default;  // nothing clear
     // Nothing clear either when the texture keeps no map.
     BandClearRuns(const PixelBuffer& t, const SpanRow* rows, int32_t count)
-        : width_(t.Width()), words_((t.Width() + 64 * PixelBuffer::kClearRunTexels - 1) / (64 * PixelBuffer::kClearRunTexels))
+        : width_(t.Width()), words_(t.ClearRunWords())
     {
         int64_t low = INT64_MAX, high = INT64_MIN;
         for (int32_t r = 0; r < count; ++r)
@@ -359,17 +362,16 @@ public:
         if (bottom < top_)
             return;
         const int32_t height = static_cast<int32_t>(bottom - top_ + 1);
-        bits_.resize(static_cast<size_t>(height) * words_);
+        const uint64_t* map = t.ClearRunRows(static_cast<uint32_t>(top_), static_cast<uint32_t>(bottom + 1));
+        if (!map)
+            return;
+        const size_t words = static_cast<size_t>(height) * words_;
         uint64_t any = 0;
-        for (int32_t y = 0; y < height; ++y) {
-            const uint64_t* row = t.ClearRuns(static_cast<uint32_t>(top_ + y));
-            if (!row)
-                return;
-            for (uint32_t w = 0; w < words_; ++w)
-                any |= bits_[static_cast<size_t>(y) * words_ + w] = row[w];
-        }
+        for (size_t i = 0; i < words; ++i)
+            any |= map[i];
         if (any == 0)
             return;  // a picture seen through everywhere pays no more
+        bits_.assign(map, map + words);
         height_ = height;
         for (int32_t span = 1, level = 0; 2 * span <= height_; span *= 2, ++level) {
             const size_t from = static_cast<size_t>(level) * height_ * words_, to = from + static_cast<size_t>(height_) * words_;
