@@ -76,6 +76,18 @@ const uint64_t* PixelBuffer::ClearRuns(uint32_t y) const
     return clear_.bits.data() + static_cast<size_t>(y) * clear_.wordsPerRow;
 }
 
+const uint64_t* PixelBuffer::ClearRunRows(uint32_t y0, uint32_t y1) const
+{
+    if (y0 >= y1 || y1 > height_)
+        return nullptr;
+    const uint64_t* first = ClearRuns(y0);
+    if (first)
+        for (uint32_t y = y0 + 1; y < y1; ++y)
+            if (!clear_.known[y])
+                WorkOutClearRuns(y);
+    return first;
+}
+
 void PixelBuffer::WorkOutClearRuns(uint32_t y) const
 {
     const uint32_t* texels = words_.get() + static_cast<size_t>(y) * (pitch_ / 4);

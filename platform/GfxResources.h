@@ -77,6 +77,11 @@ public:
     // keeps no map now (no 8-bit alpha in the top byte, not yet sampled
     // twice unchanged, or written since it was last sampled).
     const uint64_t* ClearRuns(uint32_t y) const;
+    // The maps of rows y0 .. y1 - 1 one after the other, ClearRunWords()
+    // words a row; null as ClearRuns is, or when the rows are none or not
+    // all inside.
+    const uint64_t* ClearRunRows(uint32_t y0, uint32_t y1) const;
+    uint32_t ClearRunWords() const { return (width_ + 64 * kClearRunTexels - 1) / (64 * kClearRunTexels); }
 
 private:
     struct ClearMap {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <utility>
+#include <vector>
 
 namespace plat::gfx {
 
@@ -244,8 +245,8 @@ void FilterInside(const uint8_t* base, size_t pitch, int64_t u, int64_t du, int6
 // (du, dv), as SampleLinear gives them, from a 32-bit texture's words. When
 // every texel the samples touch lies inside the texture, or wraps a
 // power-of-two size, a mask addresses them; otherwise each is addressed.
-void FilterTexels(const Sampler& sampler, int64_t u, int64_t du, int64_t v, int64_t dv, int32_t count,
-                  uint32_t* out)
+void FilterTexels(const Sampler& sampler, FilterKernel inside, int64_t u, int64_t du, int64_t v, int64_t dv,
+                  int32_t count, uint32_t* out)
 {
     const PixelBuffer& t = *sampler.texture;
     const int64_t half = int64_t{1} << (kTexelBits - 1), texel = int64_t{1} << kTexelBits;
@@ -267,7 +268,10 @@ void FilterTexels(const Sampler& sampler, int64_t u, int64_t du, int64_t v, int6
         // for early. Prefetching never faults, so the address is a number
         // and may lie past the texture.
         if (uMask == ~0u && vMask == ~0u) {
-            FilterInside(base, pitch, u, du, v, dv, count, out);
+            if (inside)
+                inside(base, pitch, u, du, v, dv, count, out);
+            else
+                FilterInside(base, pitch, u, du, v, dv, count, out);
             return;
         }
         constexpr int32_t kAhead = 8;
@@ -314,10 +318,10 @@ void ShadeFiltered(const Pipeline& p, int32_t y, int32_t x, int32_t count, const
 }
 
 // The filtered texels of pixels a .. b - 1 of a row, into out.
-void FilterRowPart(const Sampler& sampler, const SpanRow& row, int32_t a, int32_t b, uint32_t* out)
+void FilterRowPart(const Pipeline& p, const SpanRow& row, int32_t a, int32_t b, uint32_t* out)
 {
     const int64_t k = a - row.x0;
-    FilterTexels(sampler, row.s.u + k * row.s.du, row.s.du, row.s.v + k * row.s.dv, row.s.dv, b - a, out);
+    FilterTexels(p.sampler, p.fast.kernels->filter, row.s.u + k * row.s.du, row.s.du, row.s.v + k * row.s.dv, row.s.dv, b - a, out);
 }
 
 // A linearly filtered span: the filtered texels of a stretch of pixels are
@@ -331,37 +335,144 @@ void LinearSpan(const Pipeline& p, const SpanStart& s, int32_t y, int32_t x0, in
     const SpanRow row{y, x0, x1, s};
     for (int32_t at = x0; at < x1; at += kStretch) {
         const int32_t end = std::min(kStretch, x1 - at) + at;
-        FilterRowPart(p.sampler, row, at, end, texels);
+        FilterRowPart(p, row, at, end, texels);
         ShadeFiltered(p, y, at, end - at, texels, texels + kStretch + kPad);
     }
 }
+
+bool ClearTexelsChangeNothing(const Pipeline& p);
+
+// The maps of clear runs of the texture rows a band of turned rows reads,
+// looked up once for the band and kept so that whether a block of texture
+// rows is clear across some runs is a couple of reads: level k holds, for
+// each row, the runs clear in it and the 2^k - 1 rows below it.
+class BandClearRuns {
+public:
+    BandClearRuns() = default;  // nothing clear
+    // Nothing clear either when the texture keeps no map.
+    BandClearRuns(const PixelBuffer& t, const SpanRow* rows, int32_t count)
+        : width_(t.Width()), words_(t.ClearRunWords())
+    {
+        int64_t low = INT64_MAX, high = INT64_MIN;
+        for (int32_t r = 0; r < count; ++r)
+            for (const int64_t v : {Start(rows[r], rows[r].x0).v, Start(rows[r], rows[r].x1 - 1).v})
+                low = std::min(low, v), high = std::max(high, v);
+        top_ = std::max<int64_t>(0, low >> kTexelBits);
+        const int64_t bottom = std::min<int64_t>(int64_t{t.Height()} - 1, (high >> kTexelBits) + 1);
+        if (bottom < top_)
+            return;
+        const int32_t height = static_cast<int32_t>(bottom - top_ + 1);
+        const uint64_t* map = t.ClearRunRows(static_cast<uint32_t>(top_), static_cast<uint32_t>(bottom + 1));
+        if (!map)
+            return;
+        const size_t words = static_cast<size_t>(height) * words_;
+        uint64_t any = 0;
+        for (size_t i = 0; i < words; ++i)
+            any |= map[i];
+        if (any == 0)
+            return;  // a picture seen through everywhere pays no more
+        bits_.assign(map, map + words);
+        height_ = height;
+        for (int32_t span = 1, level = 0; 2 * span <= height_; span *= 2, ++level) {
+            const size_t from = static_cast<size_t>(level) * height_ * words_, to = from + static_cast<size_t>(height_) * words_;
+            bits_.resize(to + static_cast<size_t>(height_) * words_);
+            for (size_t i = 0; i + static_cast<size_t>(span) * words_ < static_cast<size_t>(height_) * words_; ++i)
+                bits_[to + i] = bits_[from + i] & bits_[from + i + static_cast<size_t>(span) * words_];
+        }
+    }
+
+    // Whether any texel the band reads is clear; Clear asks only then.
+    bool Any() const { return height_ != 0; }
+
+    // Whether every texel the samples of pixels a .. b - 1 of the row read
+    // lies inside the texture on a run of texels with alpha 0 (so that each
+    // sample filters to alpha 0).
+    bool Clear(const SpanRow& row, int32_t a, int32_t b) const
+    {
+        const Position first = Start(row, a), last = Start(row, b - 1);
+        const int64_t left = std::min(first.u, last.u) >> kTexelBits, right = (std::max(first.u, last.u) >> kTexelBits) + 1;
+        const int64_t top = (std::min(first.v, last.v) >> kTexelBits) - top_;
+        const int64_t bottom = (std::max(first.v, last.v) >> kTexelBits) + 1 - top_;
+        if (left < 0 || right >= int64_t{width_} || top < 0 || bottom >= height_)
+            return false;
+        // Rows top .. bottom are those of two overlapping blocks of 2^level.
+        const int level = 63 - __builtin_clzll(static_cast<uint64_t>(bottom - top + 1));
+        const size_t block = static_cast<size_t>(level) * height_ * words_;
+        const uint64_t* upper = bits_.data() + block + static_cast<size_t>(top) * words_;
+        const uint64_t* lower = bits_.data() + block + static_cast<size_t>(bottom + 1 - (int64_t{1} << level)) * words_;
+        constexpr int64_t kRun = PixelBuffer::kClearRunTexels;
+        const int64_t firstRun = left / kRun, lastRun = right / kRun;
+        for (int64_t word = firstRun / 64; word <= lastRun / 64; ++word) {
+            const int64_t from = std::max(firstRun, word * 64) % 64, to = std::min(lastRun, word * 64 + 63) % 64;
+            const uint64_t mask = (~uint64_t{0} >> (63 - (to - from))) << from;
+            if ((upper[word] & lower[word] & mask) != mask)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Position {
+        int64_t u, v;  // less half a texel: the first texel a sample reads
+    };
+    static Position Start(const SpanRow& row, int32_t x)
+    {
+        const int64_t half = int64_t{1} << (kTexelBits - 1), k = x - row.x0;
+        return {row.s.u + k * row.s.du - half, row.s.v + k * row.s.dv - half};
+    }
+
+    uint32_t width_ = 0, words_ = 0;
+    int64_t top_ = 0;
+    int32_t height_ = 0;  // rows kept; 0: nothing clear
+    std::vector<uint64_t> bits_;
+};
 
 // Linearly filtered rows of a turned texture, whose samples walk across
 // texture rows: a band of rows is filtered in tiles a few dozen columns
 // wide, so that the texels one tile reads stay in the cache from row to
 // row, and then shaded stretch by stretch. Every pixel gets the values its
-// own row would give it.
+// own row would give it. Where pixels whose texels all have alpha 0 change
+// nothing, a tile's part of a row on such texels is neither filtered nor
+// shaded (the rings and round pictures of a title are mostly clear).
 void LinearBand(const Pipeline& p, const SpanRow* rows, int32_t count)
 {
     constexpr int32_t kTileColumns = 16;  // measured best of 8 to 128 with bands of 16 to 64 rows
+    constexpr int32_t kTiles = kStretch / kTileColumns;
     alignas(32) uint32_t texels[kSpanBandRows][kStretch + kPad] = {};
+    bool clear[kSpanBandRows][kTiles];
+    bool rowClear[kSpanBandRows];  // whether the row has a clear tile in the window
+    const bool skipClear = ClearTexelsChangeNothing(p);
+    const BandClearRuns clearRuns = skipClear ? BandClearRuns(*p.sampler.texture, rows, count) : BandClearRuns();
     int32_t left = rows[0].x0, right = rows[0].x1;
     for (int32_t r = 1; r < count; ++r)
         left = std::min(left, rows[r].x0), right = std::max(right, rows[r].x1);
     for (int32_t window = left; window < right; window += kStretch) {
         const int32_t windowEnd = std::min(kStretch, right - window) + window;
-        for (int32_t tile = window; tile < windowEnd; tile += kTileColumns) {
+        std::fill(rowClear, rowClear + count, false);
+        for (int32_t tile = window, k = 0; tile < windowEnd; tile += kTileColumns, ++k) {
             const int32_t tileEnd = std::min(kTileColumns, windowEnd - tile) + tile;
             for (int32_t r = 0; r < count; ++r) {
                 const int32_t a = std::max(rows[r].x0, tile), b = std::min(rows[r].x1, tileEnd);
-                if (a < b)
-                    FilterRowPart(p.sampler, rows[r], a, b, texels[r] + (a - window));
+                clear[r][k] = a < b && clearRuns.Any() && clearRuns.Clear(rows[r], a, b);
+                rowClear[r] = rowClear[r] || clear[r][k];
+                if (a < b && !clear[r][k])
+                    FilterRowPart(p, rows[r], a, b, texels[r] + (a - window));
             }
         }
         for (int32_t r = 0; r < count; ++r) {
             const int32_t a = std::max(rows[r].x0, window), b = std::min(rows[r].x1, windowEnd);
-            if (a < b)
-                ShadeFiltered(p, rows[r].y, a, b - a, texels[r] + (a - window), texels[r] + kStretch + kPad);
+            const auto shade = [&](int32_t from, int32_t to) {
+                if (from < to)
+                    ShadeFiltered(p, rows[r].y, from, to - from, texels[r] + (from - window),
+                                  texels[r] + kStretch + kPad);
+            };
+            int32_t from = a;
+            for (int32_t tile = window, k = 0; rowClear[r] && tile < b; tile += kTileColumns, ++k)
+                if (tile + kTileColumns > a && clear[r][k]) {
+                    shade(from, std::max(from, tile));
+                    from = std::min(b, tile + kTileColumns);
+                }
+            shade(from, b);
         }
     }
 }
@@ -379,6 +490,14 @@ bool ZeroAlphaChangesNothing(const Pipeline& p)
     if (j.alphaTesting && !(j.alphaTest.low < 0 && j.alphaTest.high > 0))
         return true;
     return p.fast.blend != SpanBlend::None && !j.depthWrite && j.targetOr == 0;
+}
+
+// Whether a pixel whose texel has alpha 0 changes nothing: the stage takes
+// the alpha from the texture (alone or times the diffuse alpha), and the
+// texture is not the target the pixels change.
+bool ClearTexelsChangeNothing(const Pipeline& p)
+{
+    return (p.fast.job.texelOr & 0xFF000000u) == 0 && p.sampler.texture != p.target && ZeroAlphaChangesNothing(p);
 }
 
 // Whether every pixel of the primitive FastSpanFor was last given shades
@@ -399,8 +518,7 @@ constexpr int32_t kMinClearSpan = 256;
 const PixelBuffer* ClearRunSource(const Pipeline& p, const SpanJob& j, SpanFetch fetch)
 {
     const bool rowFetch = fetch == SpanFetch::Contiguous || fetch == SpanFetch::Near || fetch == SpanFetch::Row;
-    if (!rowFetch || j.count < kMinClearSpan || j.uMask != ~0u || j.du <= 0 || (j.texelOr & 0xFF000000u) != 0 ||
-        p.sampler.texture == p.target || !ZeroAlphaChangesNothing(p))
+    if (!rowFetch || j.count < kMinClearSpan || j.uMask != ~0u || j.du <= 0 || !ClearTexelsChangeNothing(p))
         return nullptr;
     return p.sampler.texture;
 }

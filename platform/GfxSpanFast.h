@@ -6,6 +6,7 @@
 // Internal to the device.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plat::gfx {
@@ -83,9 +84,18 @@ struct SpanJob {
 
 using SpanKernel = void (*)(const SpanJob& job);
 
-// Kernels by fetch and blend, for one vector width.
+// The linearly filtered texels of `count` samples from (u, v) stepping by
+// (du, dv) (1/2^32 texel), every texel they touch inside a 32-bit texture
+// at `base` with rows `pitch` bytes apart; the same bytes as the generic
+// sampling.
+using FilterKernel = void (*)(const uint8_t* base, size_t pitch, int64_t u, int64_t du, int64_t v, int64_t dv,
+                              int32_t count, uint32_t* out);
+
+// Kernels by fetch and blend, for one vector width, and the filter of that
+// width (null: the 128-bit one the spans hold themselves).
 struct SpanKernelTable {
     SpanKernel kernels[static_cast<int>(SpanFetch::Count)][static_cast<int>(SpanBlend::Count)];
+    FilterKernel filter = nullptr;
 
     SpanKernel Get(SpanFetch f, SpanBlend b) const { return kernels[static_cast<int>(f)][static_cast<int>(b)]; }
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 using namespace plat;
 using namespace gfxtest;
@@ -39,6 +40,17 @@ public:
     {
         Scene scene(seed);
         scene.turned_ = true;
+        return scene;
+    }
+
+    // A scene of turned pictures, linearly filtered, whose textures have
+    // clear blocks or are rings, each drawn again and again (now and then
+    // changed in between) as a title's circles are.
+    static Scene TurnedOnClearTexels(uint32_t seed)
+    {
+        Scene scene(seed);
+        scene.turned_ = true;
+        scene.clearTexels_ = true;
         return scene;
     }
 
@@ -412,21 +424,58 @@ private:
             GfxRef<GfxTexture> texture;
             d->CreateTexture(w, h, 1, 0, Pick(rng, {FMT_A8R8G8B8, FMT_A8R8G8B8, FMT_X8R8G8B8}), POOL_MANAGED,
                              texture.Put());
-            std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
-            for (uint32_t& t : texels)
-                t = Texel(rng);
-            WriteTexels(texture.Get(), {0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)}, texels, w);
+            const Rect whole{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+            if (clearTexels_) {
+                WriteTexels(texture.Get(), whole, ClearTexels(rng, w, h), w);
+            } else {
+                std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
+                for (uint32_t& t : texels)
+                    t = Texel(rng);
+                WriteTexels(texture.Get(), whole, texels, w);
+            }
             d->SetTexture(0, texture.Get());
-            SetLayerStates(d, rng);
-            d->SetRenderState(RS_CULLMODE, CULL_NONE);
-            for (uint32_t s : {SAMP_MAGFILTER, SAMP_MINFILTER})
-                d->SetSamplerState(0, s, Chance(rng, 0.9) ? TEXF_LINEAR : TEXF_POINT);
-            std::vector<Vertex> v;
-            const int count = 1 + static_cast<int>(rng() % 2);
-            for (int i = 0; i < count; ++i)
-                AddTurnedQuad(&v, rng);
-            d->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(), sizeof(Vertex));
+            // The device keeps a texture's map of clear texels from its
+            // second draw on, until the texture changes.
+            const int draws = clearTexels_ ? 2 + static_cast<int>(rng() % 3) : 1;
+            for (int draw = 0; draw < draws; ++draw) {
+                if (draw >= 2 && Chance(rng, 0.4)) {
+                    const int32_t x = static_cast<int32_t>(rng() % w), y = static_cast<int32_t>(rng() % h);
+                    const Rect part{x, y, x + 1 + static_cast<int32_t>(rng() % (w - x)),
+                                    y + 1 + static_cast<int32_t>(rng() % (h - y))};
+                    WriteTexels(texture.Get(), part, ClearTexels(rng, w, h), w);
+                }
+                SetLayerStates(d, rng);
+                d->SetRenderState(RS_CULLMODE, CULL_NONE);
+                for (uint32_t s : {SAMP_MAGFILTER, SAMP_MINFILTER})
+                    d->SetSamplerState(0, s, Chance(rng, 0.9) ? TEXF_LINEAR : TEXF_POINT);
+                std::vector<Vertex> v;
+                const int count = 1 + static_cast<int>(rng() % 2);
+                for (int i = 0; i < count; ++i)
+                    AddTurnedQuad(&v, rng);
+                d->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(), sizeof(Vertex));
+            }
         }
+    }
+
+    // Texels with wide clear stretches: clear blocks as layers have, or a
+    // ring (clear outside it and in its hole, now and then one texel of
+    // the clear parts not quite clear).
+    static std::vector<uint32_t> ClearTexels(std::mt19937& rng, uint32_t w, uint32_t h)
+    {
+        if (Chance(rng, 0.5))
+            return BlockTexels(rng, w, h);
+        const float cx = Unit(rng) * w, cy = Unit(rng) * h, outer = (0.3f + Unit(rng)) * std::max(w, h) / 2;
+        const float inner = outer * Unit(rng) * 0.8f;
+        std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const float r = std::hypot(x - cx, y - cy);
+                const uint32_t rgb = static_cast<uint32_t>(rng()) & 0xFFFFFF;
+                texels[y * w + x] = r > outer || r < inner ? rgb : Chance(rng, 0.5) ? 0xFF000000u | rgb : Texel(rng);
+            }
+        if (Chance(rng, 0.3))
+            texels[rng() % texels.size()] |= 0x01000000u;
+        return texels;
     }
 
     // ---- Small and turned triangles ----
@@ -654,6 +703,7 @@ private:
     bool untransformed_ = false;
     bool layers_ = false;
     bool turned_ = false;
+    bool clearTexels_ = false;
     bool small_ = false;
     Viewport viewport_{};
 };
@@ -721,6 +771,19 @@ TEST(FastPaths, TurnedFilteredPicturesGiveTheGenericPathsBytes)
     GfxRef<GfxSystem> system(CreateGfxSystem());
     for (uint32_t seed = 1; seed <= 120 && !HasFailure(); ++seed) {
         Scene scene = Scene::Turned(seed);
+        RenderEveryWay(scene, system.Get(), seed);
+    }
+}
+
+// Turned, linearly filtered pictures on textures with wide clear
+// stretches, drawn again and again: the fast path passes over the parts
+// of rows whose samples read only clear texels, which must change no byte,
+// also after the texture changed.
+TEST(FastPaths, TurnedPicturesOnClearTexelsGiveTheGenericPathsBytes)
+{
+    GfxRef<GfxSystem> system(CreateGfxSystem());
+    for (uint32_t seed = 1; seed <= 200 && !HasFailure(); ++seed) {
+        Scene scene = Scene::TurnedOnClearTexels(seed);
         RenderEveryWay(scene, system.Get(), seed);
     }
 }
@@ -915,6 +978,53 @@ TEST(FastPaths, PackedBilinearWeightsGiveThePerChannelBytes)
                     << std::hex << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << std::dec << " fu " << fu
                     << " fv " << fv;
             }
+}
+
+// The 256-bit filter against the per-channel weighting, sample by sample:
+// runs of 1 to 40 samples (every tail length of its eight-sample steps)
+// from random positions inside small textures with padded rows, stepping
+// forward, backward, along one axis or not at all, magnified and
+// minified. It must write exactly its samples and nothing past them.
+TEST(FastPaths, WideFilterGivesThePerChannelBytes)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2";
+    const gfx::FilterKernel filter = gfx::Avx2SpanKernels().filter;
+    ASSERT_NE(filter, nullptr);
+    std::mt19937 rng(63);
+    constexpr uint32_t kCanary = 0xDEADBEEFu;
+    for (int round = 0; round < 4000 && !HasFailure(); ++round) {
+        const int32_t width = 2 + static_cast<int32_t>(rng() % 70), height = 2 + static_cast<int32_t>(rng() % 70);
+        const size_t pitchWords = static_cast<size_t>(width) + rng() % 5;
+        std::vector<uint32_t> texels(pitchWords * static_cast<size_t>(height));
+        for (uint32_t& t : texels)
+            t = rng() % 4 == 0 ? (rng() % 2 ? 0xFFFFFFFFu : 0u) : static_cast<uint32_t>(rng());
+        const int32_t count = 1 + static_cast<int32_t>(rng() % 40);
+        // A sample at (u, v) reads the texels from (u, v) less half a texel
+        // to one texel right and down, all inside the texture.
+        const auto inside = [&](int32_t size) {
+            const int64_t half = int64_t{1} << (gfx::kTexelBits - 1);
+            return half + static_cast<int64_t>(rng() % (static_cast<uint64_t>(size - 1) << gfx::kTexelBits));
+        };
+        const auto steps = [&](int64_t from, int64_t to) { return count > 1 ? (to - from) / (count - 1) : 0; };
+        int64_t u = inside(width), v = inside(height);
+        int64_t du = steps(u, inside(width)), dv = steps(v, inside(height));
+        switch (rng() % 4) {
+        case 0: du = 0; break;
+        case 1: dv = 0; break;
+        case 2: du = dv = 0; break;
+        default: break;
+        }
+        std::vector<uint32_t> out(static_cast<size_t>(count) + 8, kCanary);
+        filter(reinterpret_cast<const uint8_t*>(texels.data()), pitchWords * 4, u, du, v, dv, count, out.data());
+        const auto texel = [&](int64_t x, int64_t y) { return texels[static_cast<size_t>(y) * pitchWords + static_cast<size_t>(x)]; };
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t expected = gfx::SampleLinearWith(u + du * i, v + dv * i, texel);
+            ASSERT_EQ(out[static_cast<size_t>(i)], expected) << "round " << round << " sample " << i << " of " << count;
+        }
+        for (size_t i = static_cast<size_t>(count); i < out.size(); ++i)
+            ASSERT_EQ(out[i], kCanary) << "round " << round << ": written past the samples";
+    }
 }
 
 // Untransformed scenes are clipped and mapped by the vertex stage before
