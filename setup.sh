@@ -20,6 +20,7 @@ PACKAGES=(
   libmsgpack-cxx-dev librapidxml-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpixman-1-dev                     # the particle benchmark's peer, never linked into the game
   xvfb xauth
 )
 

@@ -3,15 +3,27 @@
 // simulated and drawn through the software device at 1280 x 720. One
 // benchmark times the simulation alone, one a whole frame (clear, update,
 // draw); the argument picks the span kernels' vector width.
+//
+// Then a fixed set of 2,000 such quads, at random places and angles (or all
+// straight), drawn through the kit's renderer on the device and, as a peer,
+// through pixman (nearest filtering, OVER, from the same sheet with its
+// alpha premultiplied, each quad composited over its bounding box), onto a
+// cleared 1280 x 720 target. pixman serves only this comparison.
 #include "platform/GfxDevice.h"
 #include "platform/GfxSpan.h"
 #include "platform/PlatParticle.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +61,17 @@ public:
     std::unique_ptr<FileWriter> OpenWrite(const char16_t*) override { return nullptr; }
 };
 
+// A software device on a 1280 x 720 A8R8G8B8 back buffer.
+bool MakeDevice(GfxRef<GfxSystem>* system, GfxRef<GfxDevice>* device)
+{
+    *system = GfxRef<GfxSystem>(CreateGfxSystem());
+    PresentParameters pp;
+    pp.backBufferWidth = kWidth;
+    pp.backBufferHeight = kHeight;
+    pp.backBufferFormat = FMT_A8R8G8B8;
+    return !Failed((*system)->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_MIXED_VERTEXPROCESSING, &pp, device->Put()));
+}
+
 struct Scene {
     GfxRef<GfxSystem> system;
     GfxRef<GfxDevice> device;
@@ -59,12 +82,7 @@ struct Scene {
 
     bool Make()
     {
-        system = GfxRef<GfxSystem>(CreateGfxSystem());
-        PresentParameters pp;
-        pp.backBufferWidth = kWidth;
-        pp.backBufferHeight = kHeight;
-        pp.backBufferFormat = FMT_A8R8G8B8;
-        if (Failed(system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_MIXED_VERTEXPROCESSING, &pp, device.Put())))
+        if (!MakeDevice(&system, &device))
             return false;
         renderer = Renderer::Create(device.Get(), 2000);
         manager = Manager::Create(2000, true);
@@ -148,6 +166,175 @@ void BM_FxFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FxFrame)->Arg(256)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// ---- A fixed set of quads: the device against pixman ----------------------------------
+
+struct Quad {
+    float x, y;   // centre, screen pixels
+    float angle;  // radians
+};
+
+constexpr float kHalf = 16.0f;  // the quads are 32 x 32 pixels
+
+std::vector<Quad> FixedQuads(bool turned)
+{
+    std::mt19937 rng(20240611);
+    std::uniform_real_distribution<float> x(kHalf, kWidth - kHalf), y(kHalf, kHeight - kHalf), turn(0.0f, 6.2831853f);
+    std::vector<Quad> quads(2000);
+    for (Quad& q : quads) {
+        q.x = x(rng), q.y = y(rng);
+        const float a = turn(rng);
+        q.angle = turned ? a : 0.0f;
+    }
+    return quads;
+}
+
+// The quads through the particle kit's renderer on the software device:
+// one batch, the renderer's states, as particles are drawn.
+class DeviceQuads {
+public:
+    bool Make()
+    {
+        if (!MakeDevice(&system_, &device_))
+            return false;
+        renderer_ = Renderer::Create(device_.Get(), 2000);
+        files_.files[u"dot.tga"] = DotTga();
+        std::string error;
+        sheet_ = renderer_->CreateTextureLoader(&files_)->Load(u"dot.tga", &error);
+        return sheet_ != nullptr;
+    }
+
+    void Draw(const std::vector<Quad>& quads)
+    {
+        device_->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device_->BeginScene();
+        renderer_->BeginRendering();
+        for (const Quad& q : quads) {
+            const float c = std::cos(q.angle) * kHalf, s = std::sin(q.angle) * kHalf;
+            const ScreenVertex corners[4] = {
+                {q.x + (-c + s), q.y + (-s - c), 0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+                {q.x + (c + s), q.y + (s - c), 0.5f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+                {q.x + (c - s), q.y + (s + c), 0.5f, 1.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+                {q.x + (-c - s), q.y + (-s + c), 0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+            };
+            renderer_->DrawQuad(corners, sheet_.get(), BlendMode::Alpha);
+        }
+        renderer_->EndRendering();
+        device_->EndScene();
+    }
+
+private:
+    GfxRef<GfxSystem> system_;
+    GfxRef<GfxDevice> device_;
+    Files files_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Texture> sheet_;
+};
+
+// The same quads through pixman: the sheet's texels premultiplied, each
+// quad an affine transform from the target into the sheet (two texels a
+// pixel), composited with OVER over the quad's bounding box; pixels whose
+// centres fall outside the sheet read as transparent.
+class PixmanQuads {
+public:
+    PixmanQuads() : target_(kWidth * kHeight), sheet_(64 * 64)
+    {
+        const std::string tga = DotTga();
+        for (size_t i = 0; i < sheet_.size(); ++i) {
+            const auto* p = reinterpret_cast<const uint8_t*>(tga.data()) + 18 + 4 * i;
+            const uint32_t a = p[3];
+            const auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+            sheet_[i] = a << 24 | pre(p[2]) << 16 | pre(p[1]) << 8 | pre(p[0]);
+        }
+        targetImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, target_.data(), kWidth * 4);
+        sheetImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 64, 64, sheet_.data(), 64 * 4);
+        pixman_image_set_filter(sheetImage_, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        pixman_image_set_repeat(sheetImage_, PIXMAN_REPEAT_NONE);
+    }
+    ~PixmanQuads()
+    {
+        pixman_image_unref(sheetImage_);
+        pixman_image_unref(targetImage_);
+    }
+    PixmanQuads(const PixmanQuads&) = delete;
+    PixmanQuads& operator=(const PixmanQuads&) = delete;
+
+    void Draw(const std::vector<Quad>& quads)
+    {
+        std::fill(target_.begin(), target_.end(), 0xFF000000u);
+        for (const Quad& q : quads) {
+            const double c = std::cos(q.angle), s = std::sin(q.angle), k = 64.0 / (2 * kHalf);
+            // Sheet = k R(-angle) (target - centre) + (32, 32).
+            pixman_f_transform f{};
+            f.m[0][0] = k * c, f.m[0][1] = k * s, f.m[0][2] = 32.0 - k * (c * q.x + s * q.y);
+            f.m[1][0] = -k * s, f.m[1][1] = k * c, f.m[1][2] = 32.0 - k * (-s * q.x + c * q.y);
+            f.m[2][2] = 1.0;
+            pixman_transform_t t;
+            pixman_transform_from_pixman_f_transform(&t, &f);
+            pixman_image_set_transform(sheetImage_, &t);
+            const double reach = kHalf * (std::fabs(c) + std::fabs(s));
+            const int x0 = std::max(0, static_cast<int>(std::floor(q.x - reach)));
+            const int y0 = std::max(0, static_cast<int>(std::floor(q.y - reach)));
+            const int x1 = std::min<int>(kWidth, static_cast<int>(std::ceil(q.x + reach)));
+            const int y1 = std::min<int>(kHeight, static_cast<int>(std::ceil(q.y + reach)));
+            pixman_image_composite32(PIXMAN_OP_OVER, sheetImage_, nullptr, targetImage_, x0, y0, 0, 0, x0, y0,
+                                     x1 - x0, y1 - y0);
+        }
+    }
+
+private:
+    std::vector<uint32_t> target_, sheet_;
+    pixman_image_t* targetImage_;
+    pixman_image_t* sheetImage_;
+};
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Arguments: the kernels' vector width, and 1 for turned quads, 0 for
+// straight ones. Each iteration draws the frame through the device and then
+// through pixman, each timed on its own; the counters give both frames and
+// their ratio (processor time, so other work on the machine weighs on both
+// alike).
+void BM_FxQuadsAgainstPixman(benchmark::State& state)
+{
+    if (state.range(0) == 256 && !__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    gfx::UseSpanKernels(state.range(0) == 128 ? &gfx::Sse2SpanKernels() : &gfx::Avx2SpanKernels());
+    const std::vector<Quad> quads = FixedQuads(state.range(1) != 0);
+    DeviceQuads device;
+    if (!device.Make()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    PixmanQuads pixman;
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        device.Draw(quads);
+        const double middle = ThreadSeconds();
+        pixman.Draw(quads);
+        ours += middle - start, theirs += ThreadSeconds() - middle;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["device_ms"] = ours / n * 1e3;
+    state.counters["pixman_ms"] = theirs / n * 1e3;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
+    gfx::UseSpanKernels(nullptr);
+}
+BENCHMARK(BM_FxQuadsAgainstPixman)
+    ->ArgNames({"bits", "turned"})
+    ->Args({256, 1})
+    ->Args({256, 0})
+    ->Args({128, 1})
+    ->Args({128, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

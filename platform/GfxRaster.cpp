@@ -306,52 +306,38 @@ Edge MakeEdge(const FixedVertex& p, const FixedVertex& q)
 }
 
 // Where an edge bounds a row of pixel centres, row after row, by exact
-// integer stepping: the first or last covered column, or whether the row is
-// inside at all for a horizontal edge.
-class EdgeWalk {
-public:
-    EdgeWalk(const Edge& e, int32_t row) : kind_(e.a > 0 ? 1 : e.a < 0 ? -1 : 0)
-    {
-        const int64_t m = e.b * kSub * row + e.c - e.bias;
-        step_ = e.b * kSub;
-        if (kind_ == 0) {
-            m_ = m;
-            return;
-        }
-        d_ = kSub * (e.a > 0 ? e.a : -e.a);
-        f_ = FloorDiv(m, d_);
-        r_ = m - f_ * d_;
-        q_ = FloorDiv(step_, d_);
-        rs_ = step_ - q_ * d_;
-    }
+// integer stepping: floor(m / d) for m stepping by `step` a row, kept as
+// the quotient f and the remainder r. A sloping edge gives the first
+// covered column (as -f, for an edge with the inside on its right) or the
+// last (f); a horizontal one whether the row is inside at all (m >= 0).
+struct EdgeStep {
+    int64_t f, r, d, q, rs;
 
+    // Without branches on the carry: it comes and goes with the edge's
+    // slope, which the processor cannot foresee.
     void Next()
     {
-        if (kind_ == 0) {
-            m_ += step_;
-            return;
-        }
-        f_ += q_;
-        r_ += rs_;
-        if (r_ >= d_)
-            r_ -= d_, ++f_;
+        f += q;
+        r += rs;
+        const int64_t carry = r >= d;
+        f += carry;
+        r -= d & -carry;
     }
-
-    // Narrows [first, last] to what this edge lets through.
-    void Limit(int64_t* first, int64_t* last) const
-    {
-        if (kind_ > 0)
-            *first = std::max(*first, -f_);
-        else if (kind_ < 0)
-            *last = std::min(*last, f_);
-        else if (m_ < 0)
-            *last = *first - 1;
-    }
-
-private:
-    int kind_;
-    int64_t step_ = 0, m_ = 0, d_ = 1, f_ = 0, r_ = 0, q_ = 0, rs_ = 0;
 };
+
+// An edge that never narrows a row.
+constexpr EdgeStep kOpenEdge{int64_t{1} << 62, 0, 1, 0, 0};
+
+EdgeStep StepOf(int64_t m, int64_t step, int64_t d)
+{
+    EdgeStep s;
+    s.d = d;
+    s.f = FloorDiv(m, d);
+    s.r = m - s.f * d;
+    s.q = FloorDiv(step, d);
+    s.rs = step - s.q * d;
+    return s;
+}
 
 struct Bounds {
     int64_t minX, minY, maxX, maxY;
@@ -367,8 +353,31 @@ Bounds BoundsOf(const Triangle& t)
     return b;
 }
 
+// The rows top .. bottom of a triangle with L edges bounding them on the
+// left and R on the right (and perhaps a horizontal one), each stepped.
+template <int L, int R, class SpanFn>
+void ScanRows(EdgeStep* left, EdgeStep* right, int64_t level, int64_t levelStep, int64_t top, int64_t bottom,
+              const Rect& clip, SpanFn& span)
+{
+    for (int64_t y = top; y <= bottom; ++y) {
+        const int64_t first = L == 2 ? std::min(left[0].f, left[1].f) : left[0].f;
+        const int64_t last = R == 2 ? std::min(right[0].f, right[1].f) : right[0].f;
+        const int64_t x0 = std::max<int64_t>(clip.left, -first);
+        const int64_t x1 = level < 0 ? x0 - 1 : std::min<int64_t>(clip.right - 1, last);
+        for (int i = 0; i < L; ++i)
+            left[i].Next();
+        for (int i = 0; i < R; ++i)
+            right[i].Next();
+        level += levelStep;
+        if (x0 <= x1)
+            span(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1));
+    }
+}
+
 // Calls span(y, x0, x1) for every row of pixel centres the triangle covers,
 // inside the clip rectangle. The triangle must be clockwise (area2 > 0).
+// Of its three edges at most two bound a row on the left and two on the
+// right, and at most one is horizontal; the missing ones never narrow it.
 template <class SpanFn>
 void ScanTriangle(const Triangle& t, const Rect& clip, SpanFn&& span)
 {
@@ -377,18 +386,25 @@ void ScanTriangle(const Triangle& t, const Rect& clip, SpanFn&& span)
     const int64_t bottom = std::min<int64_t>(clip.bottom - 1, FloorDiv(b.maxY, kSub));
     if (top > bottom)
         return;
-    const int32_t first = static_cast<int32_t>(top);
-    EdgeWalk walks[3] = {EdgeWalk(MakeEdge(*t.v[0], *t.v[1]), first), EdgeWalk(MakeEdge(*t.v[1], *t.v[2]), first),
-                         EdgeWalk(MakeEdge(*t.v[2], *t.v[0]), first)};
-    for (int64_t y = top; y <= bottom; ++y) {
-        int64_t x0 = clip.left, x1 = clip.right - 1;
-        for (EdgeWalk& w : walks) {
-            w.Limit(&x0, &x1);
-            w.Next();
-        }
-        if (x0 <= x1)
-            span(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1));
+    EdgeStep left[2] = {kOpenEdge, kOpenEdge}, right[2] = {kOpenEdge, kOpenEdge};
+    int lefts = 0, rights = 0;
+    int64_t level = 0, levelStep = 0;  // of the horizontal edge: the row is inside while level >= 0
+    for (int i = 0; i < 3; ++i) {
+        const Edge e = MakeEdge(*t.v[i], *t.v[(i + 1) % 3]);
+        const int64_t m = e.b * kSub * top + e.c - e.bias, step = e.b * kSub;
+        if (e.a > 0)
+            left[lefts++] = StepOf(m, step, kSub * e.a);
+        else if (e.a < 0)
+            right[rights++] = StepOf(m, step, -kSub * e.a);
+        else
+            level = m, levelStep = step;
     }
+    if (lefts == 2)
+        ScanRows<2, 1>(left, right, level, levelStep, top, bottom, clip, span);
+    else if (rights == 2)
+        ScanRows<1, 2>(left, right, level, levelStep, top, bottom, clip, span);
+    else
+        ScanRows<1, 1>(left, right, level, levelStep, top, bottom, clip, span);
 }
 
 // ---- Drawing a triangle list --------------------------------------------------------
@@ -405,24 +421,95 @@ public:
 
     void Draw(const Triangle& t)
     {
+        Part part;
+        if (Prepare(t, &part))
+            DrawPart(part);
+    }
+
+    // Draws two triangles that share an edge, such as the halves of a
+    // turned quad, as one shape where the kernels can take both: each row
+    // once, the register where the halves meet shaded once. Returns how
+    // many of the two it drew (the second is left when the first cannot
+    // go to the kernels whole).
+    int DrawTwo(const Triangle& a, const Triangle& b)
+    {
+        Part first, second;
+        if (!Prepare(a, &first))
+            return 1;
+        // One triangle reading what the other writes keeps their order.
+        if (!Shapeable(first) || !b.drawn || !SharesEdge(a, b) ||
+            (pipeline_.usesTexture && pipeline_.sampler.texture == pipeline_.target)) {
+            DrawPart(first);
+            return 1;
+        }
+        const ShadeState firstState = State();
+        Prepare(b, &second);
+        const ShadeState secondState = State();
+        if (!Shapeable(second) || !SameState(firstState, secondState)) {
+            SetState(firstState);
+            DrawPart(first);
+            SetState(secondState);
+            DrawPart(second);
+            return 2;
+        }
+        if (!DrawJoined(first, second)) {
+            DrawPart(first);
+            DrawPart(second);
+        }
+        return 2;
+    }
+
+private:
+    // What drawing one triangle takes, worked out before any pixel.
+    struct Part {
+        Triangle c;  // clockwise
+        Bounds b;
+        Planes planes;
+        SpanFunc span;  // null where spans are not used
+    };
+
+    // False when the triangle is not drawn.
+    bool Prepare(const Triangle& t, Part* part)
+    {
         if (!t.drawn)
-            return;
-        Triangle c = t;
+            return false;
+        Triangle& c = part->c;
+        c = t;
         if (c.area2 < 0)
             std::swap(c.v[1], c.v[2]), c.area2 = -c.area2;
-        const Bounds b = BoundsOf(c);
-        Planes planes;
+        const Bounds& b = part->b = BoundsOf(c);
+        Planes& planes = part->planes;
         planes.refX = static_cast<int32_t>(FloorDiv(b.minX, kSub));
         planes.refY = static_cast<int32_t>(FloorDiv(b.minY, kSub));
         for (int a = 0; a < count_; ++a)
             planes.p[a] = (used_ & Bit(a)) ? TrianglePlane(c.v, a, c.area2, planes.refX, planes.refY) : Plane{0, 0, 0};
         ChooseFilter(planes);
+        part->span = nullptr;
+        if (!pipeline_.Extended() && (SameRhw(c) || (used_ & kPerspectiveAttributes) == 0))
+            part->span = ChooseSpan(planes);
+        return true;
+    }
+
+    // Whether the kernels may take the triangle's rows whole (its values
+    // permitting, which DrawPart and DrawJoined check).
+    static bool Shapeable(const Part& part) { return part.span && TakesShapes(part.span); }
+
+    // Draws a prepared triangle, whose states (filter, fast states) are in force.
+    void DrawPart(const Part& part)
+    {
+        const Triangle& c = part.c;
+        const Planes& planes = part.planes;
         if (pipeline_.Extended()) {
             DrawExtended(c, planes);
             return;
         }
-        if (SameRhw(c) || (used_ & kPerspectiveAttributes) == 0) {
-            const SpanFunc span = ChooseSpan(planes);
+        if (const SpanFunc span = part.span) {
+            if (DrawsNothing(span))
+                return;
+            if (TakesShapes(span) && Unsaturated(planes, part.b)) {
+                DrawShaped(c, planes, span);
+                return;
+            }
             if (!WantsBands(pipeline_, span, planes.p[kU].dx, planes.p[kV].dx)) {
                 ScanTriangle(c, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
                     span(pipeline_, StartAt(planes, x0, y), y, x0, x1);
@@ -445,6 +532,7 @@ public:
         });
     }
 
+public:
     // Draws two triangles as one rectangle when they split an axis-aligned
     // rectangle along a diagonal and carry one affine set of values: the
     // pixels and values are those of the two triangles.
@@ -508,6 +596,167 @@ public:
     }
 
 private:
+    // Whether the texel coordinates over the triangle's bounding box stay
+    // far from saturation, so that stepping them from the box's corner gives
+    // what evaluating each pixel's plane does.
+    bool Unsaturated(const Planes& planes, const Bounds& b) const
+    {
+        if (!pipeline_.usesTexture)
+            return true;
+        constexpr int64_t kLimit = int64_t{1} << 58;
+        const int64_t x0 = FloorDiv(b.minX, kSub), x1 = CeilDiv(b.maxX, kSub);
+        const int64_t y0 = FloorDiv(b.minY, kSub), y1 = CeilDiv(b.maxY, kSub);
+        for (int a : {kU, kV}) {
+            const Plane& pl = planes.p[a];
+            if (pl.dx >= kLimit || pl.dx <= -kLimit || pl.dy >= kLimit || pl.dy <= -kLimit)
+                return false;
+            for (int64_t x : {x0, x1})
+                for (int64_t y : {y0, y1}) {
+                    const Wide v = Wide{pl.atRef} + Wide{pl.dx} * (x - planes.refX) + Wide{pl.dy} * (y - planes.refY);
+                    if (v >= kLimit || v <= -kLimit)
+                        return false;
+                }
+        }
+        return true;
+    }
+
+    // Hands the rows of a triangle to the kernels a shape at a time: its
+    // values are stepped from the shape's corner instead of evaluated at
+    // each row's first pixel, and the kernels are entered once for all its
+    // rows. A shape the kernels cannot take goes span by span.
+    void DrawShaped(const Triangle& t, const Planes& planes, SpanFunc span)
+    {
+        int32_t extents[3 * kShapeRows];
+        int32_t y0 = 0, rows = 0, left = 0, right = 0;
+        const auto flush = [&] {
+            if (rows == 0)
+                return;
+            for (int32_t k = 0; k < 3 * rows; ++k)
+                extents[k] -= left;
+            const SpanShape shape{y0, left, right - left, rows, extents};
+            if (!DrawFastShape(pipeline_, StartAt(planes, left, y0), RowStep(planes), shape)) {
+                for (int32_t r = 0; r < rows; ++r) {
+                    const int32_t x0 = left + extents[3 * r], x1 = left + extents[3 * r + 2];
+                    span(pipeline_, StartAt(planes, x0, y0 + r), y0 + r, x0, x1);
+                }
+            }
+            rows = 0;
+        };
+        ScanTriangle(t, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
+            if (rows == kShapeRows || (rows > 0 && y != y0 + rows))
+                flush();
+            if (rows == 0)
+                y0 = y, left = x0, right = x1;
+            extents[3 * rows] = x0, extents[3 * rows + 1] = x1, extents[3 * rows + 2] = x1;
+            ++rows;
+            left = std::min(left, x0), right = std::max(right, x1);
+        });
+        flush();
+    }
+
+    static constexpr int32_t kShapeRows = 64;
+
+    // What choosing the filter and the fast span leaves in the pipeline for
+    // one triangle.
+    struct ShadeState {
+        bool linear;
+        uint32_t z, diffuse;
+        RangeTest depthTest;
+        SpanModulate modulate;
+    };
+
+    ShadeState State() const
+    {
+        const SpanJob& j = pipeline_.fast.job;
+        return {pipeline_.sampler.linear, j.z, j.diffuse, j.depthTest, j.modulate};
+    }
+
+    void SetState(const ShadeState& s)
+    {
+        SpanJob& j = pipeline_.fast.job;
+        pipeline_.sampler.linear = s.linear;
+        j.z = s.z, j.diffuse = s.diffuse, j.depthTest = s.depthTest, j.modulate = s.modulate;
+    }
+
+    static bool SameState(const ShadeState& a, const ShadeState& b)
+    {
+        return a.linear == b.linear && a.z == b.z && a.diffuse == b.diffuse && a.depthTest.low == b.depthTest.low &&
+               a.depthTest.high == b.depthTest.high && a.modulate == b.modulate;
+    }
+
+    // Whether two of the vertices of a lie where two of b's do.
+    static bool SharesEdge(const Triangle& a, const Triangle& b)
+    {
+        int shared = 0;
+        for (const FixedVertex* p : a.v)
+            for (const FixedVertex* q : b.v)
+                if (p->x == q->x && p->y == q->y) {
+                    ++shared;
+                    break;
+                }
+        return shared >= 2;
+    }
+
+    // Two prepared triangles with the same states as one shape: row by row
+    // the pixels of one lie left of the other's and meet them, on the same
+    // side in every row, so that each pixel is one triangle's and the order
+    // of the two changes nothing. False when they do not lie so, span more
+    // rows than a shape takes, or the kernels cannot take them together.
+    bool DrawJoined(const Part& a, const Part& b)
+    {
+        const Bounds box{std::min(a.b.minX, b.b.minX), std::min(a.b.minY, b.b.minY), std::max(a.b.maxX, b.b.maxX),
+                         std::max(a.b.maxY, b.b.maxY)};
+        const int64_t top = std::max<int64_t>(setup_.clip.top, CeilDiv(box.minY, kSub));
+        const int64_t bottom = std::min<int64_t>(setup_.clip.bottom - 1, FloorDiv(box.maxY, kSub));
+        if (bottom - top + 1 > kShapeRows || !Unsaturated(a.planes, box) || !Unsaturated(b.planes, box))
+            return false;
+        if (top > bottom)
+            return true;  // nothing of either inside the clip rectangle
+        const int32_t rows = static_cast<int32_t>(bottom - top + 1), y0 = static_cast<int32_t>(top);
+        int32_t spans[2][2 * kShapeRows];  // per triangle: first and end column of each row, equal when none
+        for (int k = 0; k < 2; ++k) {
+            std::fill(spans[k], spans[k] + 2 * rows, 0);
+            ScanTriangle((k == 0 ? a : b).c, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
+                spans[k][2 * (y - y0)] = x0, spans[k][2 * (y - y0) + 1] = x1;
+            });
+        }
+        int side = 0;  // 1: a on the left, -1: b on the left
+        int32_t left = INT32_MAX, right = INT32_MIN;
+        int32_t extents[3 * kShapeRows];
+        for (int32_t r = 0; r < rows; ++r) {
+            const int32_t a0 = spans[0][2 * r], a1 = spans[0][2 * r + 1], b0 = spans[1][2 * r], b1 = spans[1][2 * r + 1];
+            const bool hasA = a0 < a1, hasB = b0 < b1;
+            if (hasA && hasB) {
+                const int here = a1 == b0 ? 1 : b1 == a0 ? -1 : 0;
+                if (here == 0 || (side != 0 && here != side))
+                    return false;
+                side = here;
+            }
+            int32_t* e = extents + 3 * r;
+            e[0] = e[1] = e[2] = 0;
+            if (hasA || hasB) {
+                e[0] = std::min(hasA ? a0 : INT32_MAX, hasB ? b0 : INT32_MAX);
+                e[2] = std::max(hasA ? a1 : INT32_MIN, hasB ? b1 : INT32_MIN);
+                left = std::min(left, e[0]), right = std::max(right, e[2]);
+            }
+        }
+        if (side == 0)
+            return false;  // never side by side: nothing to gain
+        const Part& first = side > 0 ? a : b;  // the left one
+        const int32_t firstIndex = side > 0 ? 0 : 1;
+        for (int32_t r = 0; r < rows; ++r) {
+            int32_t* e = extents + 3 * r;
+            const int32_t f0 = spans[firstIndex][2 * r], f1 = spans[firstIndex][2 * r + 1];
+            e[1] = f0 < f1 ? f1 : e[0];  // the left one's pixels end here
+            for (int i = 0; i < 3; ++i)
+                e[i] = e[0] < e[2] ? e[i] - left : 0;
+        }
+        const Part& second = side > 0 ? b : a;
+        const SpanShape shape{y0, left, right - left, rows, extents};
+        return DrawFastJoinedShape(pipeline_, StartAt(first.planes, left, y0), RowStep(first.planes),
+                                   StartAt(second.planes, left, y0), RowStep(second.planes), shape);
+    }
+
     bool SameValues(const FixedVertex& p, const FixedVertex& q) const
     {
         for (int at = 0; at < count_; ++at)
@@ -795,8 +1044,12 @@ void Rasterizer::Draw(const DrawSetup& setup, PrimitiveType type, uint32_t primi
     };
     for (uint32_t k = 0; k < primitiveCount; ++k) {
         const Triangle t = triangle(k);
-        if (fastPaths_ && !extended && k + 1 < primitiveCount && drawer.DrawPair(t, triangle(k + 1))) {
-            ++k;
+        if (fastPaths_ && !extended && k + 1 < primitiveCount) {
+            const Triangle next = triangle(k + 1);
+            if (drawer.DrawPair(t, next))
+                ++k;
+            else
+                k += static_cast<uint32_t>(drawer.DrawTwo(t, next)) - 1;
             continue;
         }
         drawer.Draw(t);

@@ -642,6 +642,43 @@ bool DrawFastRect(const Pipeline& p, const SpanStart& first, const SpanStart& ro
     return true;
 }
 
+bool TakesShapes(SpanFunc span) { return span == FastSpan; }
+
+bool DrawsNothing(SpanFunc span) { return span == NoSpan; }
+
+bool DrawFastShape(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep, const SpanShape& shape)
+{
+    SpanJob j;
+    SpanFetch fetch;
+    if (!PrepareJob(p, first, rowStep.u, rowStep.v, shape.y0, shape.x0, shape.width, shape.rows, &j, &fetch) ||
+        ClearRunSource(p, j, fetch))
+        return false;
+    j.extents = shape.extents;
+    p.fast.kernels->Get(fetch, p.fast.blend)(j);
+    return true;
+}
+
+bool DrawFastJoinedShape(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep,
+                         const SpanStart& second, const SpanStart& secondRowStep, const SpanShape& shape)
+{
+    SpanJob j, other;
+    SpanFetch fetch, otherFetch;
+    if (!p.usesTexture ||
+        !PrepareJob(p, first, rowStep.u, rowStep.v, shape.y0, shape.x0, shape.width, shape.rows, &j, &fetch) ||
+        !PrepareJob(p, second, secondRowStep.u, secondRowStep.v, shape.y0, shape.x0, shape.width, shape.rows, &other,
+                    &otherFetch) ||
+        fetch != SpanFetch::Free || otherFetch != SpanFetch::Free)
+        return false;
+    // Wrapping masks serve texels inside the texture too.
+    j.uMask &= other.uMask, j.vMask &= other.vMask;
+    j.extents = shape.extents;
+    j.joined = true;
+    j.u2 = other.u, j.du2 = other.du, j.uRow2 = other.uRow;
+    j.v2 = other.v, j.dv2 = other.dv, j.vRow2 = other.vRow;
+    p.fast.kernels->Get(fetch, p.fast.blend)(j);
+    return true;
+}
+
 const SpanKernelTable& ActiveSpanKernels()
 {
     if (!g_kernels)

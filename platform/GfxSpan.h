@@ -57,6 +57,35 @@ void DrawSpanRows(const Pipeline& p, SpanFunc span, const SpanRow* rows, int32_t
 bool DrawFastRect(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep, int32_t y0, int32_t y1,
                   int32_t x0, int32_t x1);
 
+// Rows of one primitive, or of two side by side, that differ in extent:
+// row r is row y0 + r and covers columns x0 + extents[3r] .. x0 +
+// extents[3r + 2] - 1 (none when the first is not smaller), all inside
+// columns x0 .. x0 + width - 1; from column x0 + extents[3r + 1] on its
+// pixels are the second primitive's (for one primitive it is the end).
+struct SpanShape {
+    int32_t y0, x0, width, rows;
+    const int32_t* extents;
+};
+
+// Whether DrawFastShape may take the rows span would shade, and whether
+// they change nothing at all.
+bool TakesShapes(SpanFunc span);
+bool DrawsNothing(SpanFunc span);
+
+// Shades a shape with the fast span FastSpanFor gave in one call to the
+// kernels, `first` holding the values at (x0, y0) and `rowStep` their change
+// from one row to the next; the values of every pixel must be those of its
+// column and row without saturation. False when the kernels cannot take the
+// shape whole (addressing they do not do, rows wide enough to look for
+// clear texels); the caller then goes span by span.
+bool DrawFastShape(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep, const SpanShape& shape);
+
+// The same for two primitives side by side whose texels both step freely
+// along a row (both turned), with the second's values and steps beside the
+// first's. False also when the texels do not step so.
+bool DrawFastJoinedShape(const Pipeline& p, const SpanStart& first, const SpanStart& rowStep,
+                         const SpanStart& second, const SpanStart& secondRowStep, const SpanShape& shape);
+
 // The kernels in use: AVX2 where the processor has it. Tests switch widths.
 const SpanKernelTable& ActiveSpanKernels();
 void UseSpanKernels(const SpanKernelTable* kernels);

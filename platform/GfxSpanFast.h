@@ -46,6 +46,14 @@ enum class SpanModulate { None, Alpha, All };
 // Rows of pixels to shade: `rows` spans of `count` pixels, one below the
 // other, the first starting at `target` (and `depth`). Along a span u and v
 // step by du and dv; from one row's first pixel to the next's by uRow, vRow.
+// A job with `extents` covers rows of differing extent inside that
+// rectangle, as small triangles do: row r covers the pixels extents[3r] to
+// extents[3r + 2] - 1 of the rectangle's row (none when the first is not
+// smaller), whose values are those of their column and row. A job of two
+// triangles side by side (`joined`) takes the pixels from extents[3r + 1]
+// on from the second one's values: u2 and v2 at the job's first pixel,
+// stepping by du2, dv2 along a row and uRow2, vRow2 down; otherwise
+// extents[3r + 1] is the row's end.
 struct SpanJob {
     uint32_t* target;
     uint32_t* targetEnd;  // one past the target's last pixel
@@ -68,6 +76,9 @@ struct SpanJob {
     bool alphaTesting;
     RangeTest alphaTest;
     int32_t count, rows;
+    const int32_t* extents;
+    bool joined;
+    int64_t u2, du2, uRow2, v2, dv2, vRow2;
 };
 
 using SpanKernel = void (*)(const SpanJob& job);

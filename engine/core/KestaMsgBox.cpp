@@ -9,7 +9,7 @@
 
 namespace Kesta {
 
-void MsgBox(uint32_t flags, const char* caption, const char* format, ...)
+int MsgBox(uint32_t flags, const char* caption, const char* format, ...)
 {
     char text[kMsgBoxTextMax + 1];
     va_list args;
@@ -20,9 +20,10 @@ void MsgBox(uint32_t flags, const char* caption, const char* format, ...)
     plat::GfxDevice* device = Kesta3D::GetDevice();
     if (device)
         device->SetDialogBoxMode(true);
-    plat::ShowMessageBox(GetWindowHandle(), flags, caption ? caption : "", text);
+    const int answer = plat::ShowMessageBox(GetWindowHandle(), flags, caption ? caption : "", text);
     if (device)
         device->SetDialogBoxMode(false);
+    return answer;
 }
 
 }  // namespace Kesta

@@ -199,6 +199,16 @@ bool SetPackFile(int slotNumber, const char* rootFolder, const char* packPath)
     return true;
 }
 
+bool GetPackFile(int slotNumber, std::string* rootFolder, std::string* packPath)
+{
+    if (slotNumber < 0 || slotNumber >= kSlotCount)
+        return false;
+    CCriticalSection::LeaveOnUnwind guard(Lock());
+    *rootFolder = g_slots[slotNumber].rootFolder;
+    *packPath = g_slots[slotNumber].packPath;
+    return true;
+}
+
 void Finalize()
 {
     CCriticalSection::LeaveOnUnwind guard(Lock());

@@ -54,6 +54,10 @@ bool SetPackFile(int slot, const char* rootFolder, const char* packPath);
 // Closes every archive and frees every directory; every slot becomes empty.
 void Finalize();
 
+// The root folder and pack path slot 0 to 15 holds, as stored ("\"-separated,
+// the folder ending in "\"); false for a number outside 0 to 15.
+bool GetPackFile(int slot, std::string* rootFolder, std::string* packPath);
+
 // ---- Handles (no lock: a handle belongs to one caller). Null handles give 0 or false. ----
 
 // The first candidate of the search order that exists, opened for reading

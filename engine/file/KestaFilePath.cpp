@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 namespace KestaFile {
 
@@ -86,9 +87,8 @@ bool FindInFolder(const std::string& dir, const std::string& component, std::str
     return any;
 }
 
-}  // namespace
-
-bool FindLooseFile(const char* sjisPath, std::string* diskPath)
+// The entry named by the path, found as FindLooseFile finds files, with its mode.
+bool ResolveLoosePath(const char* sjisPath, std::string* diskPath, mode_t* mode)
 {
     if (!sjisPath || *sjisPath == '\0')
         return false;
@@ -131,16 +131,52 @@ bool FindLooseFile(const char* sjisPath, std::string* diskPath)
     }
     if (!sawComponent)
         return false;
-    // A trailing separator names a folder, never a file.
-    const char last = path.back();
-    if (last == '/' || last == '\\')
-        return false;
     struct stat st;
-    if (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (stat(resolved.c_str(), &st) != 0)
+        return false;
+    *diskPath = std::move(resolved);
+    *mode = st.st_mode;
+    return true;
+}
+
+// The loose path when it names an entry of the kind `isKind` accepts.
+bool FindLooseOfKind(const char* sjisPath, bool (*isKind)(mode_t), std::string* diskPath)
+{
+    std::string resolved;
+    mode_t mode = 0;
+    if (!ResolveLoosePath(sjisPath, &resolved, &mode) || !isKind(mode))
         return false;
     if (diskPath)
-        *diskPath = resolved;
+        *diskPath = std::move(resolved);
     return true;
+}
+
+bool IsAny(mode_t) { return true; }
+bool IsFile(mode_t mode) { return S_ISREG(mode); }
+bool IsFolder(mode_t mode) { return S_ISDIR(mode); }
+
+}  // namespace
+
+bool FindLooseFile(const char* sjisPath, std::string* diskPath)
+{
+    if (!sjisPath || *sjisPath == '\0')
+        return false;
+    // A trailing separator names a folder, never a file (looked for in the
+    // name on disk: a CP932 trail byte may equal "\").
+    const std::string path = HasHighBytes(sjisPath) ? plat::Cp932ToUtf8(sjisPath) : std::string(sjisPath);
+    if (path.back() == '/' || path.back() == '\\')
+        return false;
+    return FindLooseOfKind(sjisPath, &IsFile, diskPath);
+}
+
+bool FindLoosePath(const char* sjisPath, std::string* diskPath)
+{
+    return FindLooseOfKind(sjisPath, &IsAny, diskPath);
+}
+
+bool FindLooseFolder(const char* sjisPath, std::string* diskPath)
+{
+    return FindLooseOfKind(sjisPath, &IsFolder, diskPath);
 }
 
 int OpenLooseFile(const char* sjisPath, int flags)

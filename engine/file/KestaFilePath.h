@@ -28,6 +28,10 @@ std::string NormalizeName(const std::string& in);
 // regular file, and gives the path to hand to open(2) through `diskPath`.
 bool FindLooseFile(const char* sjisPath, std::string* diskPath);
 
+// The same search for any entry (file, folder or other), and for a folder.
+bool FindLoosePath(const char* sjisPath, std::string* diskPath);
+bool FindLooseFolder(const char* sjisPath, std::string* diskPath);
+
 // FindLooseFile, then open(2) with `flags` (O_CLOEXEC is added). Returns the
 // descriptor, or -1 when the file is missing, is not a regular file, or
 // cannot be opened.

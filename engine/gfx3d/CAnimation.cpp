@@ -30,17 +30,24 @@ CAnimation::~CAnimation()
     KestaAnimation::Release(m_rotationKeyCurve);
 }
 
+void CAnimation::ReplaceCurve(int32_t& held, int32_t curve)
+{
+    if (held != curve)
+        KestaAnimation::Release(held);
+    held = curve;
+}
+
 void CAnimation::SetPositionCurves(int32_t x, int32_t y, int32_t z)
 {
-    m_position[0] = x, m_position[1] = y, m_position[2] = z;
+    ReplaceCurve(m_position[0], x), ReplaceCurve(m_position[1], y), ReplaceCurve(m_position[2], z);
 }
 
 void CAnimation::SetScaleCurves(int32_t x, int32_t y, int32_t z)
 {
-    m_scale[0] = x, m_scale[1] = y, m_scale[2] = z;
+    ReplaceCurve(m_scale[0], x), ReplaceCurve(m_scale[1], y), ReplaceCurve(m_scale[2], z);
 }
 
-void CAnimation::SetRotationKeyCurve(int32_t curve) { m_rotationKeyCurve = curve; }
+void CAnimation::SetRotationKeyCurve(int32_t curve) { ReplaceCurve(m_rotationKeyCurve, curve); }
 
 bool CAnimation::SetRotationKeys(const plat::Quaternion* keys, uint32_t count)
 {

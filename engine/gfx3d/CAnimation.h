@@ -19,7 +19,9 @@ public:
     ~CAnimation() override;
 
     // Curve handles of KestaAnimation, -1 for an absent channel. The track
-    // takes them over and releases them when it goes.
+    // takes them over and releases them when it goes; curves it held for the
+    // same channel before are released at once (a file may give a channel's
+    // keys twice, and the later ones hold).
     void SetPositionCurves(int32_t x, int32_t y, int32_t z);
     void SetScaleCurves(int32_t x, int32_t y, int32_t z);
     void SetRotationKeyCurve(int32_t curve);
@@ -44,6 +46,10 @@ public:
                               const plat::Quaternion& rotation);
 
 private:
+    // Releases the curve `held` names, unless it is `curve` itself, and
+    // keeps `curve` in its place.
+    static void ReplaceCurve(int32_t& held, int32_t curve);
+
     int32_t m_position[3] = {-1, -1, -1};
     int32_t m_scale[3] = {-1, -1, -1};
     int32_t m_rotationKeyCurve = -1;

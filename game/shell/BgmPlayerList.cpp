@@ -14,6 +14,8 @@ plat::BgmPlayer* g_BgmPlayer = nullptr;
 namespace {
 
 constexpr char kNoMusic[] = "none";
+constexpr char kMusicStartFailed[] =
+    "音声デバイスを開けませんでした。\r\nゲームは続行できますが、BGMは鳴りません。";
 // The operation set every player call names: at once.
 constexpr uint32_t kAtOnce = 0;
 
@@ -165,10 +167,9 @@ void InitBgmPlayerDll()
 {
     if (!LoadBgmPlayerDll())
         return;
+    // The library starts by opening the sound device: that is what fails here.
     if (!g_BgmDll.XAudio2LibInit())
-        plat::ShowMessageBox(nullptr, plat::MSGBOX_ICONERROR, "エラー",
-                             "DirectXのバージョンが古い可能性があります。\r\nDirectXを更新してください。\r\n"
-                             "ゲームは続行できますが、BGMは鳴りません。");
+        plat::ShowMessageBox(nullptr, plat::MSGBOX_ICONERROR, "エラー", kMusicStartFailed);
     g_BgmDll.SetRootPath(0, "data2", "data2.bin");
     g_BgmDll.SetRootPath(1, "data", "data.bin");
 }

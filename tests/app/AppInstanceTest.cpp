@@ -2,6 +2,7 @@
 // and a lock that dies with a killed holder.
 #include "platform/PlatProcess.h"
 #include "tests/app/ChildProcess.h"
+#include "tests/app/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +44,10 @@ protected:
 
 TEST_F(AppInstanceTest, SecondInstanceIsRefusedAndAKilledFirstFreesTheLock)
 {
-    ChildProcess first(MV_MIRAVETH, env);
+    ChildProcess first(apptest::StartableProgram(), env);
     ASSERT_TRUE(WaitFor(apptest::kRunSeconds, LockHeld)) << first.StandardError();
 
-    ChildProcess second(MV_MIRAVETH, env);
+    ChildProcess second(apptest::StartableProgram(), env);
     EXPECT_EQ(second.WaitExit(apptest::kRunSeconds), 0);
     EXPECT_EQ(second.StandardError(), kRefusal);
     EXPECT_TRUE(first.IsRunning());
@@ -57,7 +58,7 @@ TEST_F(AppInstanceTest, SecondInstanceIsRefusedAndAKilledFirstFreesTheLock)
     EXPECT_FALSE(LockHeld());
 
     env["MIRAVETH_EXIT_AFTER_FRAMES"] = "30";
-    ChildProcess third(MV_MIRAVETH, env);
+    ChildProcess third(apptest::StartableProgram(), env);
     ASSERT_TRUE(WaitFor(apptest::kRunSeconds, LockHeld)) << third.StandardError();
     EXPECT_EQ(third.WaitExit(apptest::kRunSeconds), 0);
     EXPECT_NE(third.StandardError().find("30 paced frames in "), std::string::npos) << third.StandardError();
@@ -67,7 +68,7 @@ TEST_F(AppInstanceTest, SecondInstanceIsRefusedAndAKilledFirstFreesTheLock)
 TEST_F(AppInstanceTest, FrameLimitEndsTheProgramAfterItsFrames)
 {
     env["MIRAVETH_EXIT_AFTER_FRAMES"] = "3";
-    ChildProcess game(MV_MIRAVETH, env);
+    ChildProcess game(apptest::StartableProgram(), env);
     EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 0);
     EXPECT_NE(game.StandardError().find("3 paced frames in "), std::string::npos) << game.StandardError();
 }

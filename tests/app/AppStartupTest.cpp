@@ -3,6 +3,7 @@
 // folder is made under the data folder (or its box shown).
 #include "platform/PlatProcess.h"
 #include "tests/app/ChildProcess.h"
+#include "tests/app/ProgramFolder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -50,7 +51,7 @@ protected:
 // The process whose command line is exactly `args` (after the program), or 0.
 pid_t FindProcess(const std::vector<std::string>& args)
 {
-    std::string want = fs::canonical(MV_MIRAVETH).string() + '\0';
+    std::string want = fs::canonical(apptest::StartableProgram()).string() + '\0';
     for (const std::string& a : args)
         want += a + '\0';
     for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -66,7 +67,7 @@ pid_t FindProcess(const std::vector<std::string>& args)
 TEST_F(AppStartupTest, UpdateStartsTheProgramAgainWithItsIdAndEndsWithoutAWindow)
 {
     env["MIRAVETH_EXIT_AFTER_FRAMES"] = "600";
-    ChildProcess first(MV_MIRAVETH, env, {"-update"});
+    ChildProcess first(apptest::StartableProgram(), env, {"-update"});
     const pid_t firstPid = first.Pid();
     EXPECT_EQ(first.WaitExit(apptest::kRunSeconds), 0) << first.StandardError();
     // It ended before making the save folder: whatever makes it is the new
@@ -86,7 +87,7 @@ TEST_F(AppStartupTest, APidOfARunningProcessHoldsTheStartUntilItEnds)
         pause();
         _exit(0);
     }
-    ChildProcess game(MV_MIRAVETH, env, {"-pid", std::to_string(sleeper)});
+    ChildProcess game(apptest::StartableProgram(), env, {"-pid", std::to_string(sleeper)});
     // No window, no lock and no save folder while the process runs.
     EXPECT_FALSE(WaitFor(1, [&] { return LockHeld() || fs::exists(SaveFolder()); }));
     EXPECT_TRUE(game.IsRunning());
@@ -105,19 +106,19 @@ TEST_F(AppStartupTest, APidThatNamesNothingToWaitForStartsAtOnce)
     waitpid(gone, nullptr, 0);
     for (const std::string& pid : {std::to_string(gone), std::string("abc"), std::string("0"), std::string("-3"),
                                    std::string("99999999999999999999")}) {
-        ChildProcess game(MV_MIRAVETH, env, {"-pid", pid});
+        ChildProcess game(apptest::StartableProgram(), env, {"-pid", pid});
         EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 0) << pid << ": " << game.StandardError();
         EXPECT_NE(game.StandardError().find("30 paced frames in "), std::string::npos) << pid;
     }
     // Its own id: the shell hands its process to the program with exec.
-    ChildProcess self("/bin/sh", env, {"-c", "exec \"$0\" -pid $$", MV_MIRAVETH});
+    ChildProcess self("/bin/sh", env, {"-c", "exec \"$0\" -pid $$", apptest::StartableProgram()});
     EXPECT_EQ(self.WaitExit(apptest::kRunSeconds), 0) << self.StandardError();
     EXPECT_NE(self.StandardError().find("30 paced frames in "), std::string::npos) << self.StandardError();
 }
 
 TEST_F(AppStartupTest, TheSaveFolderIsMadeOrItsBoxShownAndTheGameGoesOn)
 {
-    ChildProcess fresh(MV_MIRAVETH, env);
+    ChildProcess fresh(apptest::StartableProgram(), env);
     EXPECT_EQ(fresh.WaitExit(apptest::kRunSeconds), 0) << fresh.StandardError();
     EXPECT_TRUE(fs::is_directory(SaveFolder()));
     EXPECT_EQ(fresh.StandardError().find(u8"エラー"), std::string::npos);
@@ -126,7 +127,7 @@ TEST_F(AppStartupTest, TheSaveFolderIsMadeOrItsBoxShownAndTheGameGoesOn)
     testfiles::TempFolder blocked("mv_app_blocked");
     std::ofstream(blocked / "Quorrin") << "x";
     env["XDG_DATA_HOME"] = blocked.Path();
-    ChildProcess game(MV_MIRAVETH, env);
+    ChildProcess game(apptest::StartableProgram(), env);
     EXPECT_EQ(game.WaitExit(apptest::kRunSeconds), 0) << game.StandardError();
     const std::string box = u8"エラー: セーブフォルダを作れませんでした。 Quorrinまでご連絡ください。\n";
     const std::string err = game.StandardError();

@@ -2,6 +2,7 @@
 // read, lookups, whole-file loads and handles never crash or leave the
 // archive, whatever the header and entries say.
 #include "engine/core/KestaMemory.h"
+#include "engine/file/KestaDataCheck.h"
 #include "engine/file/KestaFile.h"
 #include "tests/fuzz/FuzzMemFile.h"
 
@@ -21,7 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* packPath = file.path;
 
     KestaFile::Initialize();
-    KestaFile::SetPackFile(0, "fuzz-no-such-folder", packPath);
+    const bool mounted = KestaFile::SetPackFile(0, "fuzz-no-such-folder", packPath);
+    // The start-up's check agrees with the file system: what it calls usable
+    // or cut short is what the slot mounts (a member past the end is refused
+    // only when it is looked up).
+    const KestaFile::ArchiveState state = KestaFile::CheckArchive(packPath);
+    if (mounted != (state == KestaFile::ArchiveState::Usable || state == KestaFile::ArchiveState::MemberPastEnd))
+        std::abort();
+    const KestaFile::DataSurvey survey = KestaFile::SurveyData(kNames[0]);
+    if ((survey.damagedSlot == 0) == (state == KestaFile::ArchiveState::Usable))
+        std::abort();
 
     for (const char* name : kNames) {
         void* buf = nullptr;

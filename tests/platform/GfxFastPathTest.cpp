@@ -42,6 +42,16 @@ public:
         return scene;
     }
 
+    // A scene of small and turned triangles by the thousand, as particles
+    // and sprites turned on the spot draw, on a target tall enough for
+    // triangles of more rows than the device hands to the kernels at once.
+    static Scene Small(uint32_t seed)
+    {
+        Scene scene(seed);
+        scene.small_ = true;
+        return scene;
+    }
+
     // Draws the scene on a fresh device and returns its frame.
     Image Render(GfxSystem* system, bool fast, const gfx::SpanKernelTable* kernels)
     {
@@ -49,10 +59,11 @@ public:
         gfx::UseSpanKernels(kernels);
         // Layers are wide: the device looks clear texels up only along
         // spans of a few hundred pixels.
-        const uint32_t width = layers_ || turned_ ? 331 : 97;
+        const uint32_t width = small_ ? 203 : layers_ || turned_ ? 331 : 97;
+        const uint32_t height = small_ ? 157 : 61;
         PresentParameters pp;
         pp.backBufferWidth = width;
-        pp.backBufferHeight = 61;
+        pp.backBufferHeight = height;
         pp.backBufferFormat = Pick(rng, {FMT_A8R8G8B8, FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5});
         GfxRef<GfxDevice> device;
         EXPECT_EQ(system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &pp, device.Put()),
@@ -60,14 +71,16 @@ public:
         static_cast<gfx::DeviceImpl*>(device.Get())->SetFastPaths(fast);
         GfxRef<GfxSurface> back, depth;
         device->GetBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, back.Put());
-        device->CreateDepthStencilSurface(width, 61, FMT_D16, MULTISAMPLE_NONE, 0, false, depth.Put());
+        device->CreateDepthStencilSurface(width, height, FMT_D16, MULTISAMPLE_NONE, 0, false, depth.Put());
         device->SetDepthStencilSurface(depth.Get());
         device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, Random32(rng), Unit(rng), 0);
         device->SetFVF(kVertexFvf);
         device->BeginScene();
-        if (untransformed_ || layers_ || turned_) {
+        if (untransformed_ || layers_ || turned_ || small_) {
             if (untransformed_)
                 DrawUntransformed(device.Get(), rng);
+            else if (small_)
+                DrawSmall(device.Get(), width, height, rng);
             else if (turned_)
                 DrawTurned(device.Get(), rng);
             else
@@ -416,6 +429,143 @@ private:
         }
     }
 
+    // ---- Small and turned triangles ----
+
+    // The states the game draws with, now and then any of SetStates':
+    // texture times diffuse, point or linear sampling, blending by source
+    // alpha (one alpha channel or separate), additive, or none, the alpha
+    // test passing alpha above 0 or off, depth tested and written or off.
+    static void SetGameStates(GfxDevice* d, std::mt19937& rng)
+    {
+        SetStates(d, rng);
+        if (Chance(rng, 0.2))
+            return;
+        d->SetTextureStageState(0, TSS_COLOROP, Chance(rng, 0.85) ? TOP_MODULATE : TOP_SELECTARG1);
+        d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+        d->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+        d->SetTextureStageState(0, TSS_ALPHAOP, Chance(rng, 0.85) ? TOP_MODULATE : TOP_SELECTARG1);
+        d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+        d->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
+        struct Blend {
+            bool enable;
+            uint32_t src, dest, srcAlpha, destAlpha;
+            bool separate;
+        };
+        static constexpr Blend kBlends[] = {
+            {true, BLEND_SRCALPHA, BLEND_INVSRCALPHA, 0, 0, false},
+            {true, BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA, true},
+            {true, BLEND_SRCALPHA, BLEND_ONE, 0, 0, false},
+            {false, BLEND_ONE, BLEND_ZERO, 0, 0, false},
+        };
+        const Blend& b = kBlends[rng() % std::size(kBlends)];
+        d->SetRenderState(RS_ALPHABLENDENABLE, b.enable);
+        d->SetRenderState(RS_SRCBLEND, b.src);
+        d->SetRenderState(RS_DESTBLEND, b.dest);
+        d->SetRenderState(RS_SEPARATEALPHABLENDENABLE, b.separate);
+        d->SetRenderState(RS_SRCBLENDALPHA, b.srcAlpha);
+        d->SetRenderState(RS_DESTBLENDALPHA, b.destAlpha);
+        d->SetRenderState(RS_BLENDOP, BLENDOP_ADD);
+        d->SetRenderState(RS_ALPHATESTENABLE, Chance(rng, 0.5));
+        d->SetRenderState(RS_ALPHAFUNC, CMP_GREATER);
+        d->SetRenderState(RS_ALPHAREF, 0);
+        const bool depth = Chance(rng, 0.5);
+        d->SetRenderState(RS_ZENABLE, depth ? ZB_TRUE : ZB_FALSE);
+        d->SetRenderState(RS_ZWRITEENABLE, depth);
+        d->SetRenderState(RS_ZFUNC, CMP_LESSEQUAL);
+        d->SetRenderState(RS_CULLMODE, Pick<uint32_t>(rng, {CULL_NONE, CULL_NONE, CULL_CCW}));
+        for (uint32_t s : {SAMP_MAGFILTER, SAMP_MINFILTER})
+            d->SetSamplerState(0, s, Chance(rng, 0.8) ? TEXF_POINT : TEXF_LINEAR);
+    }
+
+    // A quad turned about its centre, as a particle is: any size from a
+    // fraction of a pixel to dozens, any angle (often none or a right
+    // angle), its texels magnified, one to one or minified, anywhere on or
+    // across the target's edges; its triangles in the particle renderer's
+    // order or the sprites'.
+    static void AddSmallQuad(std::vector<Vertex>* out, float w, float h, std::mt19937& rng)
+    {
+        const float cx = Unit(rng) * (w + 40) - 20, cy = Unit(rng) * (h + 40) - 20;
+        const float half = Pick<float>(rng, {0.3f, 0.5f, 1, 2, 3.5f, 8, 16, 16, 24, 40});
+        const float angle = Pick<float>(rng, {0, 1.5707964f, Unit(rng) * 6.2831853f, Unit(rng) * 6.2831853f,
+                                              Unit(rng) * 6.2831853f});
+        const float c = std::cos(angle) * half, s = std::sin(angle) * half;
+        const float texels = Pick<float>(rng, {8, 16, 32, 64, 100}) / 16;  // across the quad, in 16-texel units
+        const float u0 = std::floor(Unit(rng) * 40 - 8) / 16, v0 = std::floor(Unit(rng) * 40 - 8) / 16;
+        const uint32_t color = Pick<uint32_t>(rng, {0xFFFFFFFF, 0xFFFFFFFF, 0x80FFFFFF, 0x00FFFFFF, Random32(rng)});
+        const float z = Unit(rng);
+        const Vertex corner[4] = {
+            {cx + (-c + s), cy + (-s - c), z, 1.0f, color, u0, v0},
+            {cx + (c + s), cy + (s - c), z, 1.0f, color, u0 + texels, v0},
+            {cx + (c - s), cy + (s + c), z, 1.0f, color, u0 + texels, v0 + texels},
+            {cx + (-c - s), cy + (-s + c), z, 1.0f, color, u0, v0 + texels},
+        };
+        static constexpr int kParticleOrder[6] = {0, 1, 2, 2, 3, 0}, kSpriteOrder[6] = {0, 1, 3, 3, 1, 2};
+        for (int i : Chance(rng, 0.5) ? kParticleOrder : kSpriteOrder)
+            out->push_back(corner[i]);
+    }
+
+    // One triangle: within a pixel or two, degenerate (a line or a point),
+    // a long sliver that misses pixel centres on some rows, or of any size;
+    // now and then with values that differ from vertex to vertex (depth,
+    // colour, rhw), which the fast paths leave to the generic one.
+    static void AddSmallTriangle(std::vector<Vertex>* out, float w, float h, std::mt19937& rng)
+    {
+        const float x = Unit(rng) * (w + 20) - 10, y = Unit(rng) * (h + 20) - 10;
+        const uint32_t color = Chance(rng, 0.6) ? 0xFFFFFFFF : Random32(rng);
+        const float z = Unit(rng);
+        Vertex v[3];
+        for (Vertex& p : v)
+            p = {x, y, z, 1.0f, color, Unit(rng) * 2 - 0.5f, Unit(rng) * 2 - 0.5f};
+        switch (rng() % 4) {
+        case 0:  // within a pixel or two
+            for (Vertex& p : v)
+                p.x += Unit(rng) * 2 - 1, p.y += Unit(rng) * 2 - 1;
+            break;
+        case 1: {  // degenerate: on one line, or two vertices the same
+            const float dx = Unit(rng) * 30 - 15, dy = Unit(rng) * 30 - 15;
+            v[1].x += dx, v[1].y += dy;
+            const float t = Chance(rng, 0.5) ? Unit(rng) * 2 - 0.5f : 0.0f;
+            v[2].x += dx * t, v[2].y += dy * t;
+            break;
+        }
+        case 2: {  // a sliver up to 180 rows long
+            const float dx = Unit(rng) * 60 - 30, dy = Unit(rng) * 180 - 90;
+            v[1].x += dx, v[1].y += dy;
+            v[2].x += dx + Unit(rng) * 1.5f - 0.75f, v[2].y += dy + Unit(rng) * 1.5f - 0.75f;
+            break;
+        }
+        default:
+            for (Vertex& p : v)
+                p.x += Unit(rng) * 200 - 100, p.y += Unit(rng) * 200 - 100;
+            break;
+        }
+        if (Chance(rng, 0.1))
+            v[rng() % 3].diffuse = Random32(rng);
+        if (Chance(rng, 0.1))
+            v[rng() % 3].z = Unit(rng);
+        if (Chance(rng, 0.05))
+            v[rng() % 3].rhw = 0.5f + Unit(rng);
+        out->insert(out->end(), v, v + 3);
+    }
+
+    void DrawSmall(GfxDevice* d, uint32_t w, uint32_t h, std::mt19937& rng)
+    {
+        for (int batch = 0; batch < 8; ++batch) {
+            GfxRef<GfxTexture> texture = MakeTexture(d, rng);
+            d->SetTexture(0, Chance(rng, 0.9) ? texture.Get() : nullptr);
+            SetGameStates(d, rng);
+            std::vector<Vertex> v;
+            const int count = 20 + static_cast<int>(rng() % 200);
+            for (int i = 0; i < count; ++i) {
+                if (Chance(rng, 0.7))
+                    AddSmallQuad(&v, static_cast<float>(w), static_cast<float>(h), rng);
+                else
+                    AddSmallTriangle(&v, static_cast<float>(w), static_cast<float>(h), rng);
+            }
+            d->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(), sizeof(Vertex));
+        }
+    }
+
 public:
     // The viewport, kept for the caller's check that nothing was drawn
     // outside it.
@@ -504,6 +654,7 @@ private:
     bool untransformed_ = false;
     bool layers_ = false;
     bool turned_ = false;
+    bool small_ = false;
     Viewport viewport_{};
 };
 
@@ -570,6 +721,21 @@ TEST(FastPaths, TurnedFilteredPicturesGiveTheGenericPathsBytes)
     GfxRef<GfxSystem> system(CreateGfxSystem());
     for (uint32_t seed = 1; seed <= 120 && !HasFailure(); ++seed) {
         Scene scene = Scene::Turned(seed);
+        RenderEveryWay(scene, system.Get(), seed);
+    }
+}
+
+// Thousands of small and turned triangles a scene: quads turned as
+// particles are, from a fraction of a pixel to dozens across, across the
+// target's edges; one-pixel, degenerate and sliver triangles; point and
+// linear sampling; every blend and alpha test the game draws with; depth
+// on and off. The device hands such triangles to the kernels whole, their
+// values stepped from row to row, which must change no byte.
+TEST(FastPaths, SmallAndTurnedTrianglesGiveTheGenericPathsBytes)
+{
+    GfxRef<GfxSystem> system(CreateGfxSystem());
+    for (uint32_t seed = 1; seed <= 40 && !HasFailure(); ++seed) {
+        Scene scene = Scene::Small(seed);
         RenderEveryWay(scene, system.Get(), seed);
     }
 }

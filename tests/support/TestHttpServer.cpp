@@ -184,6 +184,10 @@ void SendAnswer(Connection& c, const Answer& a)
         c.WaitForStop(-1);
         return;
     }
+    if (a.raw) {
+        c.Write(*a.raw);
+        return;
+    }
     if (!c.Write(Head(a)))
         return;
     const bool reset = a.resetAfter >= 0;
@@ -279,6 +283,7 @@ void Server::Run()
         ++connections_;
         Serve(fd);
         close(fd);
+        ++closed_;
     }
 }
 
@@ -306,7 +311,8 @@ void Server::Serve(int fd)
     Answer answer;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back(request);
+        if (keepRequests_)
+            requests_.push_back(request);
         answer = answer_;
     }
     SendAnswer(c, answer);

@@ -33,6 +33,9 @@ struct Answer {
     int trickleMs = 0;                 // the body a byte at a time with this pause
     bool endless = false;              // after the body, more bytes until the client leaves
     int64_t resetAfter = -1;           // reset the connection after this many body bytes
+    // When set, these bytes go out as they stand in place of the status
+    // line, headers and body, and the connection is closed.
+    std::optional<std::string> raw;
 };
 
 struct Request {
@@ -59,8 +62,13 @@ public:
     std::string Url(const std::string& path = "/version") const;
     void SetAnswer(const Answer& answer);
     std::vector<Request> Requests() const;
+    // Whether requests are kept for Requests() (they are from the start); a
+    // server answering without end keeps none.
+    void KeepRequests(bool keep) { keepRequests_ = keep; }
     // Connections accepted, handshakes that failed included.
     int Connections() const { return connections_.load(); }
+    // Connections answered and closed.
+    int Closed() const { return closed_.load(); }
 
 private:
     void Run();
@@ -73,6 +81,8 @@ private:
     int stopPipe_[2] = {-1, -1};
     uint16_t port_ = 0;
     std::atomic<int> connections_{0};
+    std::atomic<int> closed_{0};
+    std::atomic<bool> keepRequests_{true};
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
     std::thread thread_;

@@ -423,6 +423,24 @@ std::vector<ModelFile> BuildModelSet()
         x.w.End();
         x.w.End();
     }));
+    set.push_back(Make("repeated_keys", [&](Writer& x) {
+        // Every channel given twice: matrix keys first, then each kind once
+        // with values the later block replaces.
+        FrameWithMesh(x, "Target", identity, Quad("TwiceQuad", 0.5, 0.0));
+        x.w.Begin("AnimationSet", "Twice");
+        x.w.Begin("Animation");
+        x.w.Reference("Target");
+        const std::vector<double> turned = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 7, 7, 7, 1};
+        x.Key(4, {{0, turned}, {30, turned}});
+        x.Key(2, {{0, {9, 9, 9}}});
+        x.Key(2, {{0, {1, 2, 3}}, {20, {1, 2, 3}}});
+        x.Key(1, {{0, {5, 5, 5}}});
+        x.Key(1, {{0, {2, 2, 2}}, {20, {2, 2, 2}}});
+        x.Key(0, {{0, RotationZ(1.0)}});
+        x.Key(0, {{0, RotationZ(0)}, {20, RotationZ(0)}});
+        x.w.End();
+        x.w.End();
+    }));
     set.push_back(Make("long_names", [&](Writer& x) {
         x.w.Begin("Frame", "Root");
         Mesh m = Quad(std::string(100, 'm'), 0.5, 0.0);

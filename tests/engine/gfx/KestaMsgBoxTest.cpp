@@ -52,3 +52,17 @@ TEST_F(MsgBoxTest, RecordingStopsWhenTheRecorderIsTakenAway)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "a");
 }
+
+TEST_F(MsgBoxTest, TheAnswerOfTheBoxIsReturned)
+{
+    // Recorded or headless, a box answers with its default button.
+    std::vector<plat::MessageBoxRecord> boxes;
+    plat::SetMessageBoxRecorder(&boxes);
+    EXPECT_EQ(Kesta::MsgBox(plat::MSGBOX_YESNO | plat::MSGBOX_DEFBUTTON2, "c", "t"), plat::MSGBOX_IDNO);
+    EXPECT_EQ(Kesta::MsgBox(plat::MSGBOX_ICONERROR, "c", "t"), plat::MSGBOX_IDOK);
+    plat::SetMessageBoxRecorder(nullptr);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Kesta::MsgBox(plat::MSGBOX_OKCANCEL | plat::MSGBOX_DEFBUTTON2, "c", "t"), plat::MSGBOX_IDCANCEL);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(boxes[0].flags, plat::MSGBOX_YESNO | plat::MSGBOX_DEFBUTTON2);
+}

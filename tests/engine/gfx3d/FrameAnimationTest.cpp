@@ -145,6 +145,47 @@ TEST_F(FrameAnimationTest, TrackReleasesItsCurvesAndSetKeepsItsLength)
     EXPECT_EQ(set.GetLength(), 4800u);
 }
 
+TEST_F(FrameAnimationTest, CurvesGivenAgainReleaseTheOnesTheyReplace)
+{
+    const auto inUse = [] {
+        size_t used = 0;
+        for (uint32_t slot = 0; slot < KestaAnimation::GetSlotCount(); ++slot)
+            used += KestaAnimation::GetCurve(int32_t(slot)) != nullptr;
+        return used;
+    };
+    const int32_t px = Curve({{0, 1}}), py = Curve({{0, 1}}), pz = Curve({{0, 1}});
+    const int32_t sx = Curve({{0, 1}}), sy = Curve({{0, 1}}), sz = Curve({{0, 1}}), k = Curve({{0, 0}});
+    {
+        CAnimation track;
+        track.SetPositionCurves(px, py, pz);
+        track.SetScaleCurves(sx, sy, sz);
+        track.SetRotationKeyCurve(k);
+        // The same handles again, or -1 for one axis: only what is let go goes.
+        track.SetPositionCurves(px, -1, pz);
+        track.SetScaleCurves(sx, sy, sz);
+        track.SetRotationKeyCurve(k);
+        for (int32_t slot : {px, pz, sx, sy, sz, k})
+            EXPECT_NE(KestaAnimation::GetCurve(slot), nullptr) << slot;
+        EXPECT_EQ(KestaAnimation::GetCurve(py), nullptr);
+        EXPECT_EQ(inUse(), 6u);
+        // New curves for every channel: the old ones are freed at once (their
+        // slots are taken again by the next curves made), and the track's
+        // values come from the new ones.
+        for (int round = 0; round < 3; ++round) {
+            track.SetPositionCurves(Curve({{0, 4}}), Curve({{0, 5}}), Curve({{0, 6}}));
+            track.SetScaleCurves(Curve({{0, 2}}), Curve({{0, 2}}), Curve({{0, 2}}));
+            track.SetRotationKeyCurve(Curve({{0, 0}}));
+            EXPECT_EQ(inUse(), 7u) << "round " << round;
+        }
+        CVector3 t, s;
+        plat::Quaternion q;
+        track.EvaluateChannels(t, s, q, 1.0f, KESTA_ANIMATION_LINEAR, rest, restScale, restRotation);
+        EXPECT_EQ(t.x, 4.0f); EXPECT_EQ(t.y, 5.0f); EXPECT_EQ(t.z, 6.0f);
+        EXPECT_EQ(s.x, 2.0f); EXPECT_EQ(s.y, 2.0f); EXPECT_EQ(s.z, 2.0f);
+    }
+    EXPECT_EQ(inUse(), 0u);
+}
+
 TEST_F(FrameAnimationTest, ChainAnimatedAndUpdatedGivesCombinedMatrices)
 {
     CFrame* root = NewFrame("root", Translation(1, 0, 0));

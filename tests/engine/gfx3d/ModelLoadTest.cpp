@@ -15,6 +15,7 @@
 #include "engine/gfx3d/CModel.h"
 #include "engine/gfx3d/CModelLoader.h"
 #include "engine/gfx3d/CModelMgr.h"
+#include "engine/gfx3d/KestaAnimation.h"
 #include "engine/gfx3d/KestaModelEx.h"
 #include "engine/gfx3d/KestaModelNames.h"
 #include "engine/gfx3d/MeshShading.h"
@@ -219,6 +220,60 @@ TEST_F(ModelLoadTest, BadKeysAreSkippedAndTheGoodOneDecidesTheLength)
     identity.Identity();
     model->UpdateMatrix(identity);
     EXPECT_NEAR(model->GetFrameArray()[0]->GetLocalMatrix().m[0][0], 1.5f, 1e-5f);
+}
+
+// Curve slots in use in the whole table.
+size_t CurvesInUse()
+{
+    size_t used = 0;
+    for (uint32_t slot = 0; slot < KestaAnimation::GetSlotCount(); ++slot)
+        used += KestaAnimation::GetCurve(int32_t(slot)) != nullptr;
+    return used;
+}
+
+TEST_F(ModelLoadTest, ARepeatedKeyBlockReplacesTheChannelAndReleasesTheCurvesItHeld)
+{
+    const size_t before = CurvesInUse();
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const std::vector<uint8_t>& bytes = binary ? Set().at("repeated_keys").binary : Set().at("repeated_keys").text;
+        CModel* model = KestaModelEx::GetManager()->CreateFromMemory(bytes.data(), bytes.size(), 2, 0,
+                                                                     FORMAT_TEXTURE, 0);
+        ASSERT_NE(model, nullptr);
+        // One track: three position, three scale curves and the rotation
+        // key curve, nothing of the blocks replaced.
+        EXPECT_EQ(CurvesInUse() - before, 7u);
+        // Every block read counts towards the length, the replaced ones too.
+        EXPECT_EQ(model->GetAnimationLength(0), 30u);
+        model->Animate(10.0f, 10.0f, 1);
+        CMatrix identity;
+        identity.Identity();
+        model->UpdateMatrix(identity);
+        const CMatrix& local = model->GetFrameArray()[0]->GetLocalMatrix();
+        const float expected[4][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 2, 3}};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(local.m[r][c], expected[r][c], 1e-5f) << r << "," << c;
+        model->Release();
+        EXPECT_EQ(CurvesInUse(), before);
+    }
+}
+
+TEST_F(ModelLoadTest, AFoundFileWithARepeatedScaleKeyLeavesNoCurveBehind)
+{
+    const std::filesystem::path path =
+        std::filesystem::path(MV_SEED_DIR) / "fuzz_xmodel" / "found_repeated_scale_key.x";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << path;
+    const size_t before = CurvesInUse();
+    for (int round = 0; round < 3; ++round) {
+        CModel* model = KestaModelEx::GetManager()->CreateFromMemory(bytes.data(), bytes.size(), 2, 0,
+                                                                     FORMAT_TEXTURE, 0);
+        ASSERT_NE(model, nullptr);
+        model->Release();
+        EXPECT_EQ(CurvesInUse(), before) << "round " << round;
+    }
 }
 
 TEST_F(ModelLoadTest, MatrixKeysSplitIntoTranslationScaleAndRotation)
@@ -562,7 +617,8 @@ TEST_F(ModelLoadTest, EveryModelSeedLoads)
     const char* update = std::getenv("MV_UPDATE_SEEDS");
     if (update && std::string(update) == "1") {
         std::filesystem::create_directories(root);
-        for (const char* name : {"cube", "tree", "skin_bar", "matrix_keys", "bad_keys", "one_bad_mesh"}) {
+        for (const char* name :
+             {"cube", "tree", "skin_bar", "matrix_keys", "bad_keys", "repeated_keys", "one_bad_mesh"}) {
             const mvmodel::ModelFile& file = Set().at(name);
             for (const auto& [suffix, bytes] : {std::pair{"_txt.x", &file.text}, std::pair{"_bin.x", &file.binary}})
                 std::ofstream(root / (std::string(name) + suffix), std::ios::binary)
@@ -579,7 +635,7 @@ TEST_F(ModelLoadTest, EveryModelSeedLoads)
         EXPECT_NE(model, nullptr);
         ++count;
     }
-    EXPECT_GE(count, 12u);
+    EXPECT_GE(count, 15u);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ using audiotest::Bytes;
 
 constexpr char kLibraryFile[] = "BGMPlayer2.dll";
 const char kStartFailedBox[] =
-    "DirectXのバージョンが古い可能性があります。\r\nDirectXを更新してください。\r\nゲームは続行できますが、BGMは鳴りません。";
+    "音声デバイスを開けませんでした。\r\nゲームは続行できますが、BGMは鳴りません。";
 
 // Three short tones of their own pitch: enough to hear which track plays.
 Bytes Tone(uint32_t period) { return audiotest::OggVorbis(2, 44100, audiotest::Square(4410, 2, period, 8000)); }
