@@ -11,6 +11,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache git
+  lld                                 # the linker (much faster than ld.bfd)
   clang libclang-rt-14-dev            # fuzzing with libFuzzer
   # libraries the program links
   libsdl2-dev libpng-dev zlib1g-dev
