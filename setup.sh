@@ -11,6 +11,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache git
+  lld                                 # the linker (much faster than ld.bfd)
   clang libclang-rt-14-dev            # fuzzing with libFuzzer
   # libraries the program links
   libsdl2-dev libpng-dev zlib1g-dev
@@ -49,5 +50,9 @@ flags=()
 if [ -n "${MV_BUILD_FLAGS:-}" ]; then
   flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$MV_BUILD_FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$MV_BUILD_FLAGS")
 fi
+# MV_CMAKE_OPTIONS, when set, adds options to the configure step (CI's tree
+# is unity-built and has no benchmarks, which CI does not run).
+read -r -a options <<<"${MV_CMAKE_OPTIONS:-}"
+flags+=("${options[@]}")
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}"
 cmake --build build

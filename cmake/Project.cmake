@@ -15,6 +15,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_definitions(mv_options INTERFACE MV_EXEC_CP932=1)
 endif()
 
+# lld (installed by setup.sh) links the test programs and the sanitizer and
+# fuzz builds in about a third of the processor time of the default linker.
+find_program(MV_LLD ld.lld)
+if(MV_LLD)
+  target_link_options(mv_options INTERFACE -fuse-ld=lld)
+endif()
+
 if(MV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # A unity unit includes each source, so GCC takes a test fixture in an
   # anonymous namespace for one declared in a header and warns about it.

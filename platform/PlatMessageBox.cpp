@@ -202,9 +202,15 @@ std::optional<int> RunBox(SDL_Window* owner, const std::string& titleUtf8, Messa
     std::vector<SDL_Event> kept;
     std::optional<int> answer;
     while (!answer) {
+        // Polled, not waited for: SDL wakes a waiting thread by sending an
+        // event to the window it waits on over a second X connection, and a
+        // wake-up still on its way when the box closes and its window goes
+        // names a window that no longer exists, which ends the program.
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, 250))
+        if (!SDL_PollEvent(&e)) {
+            SDL_Delay(10);
             continue;
+        }
         // A request to end the program (a signal, the session ending) does
         // not wait for the player: the box closes as its close button would,
         // else with its default answer, and the request goes on to the game.

@@ -3,27 +3,13 @@
 #include "engine/core/KestaMemory.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 
 namespace KestaFile {
 namespace {
-
-constexpr std::array<uint32_t, 256> MakeCrcTable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 uint32_t LoadLe32(const uint8_t* p)
 {
@@ -53,11 +39,7 @@ void EntriesToHostOrder(KestaPackEntry* entries, uint32_t count)
 
 uint32_t Crc32(const void* bytes, size_t length)
 {
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i)
-        c = kCrcTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return static_cast<uint32_t>(crc32_z(0, static_cast<const Bytef*>(bytes), length));
 }
 
 int64_t FindPackEntryByCrc(const KestaPackEntry* directory, uint32_t count, uint32_t crc)

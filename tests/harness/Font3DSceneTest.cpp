@@ -124,6 +124,8 @@ protected:
         std::filesystem::remove(Folder() / "font" / (std::string(kStem) + "_00.tga"));
         for (const char* name : {"font3dscene_chars.txt", "font3dscene_err.txt"})
             std::filesystem::remove(Folder() / name);
+        std::error_code ec;
+        std::filesystem::remove(Folder() / "font", ec);  // the fonts' folder, once empty
     }
 };
 

@@ -137,6 +137,8 @@ protected:
         }
         for (const char* name : {"fontscene_chars.txt", "fontscene_err.txt"})
             std::filesystem::remove(Folder() / name);
+        std::error_code ec;
+        std::filesystem::remove(Folder() / "font", ec);  // the fonts' folder, once empty
     }
 };
 

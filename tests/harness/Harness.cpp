@@ -12,10 +12,10 @@
 #include "tests/harness/SessionRecorder.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
+#include <memory>
 
 namespace harness {
 namespace {
@@ -47,16 +47,26 @@ void ThrowProcessEnded(int code) { throw ProcessEnded{code}; }
 constexpr uint32_t kRandSeed = 20240601;
 
 // One private folder per test process for the single-instance lock files,
-// so that tests running side by side never refuse each other.
+// so that tests running side by side never refuse each other. It is removed
+// when the process ends; a child forked from the test leaves it to its parent.
+class LockFolder {
+public:
+    ~LockFolder()
+    {
+        if (getpid() != m_owner)
+            (void)m_folder.release();
+    }
+    const std::string& Path() const { return m_folder->Path(); }
+
+private:
+    std::unique_ptr<testfiles::TempFolder> m_folder = std::make_unique<testfiles::TempFolder>("miraveth-harness");
+    pid_t m_owner = getpid();
+};
+
 void UsePrivateLockFolder()
 {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "miraveth-harness-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a folder for the harness's lock files");
-        return pattern;
-    }();
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    static const LockFolder folder;
+    setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
 }
 
 }  // namespace

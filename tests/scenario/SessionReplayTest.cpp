@@ -47,8 +47,10 @@ TEST_P(SessionReplay, RunsToItsLastFrameWithEveryCheckHolding)
     const harness::ReplayResult result = scenario::ReplaySessionFile(path);
     EXPECT_TRUE(result.completed) << "stopped in frame " << result.frames;
     EXPECT_TRUE(result.failures.empty()) << Joined(result.failures);
-    for (const std::string& shot : result.screenshots)
+    for (const std::string& shot : result.screenshots) {
         EXPECT_TRUE(std::filesystem::is_regular_file(shot)) << shot;
+        std::filesystem::remove(shot);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, SessionReplay,
@@ -138,6 +140,8 @@ TEST_F(SessionFile, ACheckThatDoesNotHoldFailsTheReplayNamingItsLineAndKeepsTheS
               (std::vector<std::string>{"line 3 (31 check scene battle): found title",
                                         "line 4 (31 check no-such-thing 3): no such check"}));
     EXPECT_TRUE(std::filesystem::is_regular_file(scenario::LastScreenPath("session_line3")));
+    for (const char* kept : {"session_line3", "session_line4"})
+        std::filesystem::remove(scenario::LastScreenPath(kept));
 }
 
 // The developer's tool (mvsession) plays the game on the generated data, as

@@ -1,110 +1,60 @@
 #include "tools/common/Sha256.h"
 
-#include <algorithm>
-#include <cstring>
+#include <openssl/evp.h>
+
+#include <new>
+#include <stdexcept>
 
 namespace toolfiles {
 namespace {
 
-constexpr uint32_t kRound[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
-};
+// libcrypto fails only when it cannot allocate or its provider is missing,
+// which leaves no digest to give.
+void Check(int ok)
+{
+    if (ok != 1)
+        throw std::runtime_error("SHA-256 is not available from libcrypto");
+}
 
-uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+std::string ToHex(const uint8_t* digest, size_t size)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * size);
+    for (size_t i = 0; i < size; ++i) {
+        out += kDigits[digest[i] >> 4];
+        out += kDigits[digest[i] & 15];
+    }
+    return out;
+}
 
 }  // namespace
 
-Sha256::Sha256()
-    : m_state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
+void Sha256::FreeContext::operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+
+Sha256::Sha256() : m_context(EVP_MD_CTX_new())
 {
+    if (!m_context)
+        throw std::bad_alloc();
+    Check(EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr));
 }
 
-void Sha256::Block(const uint8_t* p)
-{
-    uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-        w[i] = uint32_t(p[4 * i]) << 24 | uint32_t(p[4 * i + 1]) << 16 | uint32_t(p[4 * i + 2]) << 8 | p[4 * i + 3];
-    for (int i = 16; i < 64; ++i) {
-        const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint32_t v[8];
-    std::memcpy(v, m_state, sizeof v);
-    for (int i = 0; i < 64; ++i) {
-        const uint32_t s1 = Rotr(v[4], 6) ^ Rotr(v[4], 11) ^ Rotr(v[4], 25);
-        const uint32_t ch = (v[4] & v[5]) ^ (~v[4] & v[6]);
-        const uint32_t t1 = v[7] + s1 + ch + kRound[i] + w[i];
-        const uint32_t s0 = Rotr(v[0], 2) ^ Rotr(v[0], 13) ^ Rotr(v[0], 22);
-        const uint32_t maj = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
-        std::memmove(v + 1, v, 7 * sizeof(uint32_t));
-        v[4] += t1;
-        v[0] = t1 + s0 + maj;
-    }
-    for (int i = 0; i < 8; ++i)
-        m_state[i] += v[i];
-}
-
-void Sha256::Update(const void* data, size_t size)
-{
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    m_total += size;
-    while (size > 0) {
-        if (m_buffered == 0 && size >= 64) {
-            Block(p);
-            p += 64;
-            size -= 64;
-            continue;
-        }
-        const size_t n = std::min(size, 64 - m_buffered);
-        std::memcpy(m_buffer + m_buffered, p, n);
-        m_buffered += n;
-        p += n;
-        size -= n;
-        if (m_buffered == 64) {
-            Block(m_buffer);
-            m_buffered = 0;
-        }
-    }
-}
+void Sha256::Update(const void* data, size_t size) { Check(EVP_DigestUpdate(m_context.get(), data, size)); }
 
 std::array<uint8_t, 32> Sha256::Finish()
 {
-    const uint64_t bits = m_total * 8;
-    const uint8_t one = 0x80;
-    Update(&one, 1);
-    const uint8_t zero = 0;
-    while (m_buffered != 56)
-        Update(&zero, 1);
-    uint8_t length[8];
-    for (int i = 0; i < 8; ++i)
-        length[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-    Update(length, 8);
     std::array<uint8_t, 32> out;
-    for (int i = 0; i < 8; ++i)
-        for (int k = 0; k < 4; ++k)
-            out[4 * i + k] = static_cast<uint8_t>(m_state[i] >> (24 - 8 * k));
+    unsigned int size = 0;
+    Check(EVP_DigestFinal_ex(m_context.get(), out.data(), &size));
     return out;
 }
 
 std::string Sha256::Hex(const void* data, size_t size)
 {
-    Sha256 h;
-    h.Update(data, size);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : h.Finish()) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
-    return out;
+    uint8_t digest[EVP_MAX_MD_SIZE];
+    unsigned int digestSize = 0;
+    Check(EVP_Digest(data, size, digest, &digestSize, EVP_sha256(), nullptr));
+    return ToHex(digest, digestSize);
 }
 
 }  // namespace toolfiles

@@ -1,9 +1,13 @@
-// SHA-256 (FIPS 180-4), for the manifests and fingerprints the tools write.
+// SHA-256 (FIPS 180-4), for the manifests and fingerprints the tools write,
+// computed by OpenSSL's libcrypto.
 #pragma once
+
+#include <openssl/types.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace toolfiles {
@@ -19,12 +23,10 @@ public:
     static std::string Hex(const void* data, size_t size);
 
 private:
-    void Block(const uint8_t* p);
-
-    uint32_t m_state[8];
-    uint8_t m_buffer[64];
-    size_t m_buffered = 0;
-    uint64_t m_total = 0;
+    struct FreeContext {
+        void operator()(EVP_MD_CTX* context) const;
+    };
+    std::unique_ptr<EVP_MD_CTX, FreeContext> m_context;
 };
 
 }  // namespace toolfiles

@@ -51,6 +51,8 @@ protected:
         }
         for (const char* name : {"adv_font_chars.txt", "adv_font_err.txt"})
             std::filesystem::remove(Folder() / name);
+        std::error_code ec;
+        std::filesystem::remove(Folder() / "font", ec);  // the fonts' folder, once empty
     }
     void SetUp() override
     {

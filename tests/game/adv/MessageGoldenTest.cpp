@@ -63,6 +63,8 @@ protected:
         for (const char* name : {"adv_message_chars.txt", "adv_message_err.txt"})
             std::filesystem::remove(Folder() / name);
         std::filesystem::remove_all(Folder() / "adv_message");
+        std::error_code ec;
+        std::filesystem::remove(Folder() / "font", ec);  // the fonts' folder, once empty
     }
     void SetUp() override
     {

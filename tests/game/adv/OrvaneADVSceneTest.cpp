@@ -164,9 +164,14 @@ protected:
             std::filesystem::remove(Folder() / "font" / (std::string(stem) + "_00.tga"));
         }
         for (const char* name : {"fx_talk_chars.txt", "fx_talk_err.txt", "talk/talksystem.png", "talk/backlog.png",
-                                 "talk/bg/bg_sakaba.png", "talk/fx_scene.lua"})
+                                 "talk/bg/bg_sakaba.png", "talk/fx_scene.lua", "talk/script/lib.lua",
+                                 "talk/script/regData.lua"})
             std::filesystem::remove(Folder() / name);
         std::filesystem::remove_all(Folder() / "talk/fx_chara");
+        // The folders made for these files, each once empty.
+        std::error_code ec;
+        for (const char* folder : {"font", "talk/bg", "talk/script", "talk"})
+            std::filesystem::remove(Folder() / folder, ec);
     }
     static void Write(const std::string& path, const std::string& text)
     {

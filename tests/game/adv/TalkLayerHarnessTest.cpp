@@ -8,6 +8,7 @@
 #include "tests/game/adv/TalkScene.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
+#include "tests/support/LooseFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
     }
     void Script(const std::string& path, const std::string& text)
     {
-        filetest::WriteFile(Kesta::GetProgramFolder() + "/" + path, filetest::B(text));
+        filetest::WriteFile(loose.Add(Kesta::GetProgramFolder(), path), filetest::B(text));
     }
     void Frame()
     {
@@ -38,6 +39,7 @@ protected:
         layer->update();
     }
 
+    testfiles::LooseFiles loose;  // the scripts, beside the test program
     harness::Harness h{{&talkscene::Init, &talkscene::Main}};
     std::unique_ptr<TestADVLayer> layer;
 };

@@ -19,6 +19,7 @@
 #include "tests/harness/Harness.h"
 #include "tests/harness/HarnessInput.h"
 #include "tests/platform/GfxTestSupport.h"
+#include "tests/support/LooseFiles.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -92,7 +93,7 @@ protected:
 
     void Script(const std::string& path, const std::string& text)
     {
-        filetest::WriteFile(Kesta::GetProgramFolder() + "/" + path, filetest::B(text));
+        filetest::WriteFile(loose.Add(Kesta::GetProgramFolder(), path), filetest::B(text));
     }
     // Frames with the keys held down (they go up afterwards).
     void Frames(int count, std::initializer_list<int> keys = {})
@@ -132,6 +133,7 @@ protected:
     OrvaneMapADV& Map() { return static_cast<OrvaneMapADV&>(*g_ADVMapManager->layer()); }
 
     static std::string startup;
+    testfiles::LooseFiles loose;  // fixture scripts, beside the test program
     ADVManagerBase* running = nullptr;
     harness::Harness h{{&talkscene::InitFullScreen, &talkscene::Main}};
 };

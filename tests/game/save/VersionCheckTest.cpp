@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -460,6 +462,14 @@ TEST_F(VersionCheckTest, AWorkerStillRunningWhenTheProgramEndsIsJoined)
     // worker is joined at exit instead of ending the program abnormally.
     EXPECT_EXIT(
         {
+            // exit() skips the fixture's destructor: the folder goes in an
+            // exit handler instead (the worker reads nothing from it).
+            static std::string folder;
+            folder = folder_.Path();
+            std::atexit([] {
+                std::error_code ec;
+                std::filesystem::remove_all(folder, ec);
+            });
             SetVersionCheckBoundForTests(300);
             g_UpdateUrl = U(server.Url());
             StartVersionCheck();

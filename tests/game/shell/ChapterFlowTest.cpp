@@ -19,6 +19,7 @@
 #include "game/unit/CItemPool.h"
 #include "game/unit/CPlayerCharacter.h"
 #include "tests/game/shell/ChapterTrace.h"
+#include "tests/support/DataHome.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ class ChapterFlowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The ending writes the clear report into the save folder.
+        dataHome = std::make_unique<testfiles::DataHome>();
         ResetGameShell();
         ResetChapterFlow();
         ResetField();
@@ -60,6 +63,7 @@ protected:
         g_ItemPool.Reset();
         ResetChapterFlow();
         ResetGameShell();
+        dataHome.reset();
     }
 
     // One frame: the flow, then the scene's part ending at once where the
@@ -127,6 +131,7 @@ protected:
             g_ItemPool.PlayerItem(index)->holder = 0;
     }
 
+    std::unique_ptr<testfiles::DataHome> dataHome;
     std::unique_ptr<LoggedTalks> talk;
     std::vector<Frame> frames;
     std::vector<int32_t> wipes;

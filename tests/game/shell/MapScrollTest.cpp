@@ -26,7 +26,7 @@ constexpr uint16_t kLeftHeld = kAllIdle & ~INPUT_LEFT;
 constexpr uint16_t kUpHeld = kAllIdle & ~INPUT_UP;
 
 // A damping constant applied as the program does: in double, stored as float.
-float D(float v, double c)
+float Damped(float v, double c)
 {
     return static_cast<float>(static_cast<double>(v) + c);
 }
@@ -86,10 +86,10 @@ TEST(MapScrollLimits, FollowTheMapSizeAndNeverOverflow)
 // velocity also loses 0.05 (in double) every frame.
 TEST_F(MapScrollTest, FarCursorSpeedsUpAxisByAxis)
 {
-    const float idleX1 = D(0.0f + 3.0f + 1.0f, -0.05);
-    const float idleX2 = D(idleX1 + 3.0f + 1.0f, -0.05);
-    const float idleX3 = D(idleX2 + 3.0f + 1.0f, -0.05);
-    const float idleY = D(15.0f, -0.05);
+    const float idleX1 = Damped(0.0f + 3.0f + 1.0f, -0.05);
+    const float idleX2 = Damped(idleX1 + 3.0f + 1.0f, -0.05);
+    const float idleX3 = Damped(idleX2 + 3.0f + 1.0f, -0.05);
+    const float idleY = Damped(15.0f, -0.05);
     const struct {
         uint16_t idle;
         float vx[4], vy[4];
@@ -130,22 +130,22 @@ TEST_F(MapScrollTest, BandsNearTheRestPointEaseTheVelocity)
         float vx, vy;
     } cases[] = {
         // 150 pixels: +1, then the approach band (0.8 up to 9, easing above 4).
-        {150.0f, 2.0f, D(3.0f, 0.8), D(3.0f, 0.8)},
+        {150.0f, 2.0f, Damped(3.0f, 0.8), Damped(3.0f, 0.8)},
         // At 9 after the +1 the 0.8 no longer applies; the easing does.
-        {150.0f, 8.0f, D(9.0f, -0.3), D(9.0f, -0.2)},
-        {-100.0f, -10.0f, D(-10.0f, 0.3), D(-10.0f, 0.2)},
-        {-100.0f, -5.0f, D(D(-5.0f, -0.8), 0.3), D(D(-5.0f, -0.8), 0.2)},
+        {150.0f, 8.0f, Damped(9.0f, -0.3), Damped(9.0f, -0.2)},
+        {-100.0f, -10.0f, Damped(-10.0f, 0.3), Damped(-10.0f, 0.2)},
+        {-100.0f, -5.0f, Damped(Damped(-5.0f, -0.8), 0.3), Damped(Damped(-5.0f, -0.8), 0.2)},
         // 70 exactly lies in neither band.
         {70.0f, 3.0f, 3.0f, 3.0f},
         // The near band: beyond 2.2 eased first; then +0.4 below 2 and -0.4
         // above -2, each on the value as it then stands.
-        {60.0f, 3.0f, D(D(3.0f, -0.6), -0.4), D(D(3.0f, -0.5), -0.4)},
-        {-60.0f, -3.0f, D(D(-3.0f, 0.6), 0.4), D(D(-3.0f, 0.5), 0.4)},  // x ends at -2 exactly
+        {60.0f, 3.0f, Damped(Damped(3.0f, -0.6), -0.4), Damped(Damped(3.0f, -0.5), -0.4)},
+        {-60.0f, -3.0f, Damped(Damped(-3.0f, 0.6), 0.4), Damped(Damped(-3.0f, 0.5), 0.4)},  // x ends at -2 exactly
         // The rest band: 0.1 towards 0, and 0 within 0.2.
-        {0.0f, 1.0f, D(D(D(1.0f, 0.4), -0.4), -0.1), D(D(D(1.0f, 0.4), -0.4), -0.1)},
+        {0.0f, 1.0f, Damped(Damped(Damped(1.0f, 0.4), -0.4), -0.1), Damped(Damped(Damped(1.0f, 0.4), -0.4), -0.1)},
         {39.0f, 0.3f, 0.0f, 0.0f},
         {-39.0f, -0.25f, 0.0f, 0.0f},
-        {-39.0f, -0.5f, D(D(D(-0.5f, 0.4), -0.4), 0.1), D(D(D(-0.5f, 0.4), -0.4), 0.1)},
+        {-39.0f, -0.5f, Damped(Damped(Damped(-0.5f, 0.4), -0.4), 0.1), Damped(Damped(Damped(-0.5f, 0.4), -0.4), 0.1)},
     };
     for (const auto& c : cases) {
         ResetMapScroll();
