@@ -14,7 +14,7 @@ PACKAGES=(
   lld                                 # the linker (much faster than ld.bfd)
   clang libclang-rt-14-dev            # fuzzing with libFuzzer
   # libraries the program links
-  libsdl2-dev libpng-dev zlib1g-dev
+  libsdl2-dev libpng-dev zlib1g-dev libdeflate-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libvorbis-dev libcurl4-openssl-dev libssl-dev ca-certificates
   liblua5.2-dev libluabind-dev libboost-dev

@@ -21,15 +21,24 @@ ImageInfo MakeInfo(uint32_t width, uint32_t height, Format format, ImageFileForm
     return {width, height, 1, mipLevels, format, RTYPE_TEXTURE, fileFormat};
 }
 
-Result AllocatePixels(DecodedImage* image, const ImageInfo& info)
+bool SizeWords(PixelWords* words, size_t count)
 {
     try {
-        // Every reader writes every pixel, so a buffer kept from an earlier
-        // image is not cleared first.
-        image->argb.resize(static_cast<size_t>(info.width) * info.height);
+        if (count > words->capacity())
+            PixelWords().swap(*words);
+        words->resize(count);
     } catch (const std::bad_alloc&) {
-        return RESULT_OUTOFMEMORY;
+        return false;
     }
+    return true;
+}
+
+Result AllocatePixels(DecodedImage* image, const ImageInfo& info)
+{
+    // Every reader writes every pixel, so a buffer kept from an earlier
+    // image is not cleared first.
+    if (!SizeWords(&image->argb, static_cast<size_t>(info.width) * info.height))
+        return RESULT_OUTOFMEMORY;
     image->info = info;
     return RESULT_OK;
 }

@@ -17,6 +17,11 @@ namespace plat::img {
 bool IsPng(const uint8_t* data, size_t size);
 Result ReadPngInfo(const uint8_t* data, size_t size, ImageInfo* info);
 Result DecodePng(const uint8_t* data, size_t size, DecodedImage* image);
+// DecodePng's two ways, apart for their comparison: the direct path for
+// plain 8-bit RGBA files, true when it took the file (false leaves it to
+// libpng, the image then holding anything), and libpng for every file.
+bool DecodePngDirectly(const uint8_t* data, size_t size, DecodedImage* image);
+Result DecodePngWithLibpng(const uint8_t* data, size_t size, DecodedImage* image);
 
 bool IsDds(const uint8_t* data, size_t size);
 Result ReadDdsInfo(const uint8_t* data, size_t size, ImageInfo* info);
@@ -39,6 +44,10 @@ ImageInfo MakeInfo(uint32_t width, uint32_t height, Format format, ImageFileForm
 // cannot be had. Pixels a buffer already held keep their values: the reader
 // writes every pixel.
 Result AllocatePixels(DecodedImage* image, const ImageInfo& info);
+// Sizes `words` to `count`; false when the memory cannot be had. A buffer
+// too small is let go before the new one is taken: what it held is not
+// moved over, as the reader writes every pixel anew.
+bool SizeWords(PixelWords* words, size_t count);
 
 inline uint32_t LoadLe16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
 inline uint32_t LoadLe32(const uint8_t* p) { return LoadLe16(p) | LoadLe16(p + 2) << 16; }

@@ -1,8 +1,9 @@
 // Arbitrary bytes as an image file of one kind (MV_FUZZ_PNG, MV_FUZZ_TGA or
 // MV_FUZZ_DDS picks the reader): the header and the decoder never crash,
 // read outside the data or allocate beyond what the data could describe; the
-// information agrees with what is decoded; and whatever decodes loads into
-// surfaces through every filter.
+// information agrees with what is decoded; whatever decodes loads into
+// surfaces through every filter; and a PNG file the direct path takes
+// decodes as libpng decodes it.
 #include "platform/GfxDevice.h"
 #include "platform/GfxImage.h"
 #include "platform/GfxImageCodec.h"
@@ -51,6 +52,16 @@ struct Targets {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Targets targets;
+
+#if defined(MV_FUZZ_PNG)
+    // A file the direct path takes decodes exactly as libpng decodes it.
+    DecodedImage direct, byLibpng;
+    if (img::DecodePngDirectly(data, size, &direct) &&
+        (Failed(img::DecodePngWithLibpng(data, size, &byLibpng)) || direct.argb != byLibpng.argb ||
+         direct.info.width != byLibpng.info.width || direct.info.height != byLibpng.info.height ||
+         direct.info.format != byLibpng.info.format))
+        std::abort();
+#endif
 
     ImageInfo info{};
     const bool haveInfo = Succeeded(ReadInfo(data, size, &info));
