@@ -2,6 +2,10 @@
 // data.bin:
 //   BM_DecodeDistinctImages: the distinct image files behind the shared
 //     sprite slots, each loaded once as an engine texture;
+//   BM_DecodeSharedPng: the PNG files of the start-up's images (sprite
+//     slots, title, talk layer) decoded one after another into one kept
+//     buffer, read from data.bin beforehand: /direct:0 through libpng alone,
+//     as every PNG file was decoded before, /direct:1 as loads decode them;
 //   BM_SharedLoads: the loader's image, font and sound steps (every shared
 //     slot, the seven font sprites, the sixty sounds), its console lines
 //     included (sent to /dev/null); with 0 workers on the main thread alone,
@@ -17,6 +21,7 @@
 // The draw counters come from a recorded pass outside the timing: each
 // rendered sprite with uploaded vertices is one draw call of the device.
 #include "engine/core/Kesta.h"
+#include "engine/core/KestaMemory.h"
 #include "engine/file/KestaFile.h"
 #include "engine/gfx/CTexture.h"
 #include "engine/gfx/Kesta3D.h"
@@ -32,6 +37,7 @@
 #include "game/shell/SharedResources.h"
 #include "game/shell/SpriteQueue.h"
 #include "game/shell/WipeManager.h"
+#include "platform/GfxImageCodec.h"
 
 #include <benchmark/benchmark.h>
 
@@ -157,6 +163,47 @@ void BM_DecodeDistinctImages(benchmark::State& state)
     state.counters["files"] = static_cast<double>(files.size());
 }
 BENCHMARK(BM_DecodeDistinctImages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DecodeSharedPng(benchmark::State& state)
+{
+    Engine engine;
+    if (!engine.ready) {
+        state.SkipWithError("no engine or no " MV_DATA_BIN);
+        return;
+    }
+    std::vector<std::string> sheetFiles;
+    std::set<std::string> names;
+    for (const KestaImagePrefetch::Request& r : StartupImages(sheetFiles))
+        names.insert(r.file);
+    std::vector<std::vector<uint8_t>> files;
+    for (const std::string& name : names) {
+        void* data = nullptr;
+        uint32_t size = 0;
+        if (!KestaFile::LoadQuietly(name.c_str(), &data, &size))
+            continue;
+        const Kesta::MemPtr<uint8_t> owner(static_cast<uint8_t*>(data));
+        if (plat::img::IsPng(owner.get(), size))
+            files.emplace_back(owner.get(), owner.get() + size);
+    }
+    const bool direct = state.range(0) != 0;
+    plat::DecodedImage image;
+    size_t pixels = 0;
+    for (auto _ : state) {
+        pixels = 0;
+        for (const std::vector<uint8_t>& f : files) {
+            const plat::Result r = direct ? plat::img::DecodePng(f.data(), f.size(), &image)
+                                          : plat::img::DecodePngWithLibpng(f.data(), f.size(), &image);
+            if (plat::Failed(r)) {
+                state.SkipWithError("a start-up picture did not decode");
+                return;
+            }
+            pixels += image.argb.size();
+        }
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["MiB"] = static_cast<double>(pixels) * 4 / (1 << 20);
+}
+BENCHMARK(BM_DecodeSharedPng)->ArgName("direct")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SharedLoads(benchmark::State& state)
 {

@@ -53,13 +53,23 @@ bool IsOneRun(uint32_t mask)
     return (run & (run + 1)) == 0;
 }
 
+// The set bits of a word. Without a popcount instruction in the baseline
+// the builtin is a library call, made for every channel of every pixel.
+uint32_t BitCount(uint32_t x)
+{
+    x -= (x >> 1) & 0x55555555u;
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return (x * 0x01010101u) >> 24;
+}
+
 // A masked channel widened or cut to 8 bits.
 uint32_t Channel8(uint32_t pixel, uint32_t mask, uint32_t absent)
 {
     if (mask == 0)
         return absent;
     const uint32_t shift = static_cast<uint32_t>(__builtin_ctz(mask));
-    const uint32_t bits = static_cast<uint32_t>(__builtin_popcount(mask));
+    const uint32_t bits = BitCount(mask);
     const uint32_t v = (pixel & mask) >> shift;
     return bits >= 8 ? v >> (bits - 8) : gfx::WidenChannel(v, bits);
 }

@@ -344,7 +344,7 @@ bool UnfilterRow(uint8_t filter, const uint8_t* src, const uint8_t* prior, size_
 bool DecodePngDirectly(const uint8_t* data, size_t size, DecodedImage* image)
 {
     DirectFile file;
-    if (!ScanDirectFile(data, size, &file))
+    if (!IsPng(data, size) || !ScanDirectFile(data, size, &file))
         return false;
     const PngHeader header{file.width, file.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, true, size_t{file.width} * 4};
     if (!CanHoldPixels(data, size, header))

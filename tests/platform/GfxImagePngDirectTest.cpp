@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -228,6 +229,21 @@ TEST(GfxImagePngDirect, DecodesEveryFileExactlyAsLibpng)
         }
     }
     EXPECT_EQ(direct, plain);
+}
+
+TEST(GfxImagePngDirect, ShortOrForeignBytesAreNotTaken)
+{
+    const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (size_t n = 0; n <= signature.size() + 12; ++n) {
+        // Exactly n bytes on the heap, so a read past them is caught by the
+        // sanitizers.
+        Bytes file(signature.begin(), signature.begin() + static_cast<std::ptrdiff_t>(std::min(n, signature.size())));
+        file.resize(n, 0);
+        const std::unique_ptr<uint8_t[]> exact(new uint8_t[n ? n : 1]);
+        std::copy(file.begin(), file.end(), exact.get());
+        DecodedImage image;
+        EXPECT_FALSE(img::DecodePngDirectly(exact.get(), n, &image)) << n << " bytes";
+    }
 }
 
 }  // namespace
