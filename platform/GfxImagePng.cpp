@@ -199,7 +199,7 @@ constexpr uint32_t kChunkLimit = 8000000;
 
 bool ScanDirectFile(const uint8_t* data, size_t size, DirectFile* file)
 {
-    enum { kHeader, kPixels, kAfterPixels } stage = kHeader;
+    bool header = true;  // the first chunk, IHDR
     size_t at = 8;
     for (;;) {
         if (size - at < 12)
@@ -215,7 +215,7 @@ bool ScanDirectFile(const uint8_t* data, size_t size, DirectFile* file)
         if (kCheckCrc && libdeflate_crc32(0, type, size_t{length} + 4) != LoadBe32(body + length))
             return false;
         at += size_t{length} + 12;
-        if (stage == kHeader) {
+        if (header) {
             // IHDR: 8-bit RGBA, deflate, standard filters, not interlaced.
             if (std::memcmp(type, "IHDR", 4) != 0 || length != 13 || body[8] != 8 ||
                 body[9] != PNG_COLOR_TYPE_RGB_ALPHA || body[10] != 0 || body[11] != 0 || body[12] != 0)
@@ -224,12 +224,12 @@ bool ScanDirectFile(const uint8_t* data, size_t size, DirectFile* file)
             file->height = LoadBe32(body + 4);
             if (!IsValidSize(file->width, file->height))
                 return false;
-            stage = kPixels;
+            header = false;
             continue;
         }
         if (std::memcmp(type, "IDAT", 4) == 0) {
             const uint64_t rows = uint64_t{file->height} * (uint64_t{file->width} * 4 + 1);
-            if (stage != kPixels || length == 0 || (length > kChunkLimit && length > rows))
+            if (length == 0 || (length > kChunkLimit && length > rows))
                 return false;
             file->idat.push_back(body);
             file->idatLength.push_back(length);
@@ -237,7 +237,8 @@ bool ScanDirectFile(const uint8_t* data, size_t size, DirectFile* file)
             continue;
         }
         // IEND straight after the pixels ends the file; any other chunk
-        // (palette, transparency, text...) is left to libpng.
+        // (palette, transparency, text...) is left to libpng, and so is a
+        // second run of IDAT chunks after one.
         return std::memcmp(type, "IEND", 4) == 0 && length == 0 && !file->idat.empty();
     }
 }
