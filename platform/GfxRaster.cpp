@@ -417,49 +417,80 @@ void ScanTriangle(const Triangle& t, const Rect& clip, SpanFn&& span)
         ScanRows<1, 1>(r.left, r.right, r.level, r.levelStep, top, bottom, clip, span);
 }
 
+// An edge's bound (EdgeStep's floor(m / d)) stepped as one number in 32.32
+// fixed point, the fraction rounded up: over fewer than kFixedRows rows the
+// error stays below 1/d, and as the exact fraction is a multiple of 1/d the
+// integer part is the exact bound in every row. For short edges only.
+struct FixedStep {
+    int64_t at, step;
+
+    int64_t F() const { return at >> 32; }
+    void Next() { at += step; }
+};
+
+constexpr int64_t kFixedRows = 64;
+
+// False when the edge's divisor or columns are too large for that.
+bool ToFixedStep(const EdgeStep& e, FixedStep* out)
+{
+    constexpr int64_t kOpen = int64_t{1} << 30;  // beyond every column: never narrows a row
+    if (e.d == kOpenEdge.d && e.f == kOpenEdge.f) {
+        *out = {kOpen << 32, 0};
+        return true;
+    }
+    const int64_t lastF = e.f + e.q * kFixedRows;
+    if (e.d >= (int64_t{1} << 25) || std::max(std::abs(e.f), std::abs(lastF)) >= kOpen)
+        return false;
+    const auto fraction = [&](int64_t r) { return ((r << 32) + e.d - 1) / e.d; };
+    *out = {e.f * (int64_t{1} << 32) + fraction(e.r), e.q * (int64_t{1} << 32) + fraction(e.rs)};
+    return true;
+}
+
 // Two triangles on either side of an edge they share, scanned together:
 // the shared edge is stepped once, as the left one's right edge, and the
 // right one's pixels begin one column after it (a centre on the edge is
 // the one triangle's or the other's by the top-left rule), so every row
-// gives what scanning each triangle on its own gives.
+// gives what scanning each triangle on its own gives. The left one is
+// bounded by one or two left edges (lo) and perhaps a right one (hi)
+// besides the shared edge, the right one the other way round; a
+// horizontal edge's level keeps rows inside while >= 0.
 struct JoinedRows {
-    RowBounds left, right;  // of each triangle's other two edges
-    EdgeStep split;         // the left one's last column along the shared edge
+    FixedStep split;  // the left one's last column along the shared edge
+    FixedStep leftLo[2], leftHi, rightHi[2], rightLo;
+    int64_t leftLevel, leftLevelStep, rightLevel, rightLevelStep;
 };
 
-// Row by row, `rows` of them from the row the bounds start at: the left triangle's pixels from
-// extents[3r] to extents[3r + 1], the right one's from there to
-// extents[3r + 2] (all three equal, less *x0, when a row has none), as
-// columns from *x0; *x1 is one past the last column of any row. False when
-// in some row both have pixels that do not meet, or in none both have any.
+// Row by row, `rows` of them from the row the bounds start at: the left
+// triangle's pixels from extents[3r] to extents[3r + 1], the right one's
+// from there to extents[3r + 2] (all three equal, less *x0, when a row has
+// none), as columns from *x0; *x1 is one past the last column of any row.
+// False when in some row both have pixels that do not meet, or in none both
+// have any. LL: left edges of the left one, RR: right edges of the right one.
 template <int LL, int RR>
-bool ScanJoinedRows(JoinedRows& j, int32_t rows, const Rect& clip, int32_t* extents, int32_t* x0,
-                    int32_t* x1)
+bool ScanJoinedRows(JoinedRows j, int32_t rows, const Rect& clip, int32_t* extents, int32_t* x0, int32_t* x1)
 {
-    RowBounds& l = j.left;
-    RowBounds& r = j.right;
     int64_t low = INT64_MAX, high = INT64_MIN;
     bool meet = false;
     for (int32_t row = 0; row < rows; ++row) {
-        const int64_t split = j.split.f;
-        const int64_t lf = -(LL == 2 ? std::min(l.left[0].f, l.left[1].f) : l.left[0].f);
-        const int64_t ll = LL == 2 ? split : std::min(split, l.right[0].f);
-        const int64_t rf = RR == 2 ? split + 1 : std::max(split + 1, -r.left[0].f);
-        const int64_t rl = RR == 2 ? std::min(r.right[0].f, r.right[1].f) : r.right[0].f;
+        const int64_t split = j.split.F();
+        const int64_t lf = -(LL == 2 ? std::min(j.leftLo[0].F(), j.leftLo[1].F()) : j.leftLo[0].F());
+        const int64_t ll = LL == 2 ? split : std::min(split, j.leftHi.F());
+        const int64_t rf = RR == 2 ? split + 1 : std::max(split + 1, -j.rightLo.F());
+        const int64_t rl = RR == 2 ? std::min(j.rightHi[0].F(), j.rightHi[1].F()) : j.rightHi[0].F();
         const int64_t a0 = std::max<int64_t>(clip.left, lf);
-        const int64_t a1 = l.level < 0 ? a0 - 1 : std::min<int64_t>(clip.right - 1, ll);
+        const int64_t a1 = j.leftLevel < 0 ? a0 - 1 : std::min<int64_t>(clip.right - 1, ll);
         const int64_t b0 = std::max<int64_t>(clip.left, rf);
-        const int64_t b1 = r.level < 0 ? b0 - 1 : std::min<int64_t>(clip.right - 1, rl);
+        const int64_t b1 = j.rightLevel < 0 ? b0 - 1 : std::min<int64_t>(clip.right - 1, rl);
         j.split.Next();
         for (int i = 0; i < LL; ++i)
-            l.left[i].Next();
+            j.leftLo[i].Next();
         if (LL == 1)
-            l.right[0].Next();
+            j.leftHi.Next();
         for (int i = 0; i < RR; ++i)
-            r.right[i].Next();
+            j.rightHi[i].Next();
         if (RR == 1)
-            r.left[0].Next();
-        l.level += l.levelStep, r.level += r.levelStep;
+            j.rightLo.Next();
+        j.leftLevel += j.leftLevelStep, j.rightLevel += j.rightLevelStep;
         const bool hasA = a0 <= a1, hasB = b0 <= b1;
         if (hasA && hasB) {
             if (a1 + 1 != b0)
@@ -502,20 +533,29 @@ int ScanJoined(const Triangle& a, const Triangle& b, int64_t top, int32_t rows, 
             const Triangle& l = leftOne == 0 ? a : b;
             const Triangle& r = leftOne == 0 ? b : a;
             const int li = leftOne == 0 ? i : k, ri = leftOne == 0 ? k : i;
-            JoinedRows j;
             const Edge shared = MakeEdge(*l.v[li], *l.v[(li + 1) % 3]);
-            j.split = StepOf(shared.b * kSub * top + shared.c - shared.bias, shared.b * kSub, -kSub * shared.a);
+            const EdgeStep split =
+                StepOf(shared.b * kSub * top + shared.c - shared.bias, shared.b * kSub, -kSub * shared.a);
+            RowBounds lb, rb;
             for (int n = 1; n < 3; ++n) {
-                j.left.Add(MakeEdge(*l.v[(li + n) % 3], *l.v[(li + n + 1) % 3]), top);
-                j.right.Add(MakeEdge(*r.v[(ri + n) % 3], *r.v[(ri + n + 1) % 3]), top);
+                lb.Add(MakeEdge(*l.v[(li + n) % 3], *l.v[(li + n + 1) % 3]), top);
+                rb.Add(MakeEdge(*r.v[(ri + n) % 3], *r.v[(ri + n + 1) % 3]), top);
             }
+            JoinedRows j;
+            j.leftLevel = lb.level, j.leftLevelStep = lb.levelStep;
+            j.rightLevel = rb.level, j.rightLevelStep = rb.levelStep;
+            if (rows > kFixedRows || !ToFixedStep(split, &j.split) || !ToFixedStep(lb.left[0], &j.leftLo[0]) ||
+                !ToFixedStep(lb.left[1], &j.leftLo[1]) || !ToFixedStep(lb.right[0], &j.leftHi) ||
+                !ToFixedStep(rb.right[0], &j.rightHi[0]) || !ToFixedStep(rb.right[1], &j.rightHi[1]) ||
+                !ToFixedStep(rb.left[0], &j.rightLo))
+                return -1;
             bool ok;
-            if (j.left.lefts == 2)
-                ok = j.right.rights == 2 ? ScanJoinedRows<2, 2>(j, rows, clip, extents, x0, x1)
-                                         : ScanJoinedRows<2, 1>(j, rows, clip, extents, x0, x1);
+            if (lb.lefts == 2)
+                ok = rb.rights == 2 ? ScanJoinedRows<2, 2>(j, rows, clip, extents, x0, x1)
+                                    : ScanJoinedRows<2, 1>(j, rows, clip, extents, x0, x1);
             else
-                ok = j.right.rights == 2 ? ScanJoinedRows<1, 2>(j, rows, clip, extents, x0, x1)
-                                         : ScanJoinedRows<1, 1>(j, rows, clip, extents, x0, x1);
+                ok = rb.rights == 2 ? ScanJoinedRows<1, 2>(j, rows, clip, extents, x0, x1)
+                                    : ScanJoinedRows<1, 1>(j, rows, clip, extents, x0, x1);
             return ok ? leftOne : -1;
         }
     return -1;
