@@ -613,6 +613,36 @@ public:
         return 2;
     }
 
+    // Asks early for the target's (and the depth buffer's) top rows under a
+    // triangle still to come: the kernels ask a few rows ahead within a
+    // shape, but a small triangle's first rows would otherwise be waited for.
+    void PrefetchTop(const Triangle& t) const
+    {
+        if (!fast_ || !t.drawn)
+            return;
+        constexpr int64_t kRows = 6;
+        const Bounds b = BoundsOf(t);
+        const Rect& clip = setup_.clip;
+        const int64_t x0 = std::max<int64_t>(clip.left, CeilDiv(b.minX, kSub));
+        const int64_t x1 = std::min<int64_t>(clip.right - 1, FloorDiv(b.maxX, kSub));
+        const int64_t y0 = std::max<int64_t>(clip.top, CeilDiv(b.minY, kSub));
+        const int64_t y1 = std::min<int64_t>({clip.bottom - 1, FloorDiv(b.maxY, kSub), y0 + kRows - 1});
+        if (x0 > x1 || y0 > y1)
+            return;
+        const auto rows = [&](const PixelBuffer& buffer) {
+            const uint32_t bytes = buffer.Layout().bytesPerPixel;
+            for (int64_t y = y0; y <= y1; ++y) {
+                const uint8_t* row = buffer.Row(static_cast<uint32_t>(y));
+                for (int64_t at = x0 * bytes; at < x1 * bytes; at += 64)
+                    __builtin_prefetch(row + at);
+                __builtin_prefetch(row + x1 * bytes);
+            }
+        };
+        rows(*static_cast<const PixelBuffer*>(pipeline_.target));
+        if (pipeline_.depthTest && pipeline_.depth)
+            rows(*static_cast<const PixelBuffer*>(pipeline_.depth));
+    }
+
 private:
     // What drawing one triangle takes, worked out before any pixel.
     struct Part {
@@ -1168,6 +1198,8 @@ void Rasterizer::Draw(const DrawSetup& setup, PrimitiveType type, uint32_t primi
         const Triangle t = triangle(k);
         if (fastPaths_ && !extended && k + 1 < primitiveCount) {
             const Triangle next = triangle(k + 1);
+            if (k + 2 < primitiveCount)
+                drawer.PrefetchTop(triangle(k + 2));
             if (drawer.DrawPair(t, next))
                 ++k;
             else
