@@ -614,20 +614,21 @@ public:
     }
 
     // Asks early for the target's (and the depth buffer's) top rows under a
-    // triangle still to come: the kernels ask a few rows ahead within a
-    // shape, but a small triangle's first rows would otherwise be waited for.
+    // small triangle still to come: the kernels ask a few rows ahead within
+    // a shape, but its first rows would otherwise be waited for. Wide ones
+    // are left to the processor, which follows long rows itself.
     void PrefetchTop(const Triangle& t) const
     {
         if (!fast_ || !t.drawn)
             return;
-        constexpr int64_t kRows = 6;
+        constexpr int64_t kRows = 6, kMaxColumns = 128;
         const Bounds b = BoundsOf(t);
         const Rect& clip = setup_.clip;
         const int64_t x0 = std::max<int64_t>(clip.left, CeilDiv(b.minX, kSub));
         const int64_t x1 = std::min<int64_t>(clip.right - 1, FloorDiv(b.maxX, kSub));
         const int64_t y0 = std::max<int64_t>(clip.top, CeilDiv(b.minY, kSub));
         const int64_t y1 = std::min<int64_t>({clip.bottom - 1, FloorDiv(b.maxY, kSub), y0 + kRows - 1});
-        if (x0 > x1 || y0 > y1)
+        if (x0 > x1 || y0 > y1 || x1 - x0 >= kMaxColumns)
             return;
         const auto rows = [&](const PixelBuffer& buffer) {
             const uint32_t bytes = buffer.Layout().bytesPerPixel;
