@@ -339,6 +339,26 @@ EdgeStep StepOf(int64_t m, int64_t step, int64_t d)
     return s;
 }
 
+// A triangle's edges as bounds of its rows from row `top` on: up to two on
+// the left and two on the right (the missing ones never narrow a row), and
+// at most one horizontal, whose level keeps rows inside while >= 0.
+struct RowBounds {
+    EdgeStep left[2] = {kOpenEdge, kOpenEdge}, right[2] = {kOpenEdge, kOpenEdge};
+    int lefts = 0, rights = 0;
+    int64_t level = 0, levelStep = 0;
+
+    void Add(const Edge& e, int64_t top)
+    {
+        const int64_t m = e.b * kSub * top + e.c - e.bias, step = e.b * kSub;
+        if (e.a > 0)
+            left[lefts++] = StepOf(m, step, kSub * e.a);
+        else if (e.a < 0)
+            right[rights++] = StepOf(m, step, -kSub * e.a);
+        else
+            level = m, levelStep = step;
+    }
+};
+
 struct Bounds {
     int64_t minX, minY, maxX, maxY;
 };
@@ -386,25 +406,159 @@ void ScanTriangle(const Triangle& t, const Rect& clip, SpanFn&& span)
     const int64_t bottom = std::min<int64_t>(clip.bottom - 1, FloorDiv(b.maxY, kSub));
     if (top > bottom)
         return;
-    EdgeStep left[2] = {kOpenEdge, kOpenEdge}, right[2] = {kOpenEdge, kOpenEdge};
-    int lefts = 0, rights = 0;
-    int64_t level = 0, levelStep = 0;  // of the horizontal edge: the row is inside while level >= 0
-    for (int i = 0; i < 3; ++i) {
-        const Edge e = MakeEdge(*t.v[i], *t.v[(i + 1) % 3]);
-        const int64_t m = e.b * kSub * top + e.c - e.bias, step = e.b * kSub;
-        if (e.a > 0)
-            left[lefts++] = StepOf(m, step, kSub * e.a);
-        else if (e.a < 0)
-            right[rights++] = StepOf(m, step, -kSub * e.a);
-        else
-            level = m, levelStep = step;
-    }
-    if (lefts == 2)
-        ScanRows<2, 1>(left, right, level, levelStep, top, bottom, clip, span);
-    else if (rights == 2)
-        ScanRows<1, 2>(left, right, level, levelStep, top, bottom, clip, span);
+    RowBounds r;
+    for (int i = 0; i < 3; ++i)
+        r.Add(MakeEdge(*t.v[i], *t.v[(i + 1) % 3]), top);
+    if (r.lefts == 2)
+        ScanRows<2, 1>(r.left, r.right, r.level, r.levelStep, top, bottom, clip, span);
+    else if (r.rights == 2)
+        ScanRows<1, 2>(r.left, r.right, r.level, r.levelStep, top, bottom, clip, span);
     else
-        ScanRows<1, 1>(left, right, level, levelStep, top, bottom, clip, span);
+        ScanRows<1, 1>(r.left, r.right, r.level, r.levelStep, top, bottom, clip, span);
+}
+
+// An edge's bound (EdgeStep's floor(m / d)) stepped as one number in 32.32
+// fixed point, the fraction rounded up: over fewer than kFixedRows rows the
+// error stays below 1/d, and as the exact fraction is a multiple of 1/d the
+// integer part is the exact bound in every row. For short edges only.
+struct FixedStep {
+    int64_t at, step;
+
+    int64_t F() const { return at >> 32; }
+    void Next() { at += step; }
+};
+
+constexpr int64_t kFixedRows = 64;
+
+// False when the edge's divisor or columns are too large for that.
+bool ToFixedStep(const EdgeStep& e, FixedStep* out)
+{
+    constexpr int64_t kOpen = int64_t{1} << 30;  // beyond every column: never narrows a row
+    if (e.d == kOpenEdge.d && e.f == kOpenEdge.f) {
+        *out = {kOpen << 32, 0};
+        return true;
+    }
+    const int64_t lastF = e.f + e.q * kFixedRows;
+    if (e.d >= (int64_t{1} << 25) || std::max(std::abs(e.f), std::abs(lastF)) >= kOpen)
+        return false;
+    const auto fraction = [&](int64_t r) { return ((r << 32) + e.d - 1) / e.d; };
+    *out = {e.f * (int64_t{1} << 32) + fraction(e.r), e.q * (int64_t{1} << 32) + fraction(e.rs)};
+    return true;
+}
+
+// Two triangles on either side of an edge they share, scanned together:
+// the shared edge is stepped once, as the left one's right edge, and the
+// right one's pixels begin one column after it (a centre on the edge is
+// the one triangle's or the other's by the top-left rule), so every row
+// gives what scanning each triangle on its own gives. The left one is
+// bounded by one or two left edges (lo) and perhaps a right one (hi)
+// besides the shared edge, the right one the other way round; a
+// horizontal edge's level keeps rows inside while >= 0.
+struct JoinedRows {
+    FixedStep split;  // the left one's last column along the shared edge
+    FixedStep leftLo[2], leftHi, rightHi[2], rightLo;
+    int64_t leftLevel, leftLevelStep, rightLevel, rightLevelStep;
+};
+
+// Row by row, `rows` of them from the row the bounds start at: the left
+// triangle's pixels from extents[3r] to extents[3r + 1], the right one's
+// from there to extents[3r + 2] (all three equal, less *x0, when a row has
+// none), as columns from *x0; *x1 is one past the last column of any row.
+// False when in some row both have pixels that do not meet, or in none both
+// have any. LL: left edges of the left one, RR: right edges of the right one.
+template <int LL, int RR>
+bool ScanJoinedRows(JoinedRows j, int32_t rows, const Rect& clip, int32_t* extents, int32_t* x0, int32_t* x1)
+{
+    int64_t low = INT64_MAX, high = INT64_MIN;
+    bool meet = false;
+    for (int32_t row = 0; row < rows; ++row) {
+        const int64_t split = j.split.F();
+        const int64_t lf = -(LL == 2 ? std::min(j.leftLo[0].F(), j.leftLo[1].F()) : j.leftLo[0].F());
+        const int64_t ll = LL == 2 ? split : std::min(split, j.leftHi.F());
+        const int64_t rf = RR == 2 ? split + 1 : std::max(split + 1, -j.rightLo.F());
+        const int64_t rl = RR == 2 ? std::min(j.rightHi[0].F(), j.rightHi[1].F()) : j.rightHi[0].F();
+        const int64_t a0 = std::max<int64_t>(clip.left, lf);
+        const int64_t a1 = j.leftLevel < 0 ? a0 - 1 : std::min<int64_t>(clip.right - 1, ll);
+        const int64_t b0 = std::max<int64_t>(clip.left, rf);
+        const int64_t b1 = j.rightLevel < 0 ? b0 - 1 : std::min<int64_t>(clip.right - 1, rl);
+        j.split.Next();
+        for (int i = 0; i < LL; ++i)
+            j.leftLo[i].Next();
+        if (LL == 1)
+            j.leftHi.Next();
+        for (int i = 0; i < RR; ++i)
+            j.rightHi[i].Next();
+        if (RR == 1)
+            j.rightLo.Next();
+        j.leftLevel += j.leftLevelStep, j.rightLevel += j.rightLevelStep;
+        const bool hasA = a0 <= a1, hasB = b0 <= b1;
+        if (hasA && hasB) {
+            if (a1 + 1 != b0)
+                return false;
+            meet = true;
+        }
+        const int64_t first = hasA ? a0 : hasB ? b0 : 0;
+        const int64_t end = hasB ? b1 + 1 : hasA ? a1 + 1 : 0;
+        int32_t* e = extents + 3 * row;
+        e[0] = static_cast<int32_t>(first);
+        e[1] = static_cast<int32_t>(hasA ? a1 + 1 : first);
+        e[2] = static_cast<int32_t>(end);
+        if (hasA || hasB)
+            low = std::min(low, first), high = std::max(high, end);
+    }
+    if (!meet)
+        return false;
+    *x0 = static_cast<int32_t>(low), *x1 = static_cast<int32_t>(high);
+    for (int32_t k = 0; k < 3 * rows; ++k)
+        extents[k] -= *x0;
+    return true;
+}
+
+// Scans two clockwise triangles, a and b, that share an edge and lie on
+// either side of it, as ScanJoinedRows does; returns the left one (0 for a,
+// 1 for b), or -1 when they do not lie so.
+int ScanJoined(const Triangle& a, const Triangle& b, int64_t top, int32_t rows, const Rect& clip, int32_t* extents,
+               int32_t* x0, int32_t* x1)
+{
+    const auto same = [](const FixedVertex* p, const FixedVertex* q) { return p->x == q->x && p->y == q->y; };
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) {
+            // Side by side, each goes along the shared edge the other way.
+            if (!same(a.v[i], b.v[(k + 1) % 3]) || !same(a.v[(i + 1) % 3], b.v[k]))
+                continue;
+            const Edge e = MakeEdge(*a.v[i], *a.v[(i + 1) % 3]);
+            if (e.a == 0)
+                return -1;  // one above the other: no row holds both
+            const int leftOne = e.a < 0 ? 0 : 1;
+            const Triangle& l = leftOne == 0 ? a : b;
+            const Triangle& r = leftOne == 0 ? b : a;
+            const int li = leftOne == 0 ? i : k, ri = leftOne == 0 ? k : i;
+            const Edge shared = MakeEdge(*l.v[li], *l.v[(li + 1) % 3]);
+            const EdgeStep split =
+                StepOf(shared.b * kSub * top + shared.c - shared.bias, shared.b * kSub, -kSub * shared.a);
+            RowBounds lb, rb;
+            for (int n = 1; n < 3; ++n) {
+                lb.Add(MakeEdge(*l.v[(li + n) % 3], *l.v[(li + n + 1) % 3]), top);
+                rb.Add(MakeEdge(*r.v[(ri + n) % 3], *r.v[(ri + n + 1) % 3]), top);
+            }
+            JoinedRows j;
+            j.leftLevel = lb.level, j.leftLevelStep = lb.levelStep;
+            j.rightLevel = rb.level, j.rightLevelStep = rb.levelStep;
+            if (rows > kFixedRows || !ToFixedStep(split, &j.split) || !ToFixedStep(lb.left[0], &j.leftLo[0]) ||
+                !ToFixedStep(lb.left[1], &j.leftLo[1]) || !ToFixedStep(lb.right[0], &j.leftHi) ||
+                !ToFixedStep(rb.right[0], &j.rightHi[0]) || !ToFixedStep(rb.right[1], &j.rightHi[1]) ||
+                !ToFixedStep(rb.left[0], &j.rightLo))
+                return -1;
+            bool ok;
+            if (lb.lefts == 2)
+                ok = rb.rights == 2 ? ScanJoinedRows<2, 2>(j, rows, clip, extents, x0, x1)
+                                    : ScanJoinedRows<2, 1>(j, rows, clip, extents, x0, x1);
+            else
+                ok = rb.rights == 2 ? ScanJoinedRows<1, 2>(j, rows, clip, extents, x0, x1)
+                                    : ScanJoinedRows<1, 1>(j, rows, clip, extents, x0, x1);
+            return ok ? leftOne : -1;
+        }
+    return -1;
 }
 
 // ---- Drawing a triangle list --------------------------------------------------------
@@ -457,6 +611,37 @@ public:
             DrawPart(second);
         }
         return 2;
+    }
+
+    // Asks early for the target's (and the depth buffer's) top rows under a
+    // small triangle still to come: the kernels ask a few rows ahead within
+    // a shape, but its first rows would otherwise be waited for. Wide ones
+    // are left to the processor, which follows long rows itself.
+    void PrefetchTop(const Triangle& t) const
+    {
+        if (!fast_ || !t.drawn)
+            return;
+        constexpr int64_t kRows = 6, kMaxColumns = 128;
+        const Bounds b = BoundsOf(t);
+        const Rect& clip = setup_.clip;
+        const int64_t x0 = std::max<int64_t>(clip.left, CeilDiv(b.minX, kSub));
+        const int64_t x1 = std::min<int64_t>(clip.right - 1, FloorDiv(b.maxX, kSub));
+        const int64_t y0 = std::max<int64_t>(clip.top, CeilDiv(b.minY, kSub));
+        const int64_t y1 = std::min<int64_t>({clip.bottom - 1, FloorDiv(b.maxY, kSub), y0 + kRows - 1});
+        if (x0 > x1 || y0 > y1 || x1 - x0 >= kMaxColumns)
+            return;
+        const auto rows = [&](const PixelBuffer& buffer) {
+            const uint32_t bytes = buffer.Layout().bytesPerPixel;
+            for (int64_t y = y0; y <= y1; ++y) {
+                const uint8_t* row = buffer.Row(static_cast<uint32_t>(y));
+                for (int64_t at = x0 * bytes; at < x1 * bytes; at += 64)
+                    __builtin_prefetch(row + at);
+                __builtin_prefetch(row + x1 * bytes);
+            }
+        };
+        rows(*static_cast<const PixelBuffer*>(pipeline_.target));
+        if (pipeline_.depthTest && pipeline_.depth)
+            rows(*static_cast<const PixelBuffer*>(pipeline_.depth));
     }
 
 private:
@@ -713,45 +898,13 @@ private:
         if (top > bottom)
             return true;  // nothing of either inside the clip rectangle
         const int32_t rows = static_cast<int32_t>(bottom - top + 1), y0 = static_cast<int32_t>(top);
-        int32_t spans[2][2 * kShapeRows];  // per triangle: first and end column of each row, equal when none
-        for (int k = 0; k < 2; ++k) {
-            std::fill(spans[k], spans[k] + 2 * rows, 0);
-            ScanTriangle((k == 0 ? a : b).c, setup_.clip, [&](int32_t y, int32_t x0, int32_t x1) {
-                spans[k][2 * (y - y0)] = x0, spans[k][2 * (y - y0) + 1] = x1;
-            });
-        }
-        int side = 0;  // 1: a on the left, -1: b on the left
-        int32_t left = INT32_MAX, right = INT32_MIN;
         int32_t extents[3 * kShapeRows];
-        for (int32_t r = 0; r < rows; ++r) {
-            const int32_t a0 = spans[0][2 * r], a1 = spans[0][2 * r + 1], b0 = spans[1][2 * r], b1 = spans[1][2 * r + 1];
-            const bool hasA = a0 < a1, hasB = b0 < b1;
-            if (hasA && hasB) {
-                const int here = a1 == b0 ? 1 : b1 == a0 ? -1 : 0;
-                if (here == 0 || (side != 0 && here != side))
-                    return false;
-                side = here;
-            }
-            int32_t* e = extents + 3 * r;
-            e[0] = e[1] = e[2] = 0;
-            if (hasA || hasB) {
-                e[0] = std::min(hasA ? a0 : INT32_MAX, hasB ? b0 : INT32_MAX);
-                e[2] = std::max(hasA ? a1 : INT32_MIN, hasB ? b1 : INT32_MIN);
-                left = std::min(left, e[0]), right = std::max(right, e[2]);
-            }
-        }
-        if (side == 0)
-            return false;  // never side by side: nothing to gain
-        const Part& first = side > 0 ? a : b;  // the left one
-        const int32_t firstIndex = side > 0 ? 0 : 1;
-        for (int32_t r = 0; r < rows; ++r) {
-            int32_t* e = extents + 3 * r;
-            const int32_t f0 = spans[firstIndex][2 * r], f1 = spans[firstIndex][2 * r + 1];
-            e[1] = f0 < f1 ? f1 : e[0];  // the left one's pixels end here
-            for (int i = 0; i < 3; ++i)
-                e[i] = e[0] < e[2] ? e[i] - left : 0;
-        }
-        const Part& second = side > 0 ? b : a;
+        int32_t left = 0, right = 0;
+        const int leftOne = ScanJoined(a.c, b.c, top, rows, setup_.clip, extents, &left, &right);
+        if (leftOne < 0)
+            return false;
+        const Part& first = leftOne == 0 ? a : b;
+        const Part& second = leftOne == 0 ? b : a;
         const SpanShape shape{y0, left, right - left, rows, extents};
         return DrawFastJoinedShape(pipeline_, StartAt(first.planes, left, y0), RowStep(first.planes),
                                    StartAt(second.planes, left, y0), RowStep(second.planes), shape);
@@ -1046,6 +1199,8 @@ void Rasterizer::Draw(const DrawSetup& setup, PrimitiveType type, uint32_t primi
         const Triangle t = triangle(k);
         if (fastPaths_ && !extended && k + 1 < primitiveCount) {
             const Triangle next = triangle(k + 1);
+            if (k + 2 < primitiveCount)
+                drawer.PrefetchTop(triangle(k + 2));
             if (drawer.DrawPair(t, next))
                 ++k;
             else

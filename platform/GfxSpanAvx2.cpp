@@ -44,14 +44,25 @@ struct Avx2 {
     static bool Any(R a) { return _mm256_movemask_epi8(a) != 0; }
     static bool All(R a) { return _mm256_movemask_epi8(a) == -1; }
 
+    // A step's offsets from the first lane, worked out once for the
+    // steppers of many rows.
+    struct StepLanes {
+        R first, second, step;
+    };
+    static StepLanes LanesOf(int64_t step)
+    {
+        return {_mm256_setr_epi64x(0, step, 2 * step, 3 * step), _mm256_set1_epi64x(4 * step),
+                _mm256_set1_epi64x(8 * step)};
+    }
+
     // Eight 64-bit positions in two registers; the indices are their high
     // words, in lane order.
     class Stepper {
     public:
-        Stepper(int64_t start, int64_t step)
-            : first_(_mm256_add_epi64(_mm256_set1_epi64x(start), _mm256_setr_epi64x(0, step, 2 * step, 3 * step))),
-              second_(_mm256_add_epi64(first_, _mm256_set1_epi64x(4 * step))),
-              step_(_mm256_set1_epi64x(8 * step))
+        Stepper(int64_t start, int64_t step) : Stepper(start, LanesOf(step)) {}
+        Stepper(int64_t start, const StepLanes& lanes)
+            : first_(_mm256_add_epi64(_mm256_set1_epi64x(start), lanes.first)),
+              second_(_mm256_add_epi64(first_, lanes.second)), step_(lanes.step)
         {
         }
         R Indices() const

@@ -34,6 +34,10 @@ struct Sse2 {
     static bool Any(R a) { return _mm_movemask_epi8(a) != 0; }
     static bool All(R a) { return _mm_movemask_epi8(a) == 0xFFFF; }
 
+    // A step as steppers of many rows take it.
+    using StepLanes = int64_t;
+    static StepLanes LanesOf(int64_t step) { return step; }
+
     class Stepper {
     public:
         Stepper(int64_t start, int64_t step) : at_(start), step_(step) {}

@@ -64,6 +64,18 @@ public:
         return scene;
     }
 
+    // A scene of triangles in pairs that share an edge, as small as
+    // Small's: convex, concave and crossed quads, pairs folded onto one side
+    // of their edge, corners on pixel centres and halfway between, shared
+    // edges level, upright or nearly level, up to a little over the rows
+    // the device hands to the kernels at once.
+    static Scene Pairs(uint32_t seed)
+    {
+        Scene scene = Small(seed);
+        scene.pairs_ = true;
+        return scene;
+    }
+
     // Draws the scene on a fresh device and returns its frame.
     Image Render(GfxSystem* system, bool fast, const gfx::SpanKernelTable* kernels)
     {
@@ -91,6 +103,8 @@ public:
         if (untransformed_ || layers_ || turned_ || small_) {
             if (untransformed_)
                 DrawUntransformed(device.Get(), rng);
+            else if (pairs_)
+                DrawPairs(device.Get(), width, height, rng);
             else if (small_)
                 DrawSmall(device.Get(), width, height, rng);
             else if (turned_)
@@ -615,6 +629,84 @@ private:
         }
     }
 
+    // A corner of a pair: anywhere, on a pixel centre, or halfway between two.
+    static float PairCoordinate(std::mt19937& rng, float at, float spread)
+    {
+        const float c = at + (Unit(rng) * 2 - 1) * spread;
+        switch (rng() % 4) {
+        case 0: return std::round(c);
+        case 1: return std::round(c) + 0.5f;
+        default: return c;
+        }
+    }
+
+    // Two triangles sharing the edge p q, their third corners a and b on
+    // either side of it (now and then on the same side), each in any of its
+    // three rotations and either winding; texel coordinates of every corner
+    // on their own (no one plane across the pair), now and then the shared
+    // corners with other coordinates in the second triangle.
+    static void AddPair(std::vector<Vertex>* out, float w, float h, std::mt19937& rng)
+    {
+        const float cx = Unit(rng) * (w + 40) - 20, cy = Unit(rng) * (h + 40) - 20;
+        const float size = Pick<float>(rng, {0.7f, 2, 6, 14, 24, 31, 34, 40});
+        const uint32_t color = Pick<uint32_t>(rng, {0xFFFFFFFF, 0xFFFFFFFF, 0x80FFFFFF, Random32(rng)});
+        const float z = Unit(rng);
+        const auto corner = [&](float x, float y) {
+            const float span = Chance(rng, 0.8) ? 1.0f : 2.5f;
+            return Vertex{x, y, z, 1.0f, color, Unit(rng) * span - (span - 1) / 2, Unit(rng) * span - (span - 1) / 2};
+        };
+        Vertex p = corner(PairCoordinate(rng, cx, size), PairCoordinate(rng, cy, size));
+        Vertex q = corner(PairCoordinate(rng, cx, size), PairCoordinate(rng, cy, size));
+        switch (rng() % 4) {
+        case 0: q.y = p.y; break;  // level
+        case 1: q.x = p.x; break;  // upright
+        case 2: q.y = p.y + Pick<float>(rng, {-1, -0.5f, 0.25f, 1}) / 256 * Unit(rng); break;  // nearly level
+        default: break;
+        }
+        Vertex a = corner(PairCoordinate(rng, cx, size), PairCoordinate(rng, cy, size));
+        Vertex b = corner(PairCoordinate(rng, cx, size), PairCoordinate(rng, cy, size));
+        // b onto the other side of the line p q, mostly.
+        const float side = (q.x - p.x) * (a.y - p.y) - (q.y - p.y) * (a.x - p.x);
+        const float other = (q.x - p.x) * (b.y - p.y) - (q.y - p.y) * (b.x - p.x);
+        if ((side > 0) == (other > 0) && Chance(rng, 0.85))
+            b.x = 2 * p.x - b.x + (q.x - p.x), b.y = 2 * p.y - b.y + (q.y - p.y);
+        Vertex first[3] = {p, q, a}, second[3] = {q, p, b};
+        if (Chance(rng, 0.2))
+            second[0].u = Unit(rng), second[1].v = Unit(rng);
+        if (Chance(rng, 0.3))
+            std::swap(first[0], first[1]);
+        if (Chance(rng, 0.3))
+            std::swap(second[0], second[1]);
+        for (Vertex* t : {first, second}) {
+            std::rotate(t, t + rng() % 3, t + 3);
+            out->insert(out->end(), t, t + 3);
+        }
+    }
+
+    void DrawPairs(GfxDevice* d, uint32_t w, uint32_t h, std::mt19937& rng)
+    {
+        for (int batch = 0; batch < 8; ++batch) {
+            GfxRef<GfxTexture> texture = MakeTexture(d, rng);
+            d->SetTexture(0, Chance(rng, 0.9) ? texture.Get() : nullptr);
+            SetGameStates(d, rng);
+            d->SetSamplerState(0, SAMP_ADDRESSU, Chance(rng, 0.8) ? TADDRESS_WRAP : TADDRESS_CLAMP);
+            d->SetSamplerState(0, SAMP_ADDRESSV, Chance(rng, 0.8) ? TADDRESS_WRAP : TADDRESS_CLAMP);
+            std::vector<Vertex> v;
+            const int count = 10 + static_cast<int>(rng() % 100);
+            for (int i = 0; i < count; ++i)
+                AddPair(&v, static_cast<float>(w), static_cast<float>(h), rng);
+            if (Chance(rng, 0.25)) {
+                // As a strip: each pair's shared edge is the middle of four vertices.
+                for (size_t k = 0; k + 6 <= v.size(); k += 6) {
+                    const Vertex strip[4] = {v[k + 2], v[k], v[k + 1], v[k + 5]};
+                    d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, strip, sizeof(Vertex));
+                }
+                continue;
+            }
+            d->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(), sizeof(Vertex));
+        }
+    }
+
 public:
     // The viewport, kept for the caller's check that nothing was drawn
     // outside it.
@@ -705,6 +797,7 @@ private:
     bool turned_ = false;
     bool clearTexels_ = false;
     bool small_ = false;
+    bool pairs_ = false;
     Viewport viewport_{};
 };
 
@@ -799,6 +892,19 @@ TEST(FastPaths, SmallAndTurnedTrianglesGiveTheGenericPathsBytes)
     GfxRef<GfxSystem> system(CreateGfxSystem());
     for (uint32_t seed = 1; seed <= 40 && !HasFailure(); ++seed) {
         Scene scene = Scene::Small(seed);
+        RenderEveryWay(scene, system.Get(), seed);
+    }
+}
+
+// Triangles in pairs sharing an edge, in every way two triangles can lie
+// along one: the device scans a pair side by side as one shape, stepping
+// the shared edge once and the edges' bounds in fixed point, and shades
+// each row's registers as one stream, which must change no byte.
+TEST(FastPaths, TrianglePairsSharingAnEdgeGiveTheGenericPathsBytes)
+{
+    GfxRef<GfxSystem> system(CreateGfxSystem());
+    for (uint32_t seed = 1; seed <= 200 && !HasFailure(); ++seed) {
+        Scene scene = Scene::Pairs(seed);
         RenderEveryWay(scene, system.Get(), seed);
     }
 }
