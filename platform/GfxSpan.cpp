@@ -324,21 +324,35 @@ void FilterRowPart(const Pipeline& p, const SpanRow& row, int32_t a, int32_t b, 
     FilterTexels(p.sampler, p.fast.kernels->filter, row.s.u + k * row.s.du, row.s.du, row.s.v + k * row.s.dv, row.s.dv, b - a, out);
 }
 
-// The filter FilterTexels takes for every part of a row whose samples
-// touch only texels inside the texture (the kernel's own, or the 128-bit
-// one), so that a row filtered part by part looks that up once; null
-// where some texel lies outside and each part is addressed as FilterTexels
-// does.
-FilterKernel InsideFilter(const Pipeline& p, const SpanRow& row)
+// Where a row's samples touch only texels inside the texture, and the
+// filter FilterTexels takes for such parts (the kernels' own, or the
+// 128-bit one), looked up once for a row filtered part by part. A turned
+// picture's rows start and end on its edges, where a sample or two reach
+// past the texture: those are left to FilterTexels to address.
+struct RowFilter {
+    FilterKernel inside = nullptr;  // null: every part through FilterTexels
+    int32_t from = 0, to = 0;       // the pixels whose samples lie inside
+};
+
+RowFilter InsideFilter(const Pipeline& p, const SpanRow& row)
 {
-    const int64_t half = int64_t{1} << (kTexelBits - 1), texel = int64_t{1} << kTexelBits;
-    const int64_t last = row.x1 - 1 - row.x0;
-    const int64_t u0 = row.s.u, u1 = u0 + row.s.du * last, v0 = row.s.v, v1 = v0 + row.s.dv * last;
-    uint32_t mask = 0;
-    if (!AxisMask(std::min(u0, u1) - half, std::max(u0, u1) - half + texel, p.sampler.width, false, &mask) ||
-        !AxisMask(std::min(v0, v1) - half, std::max(v0, v1) - half + texel, p.sampler.height, false, &mask))
-        return nullptr;
-    return p.fast.kernels->filter ? p.fast.kernels->filter : FilterInside;
+    const int64_t half = int64_t{1} << (kTexelBits - 1);
+    const auto inside = [&](int32_t x) {
+        const int64_t k = x - row.x0;
+        const int64_t u = (row.s.u + k * row.s.du - half) >> kTexelBits, v = (row.s.v + k * row.s.dv - half) >> kTexelBits;
+        return u >= 0 && u + 1 < p.sampler.width && v >= 0 && v + 1 < p.sampler.height;
+    };
+    // The pixels inside are one run: each bound moves one way along the row.
+    constexpr int32_t kMaxOutside = 16;
+    RowFilter f;
+    f.from = row.x0, f.to = row.x1;
+    while (f.from < f.to && f.from - row.x0 < kMaxOutside && !inside(f.from))
+        ++f.from;
+    while (f.to > f.from && row.x1 - f.to < kMaxOutside && !inside(f.to - 1))
+        --f.to;
+    if (f.from < f.to && inside(f.from) && inside(f.to - 1))
+        f.inside = p.fast.kernels->filter ? p.fast.kernels->filter : FilterInside;
+    return f;
 }
 
 // A linearly filtered span: the filtered texels of a stretch of pixels are
@@ -452,7 +466,7 @@ private:
 // from their edges, for a couple of look-ups an edge.
 constexpr int32_t kBlock = 8;  // the filter's samples a register
 constexpr int32_t kBlocks = kStretch / kBlock;
-constexpr int32_t kClearPart = 32;
+constexpr int32_t kClearPart = 64;
 static_assert(kBlocks <= 64 && kClearPart % kBlock == 0, "a window's blocks are one word, a part whole blocks");
 
 uint64_t ClearBlocks(const BandClearRuns& clearRuns, const SpanRow& row, int32_t window, int32_t windowEnd)
@@ -515,7 +529,7 @@ void LinearBand(const Pipeline& p, const SpanRow* rows, int32_t count)
     // values that then change nothing, and the buffer is set once.
     alignas(32) static thread_local uint32_t texels[kSpanBandRows][kStretch + kPad] = {};
     uint64_t clear[kSpanBandRows];  // the row's clear blocks in the window
-    FilterKernel inside[kSpanBandRows];
+    RowFilter inside[kSpanBandRows];
     const uint8_t* const base = p.sampler.texture->Row(0);
     const size_t pitch = static_cast<size_t>(p.sampler.texture->Pitch());
     const bool skipClear = ClearTexelsChangeNothing(p);
@@ -525,14 +539,24 @@ void LinearBand(const Pipeline& p, const SpanRow* rows, int32_t count)
         left = std::min(left, rows[r].x0), right = std::max(right, rows[r].x1);
     for (int32_t r = 0; r < count; ++r)
         inside[r] = InsideFilter(p, rows[r]);
+    // The filtered texels of pixels a .. b - 1 of row r, to out.
     const auto filter = [&](int32_t r, int32_t a, int32_t b, uint32_t* out) {
         const SpanRow& row = rows[r];
-        if (!inside[r]) {
+        const RowFilter& f = inside[r];
+        if (!f.inside) {
             FilterRowPart(p, row, a, b, out);
             return;
         }
-        const int64_t k = a - row.x0;
-        inside[r](base, pitch, row.s.u + k * row.s.du, row.s.du, row.s.v + k * row.s.dv, row.s.dv, b - a, out);
+        const int32_t from = std::clamp(f.from, a, b), to = std::clamp(f.to, from, b);
+        if (a < from)
+            FilterRowPart(p, row, a, from, out);
+        if (from < to) {
+            const int64_t k = from - row.x0;
+            f.inside(base, pitch, row.s.u + k * row.s.du, row.s.du, row.s.v + k * row.s.dv, row.s.dv, to - from,
+                     out + (from - a));
+        }
+        if (to < b)
+            FilterRowPart(p, row, to, b, out + (to - a));
     };
     const auto blockOf = [](int32_t offset) { return offset / kBlock; };
     for (int32_t window = left; window < right; window += kStretch) {
