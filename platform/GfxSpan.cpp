@@ -324,6 +324,37 @@ void FilterRowPart(const Pipeline& p, const SpanRow& row, int32_t a, int32_t b, 
     FilterTexels(p.sampler, p.fast.kernels->filter, row.s.u + k * row.s.du, row.s.du, row.s.v + k * row.s.dv, row.s.dv, b - a, out);
 }
 
+// Where a row's samples touch only texels inside the texture, and the
+// filter FilterTexels takes for such parts (the kernels' own, or the
+// 128-bit one), looked up once for a row filtered part by part. A turned
+// picture's rows start and end on its edges, where a sample or two reach
+// past the texture: those are left to FilterTexels to address.
+struct RowFilter {
+    FilterKernel inside = nullptr;  // null: every part through FilterTexels
+    int32_t from = 0, to = 0;       // the pixels whose samples lie inside
+};
+
+RowFilter InsideFilter(const Pipeline& p, const SpanRow& row)
+{
+    const int64_t half = int64_t{1} << (kTexelBits - 1);
+    const auto inside = [&](int32_t x) {
+        const int64_t k = x - row.x0;
+        const int64_t u = (row.s.u + k * row.s.du - half) >> kTexelBits, v = (row.s.v + k * row.s.dv - half) >> kTexelBits;
+        return u >= 0 && u + 1 < p.sampler.width && v >= 0 && v + 1 < p.sampler.height;
+    };
+    // The pixels inside are one run: each bound moves one way along the row.
+    constexpr int32_t kMaxOutside = 16;
+    RowFilter f;
+    f.from = row.x0, f.to = row.x1;
+    while (f.from < f.to && f.from - row.x0 < kMaxOutside && !inside(f.from))
+        ++f.from;
+    while (f.to > f.from && row.x1 - f.to < kMaxOutside && !inside(f.to - 1))
+        --f.to;
+    if (f.from < f.to && inside(f.from) && inside(f.to - 1))
+        f.inside = p.fast.kernels->filter ? p.fast.kernels->filter : FilterInside;
+    return f;
+}
+
 // A linearly filtered span: the filtered texels of a stretch of pixels are
 // worked out first, as the generic path samples them, and the kernels then
 // shade the stretch as if those texels were a texture row met one to one.
@@ -427,51 +458,142 @@ private:
     std::vector<uint64_t> bits_;
 };
 
+// Where a row's pixels in a window of kStretch columns lie on clear texels,
+// block by block: bit k stands for the pixels window + 8 k .. window + 8 k + 7
+// of the row (those of them the row has). Parts of kClearPart are looked up
+// first; from the ends of their clear runs the runs are then grown block by
+// block, so that a picture's clear parts are passed over up to a few pixels
+// from their edges, for a couple of look-ups an edge.
+constexpr int32_t kBlock = 8;  // the filter's samples a register
+constexpr int32_t kBlocks = kStretch / kBlock;
+constexpr int32_t kClearPart = 64;
+static_assert(kBlocks <= 64 && kClearPart % kBlock == 0, "a window's blocks are one word, a part whole blocks");
+
+uint64_t ClearBlocks(const BandClearRuns& clearRuns, const SpanRow& row, int32_t window, int32_t windowEnd)
+{
+    const int32_t a = std::max(row.x0, window), b = std::min(row.x1, windowEnd);
+    constexpr int32_t kBlocksPerPart = kClearPart / kBlock;
+    constexpr uint64_t kPartBlocks = (uint64_t{1} << kBlocksPerPart) - 1;
+    const auto part = [&](int32_t k, int32_t blocks) {
+        return std::make_pair(std::max(a, window + k * kBlock), std::min(b, window + (k + blocks) * kBlock));
+    };
+    uint64_t clear = 0, wanted = 0;  // blocks clear; blocks with pixels of the row
+    for (int32_t k = 0; k < kBlocks; k += kBlocksPerPart) {
+        const auto [from, to] = part(k, kBlocksPerPart);
+        if (from >= to)
+            continue;
+        wanted |= kPartBlocks << k;
+        if (clearRuns.Clear(row, from, to))
+            clear |= kPartBlocks << k;
+    }
+    // The blocks beside a clear run, each way, until one is not clear.
+    const auto grow = [&](uint64_t edges, int step) {
+        for (; edges; edges &= edges - 1) {
+            for (int32_t k = __builtin_ctzll(edges); k >= 0 && k < kBlocks && (wanted >> k & 1) && !(clear >> k & 1);
+                 k += step) {
+                const auto [from, to] = part(k, 1);
+                if (from >= to || !clearRuns.Clear(row, from, to))
+                    break;
+                clear |= uint64_t{1} << k;
+            }
+        }
+    };
+    if (clear != 0) {
+        const uint64_t right = (clear << 1) & ~clear & wanted, left = (clear >> 1) & ~clear & wanted;
+        grow(right, 1);
+        grow(left, -1);
+    }
+    return clear;
+}
+
+// The first block at or after k (below 64) whose bit is `set`, or 64.
+int32_t NextBlock(uint64_t blocks, int32_t k, bool set)
+{
+    const uint64_t rest = (set ? blocks : ~blocks) >> k;
+    return rest ? k + __builtin_ctzll(rest) : 64;
+}
+
 // Linearly filtered rows of a turned texture, whose samples walk across
 // texture rows: a band of rows is filtered in tiles a few dozen columns
 // wide, so that the texels one tile reads stay in the cache from row to
 // row, and then shaded stretch by stretch. Every pixel gets the values its
 // own row would give it. Where pixels whose texels all have alpha 0 change
-// nothing, a tile's part of a row on such texels is neither filtered nor
-// shaded (the rings and round pictures of a title are mostly clear).
+// nothing, the blocks of a row on such texels are neither filtered nor
+// shaded (the rings and round pictures of a title are mostly clear). Such
+// runs are at least kClearPart wide but at a row's ends, each worth the
+// kernel's starting again.
 void LinearBand(const Pipeline& p, const SpanRow* rows, int32_t count)
 {
-    constexpr int32_t kTileColumns = 16;  // measured best of 8 to 128 with bands of 16 to 64 rows
-    constexpr int32_t kTiles = kStretch / kTileColumns;
-    alignas(32) uint32_t texels[kSpanBandRows][kStretch + kPad] = {};
-    bool clear[kSpanBandRows][kTiles];
-    bool rowClear[kSpanBandRows];  // whether the row has a clear tile in the window
+    constexpr int32_t kTileColumns = 64;  // measured best of 16 to 128 with bands of 32 rows
+    // Kept from band to band: the kernels read past the texels filtered,
+    // values that then change nothing, and the buffer is set once.
+    alignas(32) static thread_local uint32_t texels[kSpanBandRows][kStretch + kPad] = {};
+    uint64_t clear[kSpanBandRows];  // the row's clear blocks in the window
+    RowFilter inside[kSpanBandRows];
+    const uint8_t* const base = p.sampler.texture->Row(0);
+    const size_t pitch = static_cast<size_t>(p.sampler.texture->Pitch());
     const bool skipClear = ClearTexelsChangeNothing(p);
     const BandClearRuns clearRuns = skipClear ? BandClearRuns(*p.sampler.texture, rows, count) : BandClearRuns();
     int32_t left = rows[0].x0, right = rows[0].x1;
     for (int32_t r = 1; r < count; ++r)
         left = std::min(left, rows[r].x0), right = std::max(right, rows[r].x1);
+    for (int32_t r = 0; r < count; ++r)
+        inside[r] = InsideFilter(p, rows[r]);
+    // The filtered texels of pixels a .. b - 1 of row r, to out.
+    const auto filter = [&](int32_t r, int32_t a, int32_t b, uint32_t* out) {
+        const SpanRow& row = rows[r];
+        const RowFilter& f = inside[r];
+        if (!f.inside) {
+            FilterRowPart(p, row, a, b, out);
+            return;
+        }
+        const int32_t from = std::clamp(f.from, a, b), to = std::clamp(f.to, from, b);
+        if (a < from)
+            FilterRowPart(p, row, a, from, out);
+        if (from < to) {
+            const int64_t k = from - row.x0;
+            f.inside(base, pitch, row.s.u + k * row.s.du, row.s.du, row.s.v + k * row.s.dv, row.s.dv, to - from,
+                     out + (from - a));
+        }
+        if (to < b)
+            FilterRowPart(p, row, to, b, out + (to - a));
+    };
+    const auto blockOf = [](int32_t offset) { return offset / kBlock; };
     for (int32_t window = left; window < right; window += kStretch) {
         const int32_t windowEnd = std::min(kStretch, right - window) + window;
-        std::fill(rowClear, rowClear + count, false);
-        for (int32_t tile = window, k = 0; tile < windowEnd; tile += kTileColumns, ++k) {
+        for (int32_t r = 0; r < count; ++r)
+            clear[r] = clearRuns.Any() ? ClearBlocks(clearRuns, rows[r], window, windowEnd) : 0;
+        for (int32_t tile = window; tile < windowEnd; tile += kTileColumns) {
             const int32_t tileEnd = std::min(kTileColumns, windowEnd - tile) + tile;
             for (int32_t r = 0; r < count; ++r) {
                 const int32_t a = std::max(rows[r].x0, tile), b = std::min(rows[r].x1, tileEnd);
-                clear[r][k] = a < b && clearRuns.Any() && clearRuns.Clear(rows[r], a, b);
-                rowClear[r] = rowClear[r] || clear[r][k];
-                if (a < b && !clear[r][k])
-                    FilterRowPart(p, rows[r], a, b, texels[r] + (a - window));
+                for (int32_t x = a; x < b;) {
+                    const int32_t k = blockOf(x - window);
+                    const bool passed = clear[r] >> k & 1;
+                    const int32_t end = std::min(b, window + NextBlock(clear[r], k, !passed) * kBlock);
+                    if (!passed)
+                        filter(r, x, end, texels[r] + (x - window));
+                    x = end;
+                }
             }
         }
         for (int32_t r = 0; r < count; ++r) {
             const int32_t a = std::max(rows[r].x0, window), b = std::min(rows[r].x1, windowEnd);
+            uint32_t* const row = texels[r];
             const auto shade = [&](int32_t from, int32_t to) {
                 if (from < to)
-                    ShadeFiltered(p, rows[r].y, from, to - from, texels[r] + (from - window),
-                                  texels[r] + kStretch + kPad);
+                    ShadeFiltered(p, rows[r].y, from, to - from, row + (from - window), row + kStretch + kPad);
             };
             int32_t from = a;
-            for (int32_t tile = window, k = 0; rowClear[r] && tile < b; tile += kTileColumns, ++k)
-                if (tile + kTileColumns > a && clear[r][k]) {
-                    shade(from, std::max(from, tile));
-                    from = std::min(b, tile + kTileColumns);
+            for (int32_t x = a; clear[r] != 0 && x < b;) {
+                const int32_t k = blockOf(x - window);
+                if (!(clear[r] >> k & 1)) {
+                    x = std::min(b, window + NextBlock(clear[r], k, true) * kBlock);
+                    continue;
                 }
+                shade(from, x);
+                x = from = std::min(b, window + NextBlock(clear[r], k, false) * kBlock);
+            }
             shade(from, b);
         }
     }

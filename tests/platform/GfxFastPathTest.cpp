@@ -54,6 +54,15 @@ public:
         return scene;
     }
 
+    // The same on textures of narrow clear and opaque stripes, whose
+    // edges a turned row crosses every few dozen pixels.
+    static Scene TurnedOnClearStripes(uint32_t seed)
+    {
+        Scene scene = TurnedOnClearTexels(seed);
+        scene.stripes_ = true;
+        return scene;
+    }
+
     // A scene of small and turned triangles by the thousand, as particles
     // and sprites turned on the spot draw, on a target tall enough for
     // triangles of more rows than the device hands to the kernels at once.
@@ -440,7 +449,7 @@ private:
                              texture.Put());
             const Rect whole{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
             if (clearTexels_) {
-                WriteTexels(texture.Get(), whole, ClearTexels(rng, w, h), w);
+                WriteTexels(texture.Get(), whole, stripes_ ? StripeTexels(rng, w, h) : ClearTexels(rng, w, h), w);
             } else {
                 std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
                 for (uint32_t& t : texels)
@@ -456,7 +465,7 @@ private:
                     const int32_t x = static_cast<int32_t>(rng() % w), y = static_cast<int32_t>(rng() % h);
                     const Rect part{x, y, x + 1 + static_cast<int32_t>(rng() % (w - x)),
                                     y + 1 + static_cast<int32_t>(rng() % (h - y))};
-                    WriteTexels(texture.Get(), part, ClearTexels(rng, w, h), w);
+                    WriteTexels(texture.Get(), part, stripes_ ? StripeTexels(rng, w, h) : ClearTexels(rng, w, h), w);
                 }
                 SetLayerStates(d, rng);
                 d->SetRenderState(RS_CULLMODE, CULL_NONE);
@@ -489,6 +498,36 @@ private:
             }
         if (Chance(rng, 0.3))
             texels[rng() % texels.size()] |= 0x01000000u;
+        return texels;
+    }
+
+    // Clear stripes of 17 to 56 texels between stripes of 1 to 24 that are
+    // opaque, partly seen through or clear but for one texel, across the
+    // texture's columns or its rows.
+    static std::vector<uint32_t> StripeTexels(std::mt19937& rng, uint32_t w, uint32_t h)
+    {
+        const bool columns = Chance(rng, 0.6);
+        const uint32_t across = columns ? w : h;
+        std::vector<int> kinds(across);  // 0 clear, 1 clear but one texel, 2 opaque, 3 any
+        for (uint32_t at = 0; at < across;) {
+            const bool clear = Chance(rng, 0.5);
+            const uint32_t width = clear ? 17 + rng() % 40 : 1 + rng() % 24;
+            const int kind = clear ? 0 : Pick(rng, {1, 2, 2, 3});
+            for (uint32_t i = 0; i < width && at < across; ++i, ++at)
+                kinds[at] = kind;
+        }
+        std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const int kind = kinds[columns ? x : y];
+                const uint32_t rgb = static_cast<uint32_t>(rng()) & 0xFFFFFF;
+                texels[y * w + x] = kind <= 1 ? rgb : kind == 2 ? 0xFF000000u | rgb : Texel(rng);
+            }
+        for (uint32_t at = 0; at < across; ++at)
+            if (kinds[at] == 1 && (at == 0 || kinds[at - 1] != 1)) {
+                const uint32_t other = static_cast<uint32_t>(rng() % (columns ? h : w));
+                texels[columns ? other * w + at : at * w + other] |= Pick<uint32_t>(rng, {0x01, 0x80, 0xFF}) << 24;
+            }
         return texels;
     }
 
@@ -796,6 +835,7 @@ private:
     bool layers_ = false;
     bool turned_ = false;
     bool clearTexels_ = false;
+    bool stripes_ = false;
     bool small_ = false;
     bool pairs_ = false;
     Viewport viewport_{};
@@ -877,6 +917,19 @@ TEST(FastPaths, TurnedPicturesOnClearTexelsGiveTheGenericPathsBytes)
     GfxRef<GfxSystem> system(CreateGfxSystem());
     for (uint32_t seed = 1; seed <= 200 && !HasFailure(); ++seed) {
         Scene scene = Scene::TurnedOnClearTexels(seed);
+        RenderEveryWay(scene, system.Get(), seed);
+    }
+}
+
+// Turned pictures on narrow clear stripes: the fast path passes over the
+// clear parts of rows up to a few pixels from their edges, and shades
+// short clear runs between filtered ones as texels of alpha 0, which must
+// change no byte either.
+TEST(FastPaths, TurnedPicturesOnClearStripesGiveTheGenericPathsBytes)
+{
+    GfxRef<GfxSystem> system(CreateGfxSystem());
+    for (uint32_t seed = 1; seed <= 150 && !HasFailure(); ++seed) {
+        Scene scene = Scene::TurnedOnClearStripes(seed);
         RenderEveryWay(scene, system.Get(), seed);
     }
 }
