@@ -239,6 +239,21 @@ KeptBigBlocks& KeptBlocks()
     return *kept;
 }
 
+// A big block from the C library (a sanitizer build) keeps the sanitizer's
+// own bookkeeping; only the whole huge pages inside it are advised, so that
+// its first touch, which the tests' many starts pay again and again, faults
+// them in 2 MiB at a time as in the other builds.
+void AdviseHeapBlock(void* block, size_t bytes)
+{
+    if (!block || bytes < kBigBlockBytes || g_mapping.load(std::memory_order_relaxed) != BigBlockMapping::kHugePages)
+        return;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t first = (start + kBigBlockBytes - 1) & ~uintptr_t{kBigBlockBytes - 1};
+    const uintptr_t end = (start + bytes) & ~uintptr_t{kBigBlockBytes - 1};
+    if (first < end)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 void* AllocateBlock(size_t bytes)
@@ -253,8 +268,11 @@ void* AllocateBlock(size_t bytes)
         const int pooled = PooledSize(bytes);
         if (pooled >= 0)
             return BlockPools().Take(pooled);
+        return std::calloc(bytes ? bytes : 1, 1);
     }
-    return std::calloc(bytes ? bytes : 1, 1);
+    void* block = std::calloc(bytes ? bytes : 1, 1);
+    AdviseHeapBlock(block, bytes);
+    return block;
 }
 
 namespace {

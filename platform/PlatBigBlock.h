@@ -13,7 +13,9 @@
 // number of faults differs.
 //
 // Under AddressSanitizer every block comes from the C library instead, so
-// that overruns of pixel buffers are caught.
+// that overruns of pixel buffers are caught; the whole huge pages inside a
+// big one are still advised as such (the sanitizer's allocator leaves fresh
+// mappings untouched, so the advice holds from the first touch).
 //
 // Every block starts zeroed. A block is given back with the size it was
 // asked for.

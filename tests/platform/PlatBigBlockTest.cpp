@@ -128,18 +128,21 @@ TEST(PlatBigBlock, BigBlocksAreAlignedToHugePages)
         FreeBlock(p, bytes);
 }
 
+// A block from the heap (a sanitizer build) is advised in the whole huge
+// pages inside it only: the first of them, which a block of two huge pages
+// always holds.
 TEST(PlatBigBlock, OnlyTheDefaultMappingIsAdvisedAsHugePages)
 {
-    if (plat::BlocksFromHeap())
-        GTEST_SKIP() << "a sanitizer build takes every block from the heap";
     const bool hugePages = KernelHasHugePages();
     for (BigBlockMapping mapping : {BigBlockMapping::kHugePages, BigBlockMapping::kPlainPages, BigBlockMapping::kUnaligned}) {
         const MappingScope scope(mapping);
         const size_t bytes = 2 * kBigBlockBytes;
         auto* p = static_cast<uint8_t*>(AllocateBlock(bytes));
         ASSERT_NE(p, nullptr);
-        p[0] = 1;  // the mapping shows once touched
-        const std::string flags = VmFlagsOf(p);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+        uint8_t* page = p + (((start + kBigBlockBytes - 1) & ~uintptr_t{kBigBlockBytes - 1}) - start);
+        page[0] = 1;  // the mapping shows once touched
+        const std::string flags = VmFlagsOf(page);
         ASSERT_FALSE(flags.empty());
         const bool advised = flags.find(" hg") != std::string::npos;
         EXPECT_EQ(advised, hugePages && mapping == BigBlockMapping::kHugePages) << flags;
